@@ -1,0 +1,107 @@
+#include "db/eq_data_file.h"
+
+namespace didedudu {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Parses one value starting at *pos; leaves *pos after it.
+bool parseValue(std::string_view s, size_t* pos, RecordValue* out) {
+  size_t i = *pos;
+  if (i >= s.size()) return false;
+  if (s[i] == '\'') {
+    out->type = RecordValue::Type::kText;
+    out->text.clear();
+    for (++i;; ++i) {
+      if (i >= s.size()) return false;  // unterminated string
+      if (s[i] == '\'') {
+        if (i + 1 < s.size() && s[i + 1] == '\'') {
+          out->text += '\'';
+          ++i;
+          continue;
+        }
+        *pos = i + 1;
+        return true;
+      }
+      out->text += s[i];
+    }
+  }
+  if (s[i] == '+' || s[i] == '-' || isDigit(s[i])) {
+    size_t start = i;
+    if (s[i] == '+' || s[i] == '-') ++i;
+    size_t digits = i;
+    while (i < s.size() && isDigit(s[i])) ++i;
+    if (i == digits) return false;
+    out->type = RecordValue::Type::kInteger;
+    if (i < s.size() && s[i] == '.') {
+      size_t fraction = ++i;
+      while (i < s.size() && isDigit(s[i])) ++i;
+      if (i == fraction) return false;
+      out->type = RecordValue::Type::kReal;
+    }
+    out->text.assign(s.substr(start, i - start));
+    *pos = i;
+    return true;
+  }
+  if (equalsIgnoringCase(s.substr(i, 4), "NULL")) {
+    out->type = RecordValue::Type::kNull;
+    out->text.clear();
+    *pos = i + 4;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::vector<RecordValue>> parseRecord(std::string_view record) {
+  if (record.find('\0') != std::string_view::npos) return std::nullopt;
+  std::vector<RecordValue> values;
+  size_t pos = 0;
+  for (;;) {
+    while (pos < record.size() && isBlank(record[pos])) ++pos;
+    RecordValue value;
+    if (!parseValue(record, &pos, &value)) return std::nullopt;
+    values.push_back(std::move(value));
+    while (pos < record.size() && isBlank(record[pos])) ++pos;
+    if (pos == record.size()) return values;
+    if (record[pos] != ',') return std::nullopt;
+    ++pos;
+  }
+}
+
+bool EmbeddedRecordReader::next(std::string_view* record, size_t* number) {
+  if (pos_ >= data_.size()) return false;
+  size_t end = data_.find('\0', pos_);
+  if (end == std::string_view::npos) end = data_.size();
+  *record = data_.substr(pos_, end - pos_);
+  pos_ = end + 1;
+  *number = ++count_;
+  return true;
+}
+
+bool LineRecordReader::next(std::string_view* record, size_t* number) {
+  if (pos_ >= data_.size()) return false;
+  size_t end = data_.find('\n', pos_);
+  size_t next = end == std::string_view::npos ? data_.size() : end + 1;
+  if (end == std::string_view::npos) end = data_.size();
+  else if (end > pos_ && data_[end - 1] == '\r') --end;
+  *record = data_.substr(pos_, end - pos_);
+  pos_ = next;
+  *number = ++count_;
+  return true;
+}
+
+}  // namespace didedudu

@@ -1,0 +1,99 @@
+// The in-memory equipment database: schema, loading of the two data sources,
+// and bounded statement execution for the query commands.
+#ifndef DIDEDUDU_DB_EQUIPMENT_DATABASE_H_
+#define DIDEDUDU_DB_EQUIPMENT_DATABASE_H_
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "db/data_loader.h"
+#include "db/row_view.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace didedudu {
+
+inline constexpr char kDbInitFailedMessage[] = "failed to init db subsystem";
+inline constexpr char kCorruptExeMessage[] =
+    "Corrupt exe, please download a new copy";
+inline constexpr char kUserDataFileName[] = "didedudu.csv";
+inline constexpr char kLoadLogFileName[] = "didedudu.log";
+
+// Called once per result row; the RowView lives for that call only.
+using RowCallback = std::function<void(const RowView& row)>;
+
+class EquipmentDatabase {
+ public:
+  // `directory` is where didedudu.csv is read and didedudu.log written:
+  // empty for the current working directory, else a path ending in '/'.
+  explicit EquipmentDatabase(std::string directory = "");
+  ~EquipmentDatabase();  // closes the database
+  EquipmentDatabase(const EquipmentDatabase&) = delete;
+  EquipmentDatabase& operator=(const EquipmentDatabase&) = delete;
+
+  // Opens ":memory:", creates the three tables and empties them. False when
+  // the database or its schema cannot be made (the caller shows
+  // kDbInitFailedMessage and ends start-up).
+  bool open();
+
+  // Loads didedudu.csv in one transaction. With `masslog` on, first appends
+  // "PDB OK\n" to didedudu.log. False only when the file cannot be opened;
+  // records that add no row are skipped in silence.
+  bool loadUserDataFile(bool masslog);
+
+  // Loads the embedded data set, read where it lies, in one transaction.
+  // `data` is nullopt when the program lacks it: then false (the caller
+  // shows kCorruptExeMessage). With `masslog` on, first appends "PDB OK\n".
+  bool loadEmbeddedDataSet(bool masslog, std::optional<std::string_view> data);
+
+  // Loads records from `reader` in one transaction, telling `observer` (may
+  // be null) what became of each. Used by the two loaders and the data check.
+  LoadSummary loadRecords(RecordReader& reader, LoadObserver* observer);
+
+  // Closes the database; further calls fail. Safe to call twice.
+  void close();
+  bool isOpen() const { return db_ != nullptr; }
+
+  // Executes one or more statements of the program's own making, calling
+  // `callback` (may be empty) per result row. Returns true on success; on
+  // failure stores the database's message in *error when it is not null.
+  // Every statement is bounded by statementTimeLimit().
+  bool execute(std::string_view sql, const RowCallback& callback,
+               std::string* error);
+
+  // Executes a statement that holds player-written SQL. It runs only when
+  // the whole text is exactly one statement that only reads; anything else
+  // fails with a message and executes nothing. Bounded in time like execute.
+  bool executeReadOnly(std::string_view sql, const RowCallback& callback,
+                       std::string* error);
+
+  // How long one statement may run before it is interrupted. A player's
+  // query that never ends must not freeze the relay.
+  void setStatementTimeLimit(std::chrono::milliseconds limit) {
+    time_limit_ = limit;
+  }
+  std::chrono::milliseconds statementTimeLimit() const { return time_limit_; }
+
+  // The raw handle, for benchmarks and tests; owned by this object.
+  sqlite3* handle() const { return db_; }
+
+ private:
+  bool appendLoadLog(bool masslog) const;
+  RecordOutcome insertRecord(sqlite3_stmt* stmt, Section section,
+                             std::string_view record);
+  bool runStatements(std::string_view sql, const RowCallback& callback,
+                     std::string* error, bool read_only);
+
+  std::string directory_;
+  sqlite3* db_ = nullptr;
+  std::chrono::milliseconds time_limit_{1000};
+  bool in_statement_ = false;  // a statement is stepping (callbacks nest)
+};
+
+}  // namespace didedudu
+
+#endif  // DIDEDUDU_DB_EQUIPMENT_DATABASE_H_

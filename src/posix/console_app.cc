@@ -1,0 +1,144 @@
+#include "posix/console_app.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "query/query_command_processor.h"
+
+namespace didedudu {
+
+std::string_view embeddedDataSetBytes();  // carried inside the executable
+
+namespace {
+
+constexpr char kVersion[] = "didedudu 1.3.0";
+
+// Query mode: replies go to standard output, byte for byte.
+class StdoutSink : public ReplySink {
+ public:
+  void sendToClient(std::string_view reply) override {
+    std::fwrite(reply.data(), 1, reply.size(), stdout);
+    std::fflush(stdout);
+  }
+};
+
+void applyOverrides(const ConsoleOptions& options, ProxySettings* settings) {
+  if (options.mxp) settings->mxp = *options.mxp;
+  if (options.host) settings->host_name = *options.host;
+  if (options.host_port) settings->host_port = *options.host_port;
+  if (options.port) settings->service_port = *options.port;
+  if (options.listen) settings->listen_address = *options.listen;
+}
+
+// Opens and fills the database as start-up does; false when the program
+// cannot go on.
+bool startDatabase(ConsoleContext& context) {
+  if (!context.db.open()) {
+    std::cerr << "didedudu: " << kDbInitFailedMessage << "\n";
+    return false;
+  }
+  context.db.loadUserDataFile(context.settings.masslog);
+  if (!context.db.loadEmbeddedDataSet(context.settings.masslog,
+                                      embeddedDataSetBytes()))
+    std::cerr << "didedudu: " << kCorruptExeMessage << "\n";
+  return true;
+}
+
+int runQueries(ConsoleContext& context, const std::vector<std::string>& texts) {
+  StdoutSink sink;
+  QueryCommandProcessor processor(context.db, context.settings, sink,
+                                  &context.clipboard);
+  int status = kExitOk;
+  for (std::string text : texts) {
+    if (text.empty() || (text.back() != '\n' && text.back() != '\r'))
+      text += '\n';
+    std::string forward = processor.processLine(text);
+    if (!forward.empty()) {
+      std::string shown = forward;
+      while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r'))
+        shown.pop_back();
+      std::cerr << "didedudu: not a query, it would go to the game: " << shown
+                << "\n";
+      status = kExitNotAQuery;
+    }
+  }
+  return status;
+}
+
+// Reports, one line each, every record of a user data file that would add
+// no row, with its line number and the reason.
+class CheckReport : public LoadObserver {
+ public:
+  void onRecord(size_t number, Section section, std::string_view record,
+                RecordOutcome outcome) override {
+    if (outcome == RecordOutcome::kInserted ||
+        outcome == RecordOutcome::kSectionMarker)
+      return;
+    ++problems;
+    static const char* const kSections[] = {"eq", "namemap", "pops"};
+    std::string shown(record.substr(0, 60));
+    for (char& c : shown)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    std::cout << "line " << number << " (" << kSections[static_cast<int>(section)]
+              << "): " << describeOutcome(outcome) << ": " << shown
+              << (record.size() > 60 ? "..." : "") << "\n";
+  }
+  size_t problems = 0;
+};
+
+int checkDataFile(ConsoleContext& context, const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::cerr << "didedudu: cannot open " << path << "\n";
+    return kExitFailure;
+  }
+  std::string data((std::istreambuf_iterator<char>(in)),
+                   std::istreambuf_iterator<char>());
+  if (!context.db.open()) {
+    std::cerr << "didedudu: " << kDbInitFailedMessage << "\n";
+    return kExitFailure;
+  }
+  LineRecordReader reader(data);
+  CheckReport report;
+  LoadSummary summary = context.db.loadRecords(reader, &report);
+  std::cout << path << ": " << summary.inserted << " rows would load, "
+            << report.problems << " records would add no row"
+            << (summary.ended ? "" : " (no END line: read to the end)")
+            << "\n";
+  return report.problems == 0 ? kExitOk : kExitFailure;
+}
+
+}  // namespace
+
+int runConsoleApp(const std::vector<std::string>& args) {
+  std::string error;
+  std::optional<ConsoleOptions> options = parseConsoleOptions(args, &error);
+  if (!options) {
+    std::cerr << "didedudu: " << error << "\n";
+    return kExitUsage;
+  }
+  if (options->help) {
+    std::cout << consoleUsage();
+    return kExitOk;
+  }
+  if (options->version) {
+    std::cout << kVersion << "\n";
+    return kExitOk;
+  }
+
+  ConsoleContext context(options->config ? *options->config
+                                         : FileSettingsStore::defaultPath());
+  context.settings.load(context.store);
+  applyOverrides(*options, &context.settings);
+
+  if (options->check_data) return checkDataFile(context, *options->check_data);
+  if (!startDatabase(context)) return kExitFailure;
+  if (!options->queries.empty()) return runQueries(context, options->queries);
+  return runProxy(context);
+}
+
+}  // namespace didedudu

@@ -1,0 +1,43 @@
+// The console front end: start-up shared by its modes, the one-shot query
+// mode and the data check. The proxy mode lives in proxy_mode.cc.
+#ifndef DIDEDUDU_POSIX_CONSOLE_APP_H_
+#define DIDEDUDU_POSIX_CONSOLE_APP_H_
+
+#include <string>
+#include <vector>
+
+#include "db/equipment_database.h"
+#include "posix/command_clipboard.h"
+#include "posix/console_options.h"
+#include "posix/file_settings_store.h"
+#include "settings/proxy_settings.h"
+
+namespace didedudu {
+
+// Exit statuses.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitNotAQuery = 2;
+inline constexpr int kExitUsage = 64;
+
+// Everything a run of the program owns, created in start-up order.
+struct ConsoleContext {
+  explicit ConsoleContext(std::string settings_path)
+      : store(std::move(settings_path)) {}
+  FileSettingsStore store;
+  ProxySettings settings;
+  EquipmentDatabase db;
+  CommandClipboard clipboard;
+};
+
+// The whole program: parses `args` (without argv[0]) and runs the mode
+// they ask for. Returns the exit status.
+int runConsoleApp(const std::vector<std::string>& args);
+
+// The proxy mode: serves MUD clients until SIGINT or SIGTERM. `context`
+// has its settings loaded and its database filled.
+int runProxy(ConsoleContext& context);
+
+}  // namespace didedudu
+
+#endif  // DIDEDUDU_POSIX_CONSOLE_APP_H_

@@ -1,0 +1,146 @@
+#include "posix/console_options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+
+namespace didedudu {
+namespace {
+
+bool parsePort(const std::string& text, int32_t* out) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  long n = std::strtol(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || n < 0 || n > 65535) return false;
+  *out = static_cast<int32_t>(n);
+  return true;
+}
+
+struct Option {
+  const char* name;
+  bool takes_value;
+  // Applies the option; false when its value is unusable.
+  std::function<bool(ConsoleOptions&, const std::string&)> apply;
+};
+
+const std::vector<Option>& options() {
+  static const std::vector<Option> kOptions = {
+      {"--query", true,
+       [](ConsoleOptions& o, const std::string& v) {
+         o.queries.push_back(v);
+         return true;
+       }},
+      {"--mxp", false, [](ConsoleOptions& o, const std::string&) {
+         o.mxp = true;
+         return true;
+       }},
+      {"--no-mxp", false, [](ConsoleOptions& o, const std::string&) {
+         o.mxp = false;
+         return true;
+       }},
+      {"--config", true, [](ConsoleOptions& o, const std::string& v) {
+         o.config = v;
+         return true;
+       }},
+      {"--host", true, [](ConsoleOptions& o, const std::string& v) {
+         o.host = v;
+         return !v.empty();
+       }},
+      {"--host-port", true, [](ConsoleOptions& o, const std::string& v) {
+         int32_t p;
+         if (!parsePort(v, &p)) return false;
+         o.host_port = p;
+         return true;
+       }},
+      {"--port", true, [](ConsoleOptions& o, const std::string& v) {
+         int32_t p;
+         if (!parsePort(v, &p)) return false;
+         o.port = p;
+         return true;
+       }},
+      {"--listen", true, [](ConsoleOptions& o, const std::string& v) {
+         o.listen = v;
+         return !v.empty();
+       }},
+      {"--check-data", true, [](ConsoleOptions& o, const std::string& v) {
+         o.check_data = v;
+         return true;
+       }},
+      {"--help", false, [](ConsoleOptions& o, const std::string&) {
+         o.help = true;
+         return true;
+       }},
+      {"--version", false, [](ConsoleOptions& o, const std::string&) {
+         o.version = true;
+         return true;
+       }},
+  };
+  return kOptions;
+}
+
+}  // namespace
+
+std::optional<ConsoleOptions> parseConsoleOptions(
+    const std::vector<std::string>& args, std::string* error) {
+  ConsoleOptions result;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    std::string value;
+    bool inline_value = false;
+    // Accept --name=value as well as --name value.
+    size_t eq = arg.find('=');
+    if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      inline_value = true;
+    }
+    const Option* found = nullptr;
+    for (const Option& option : options())
+      if (arg == option.name) found = &option;
+    if (found == nullptr) {
+      *error = "unknown option: " + args[i] + " (try --help)";
+      return std::nullopt;
+    }
+    if (found->takes_value && !inline_value) {
+      if (i + 1 >= args.size()) {
+        *error = arg + " needs a value (try --help)";
+        return std::nullopt;
+      }
+      value = args[++i];
+    } else if (!found->takes_value && inline_value) {
+      *error = arg + " takes no value";
+      return std::nullopt;
+    }
+    if (!found->apply(result, value)) {
+      *error = "bad value for " + arg + ": '" + value + "'";
+      return std::nullopt;
+    }
+  }
+  return result;
+}
+
+std::string consoleUsage() {
+  return
+      "usage: didedudu [OPTIONS]\n"
+      "\n"
+      "Without --query, runs the proxy: a MUD client connects to the service\n"
+      "port, and DideduDU connects onward to the game, answering the\n"
+      "equipment commands (qeq, item, details, pops, loads) itself.\n"
+      "\n"
+      "  --query TEXT       answer TEXT as if the client had typed it, print\n"
+      "                     the reply and exit (repeatable; runs in order)\n"
+      "  --mxp, --no-mxp    MXP or plain replies for this run\n"
+      "  --host NAME        the game server's host name for this run\n"
+      "  --host-port N      the game server's port for this run\n"
+      "  --port N           the service port the client connects to\n"
+      "  --listen ADDRESS   the address the service port listens on\n"
+      "                     (default 127.0.0.1)\n"
+      "  --config FILE      settings file (default\n"
+      "                     $XDG_CONFIG_HOME/didedudu/settings.conf)\n"
+      "  --check-data FILE  report every record of a user data file that\n"
+      "                     would add no row, and why\n"
+      "  --help, --version\n";
+}
+
+}  // namespace didedudu

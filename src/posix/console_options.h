@@ -1,0 +1,35 @@
+// Command-line options of the console front end.
+#ifndef DIDEDUDU_POSIX_CONSOLE_OPTIONS_H_
+#define DIDEDUDU_POSIX_CONSOLE_OPTIONS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace didedudu {
+
+struct ConsoleOptions {
+  std::vector<std::string> queries;       // --query, in order
+  std::optional<bool> mxp;                // --mxp / --no-mxp
+  std::optional<std::string> config;      // --config FILE
+  std::optional<std::string> host;        // --host NAME
+  std::optional<int32_t> host_port;       // --host-port N
+  std::optional<int32_t> port;            // --port N
+  std::optional<std::string> listen;      // --listen ADDRESS
+  std::optional<std::string> check_data;  // --check-data FILE
+  bool help = false;
+  bool version = false;
+};
+
+// Parses argv. On a bad command line returns nullopt and stores a message
+// for the user in *error.
+std::optional<ConsoleOptions> parseConsoleOptions(
+    const std::vector<std::string>& args, std::string* error);
+
+// The --help text.
+std::string consoleUsage();
+
+}  // namespace didedudu
+
+#endif  // DIDEDUDU_POSIX_CONSOLE_OPTIONS_H_

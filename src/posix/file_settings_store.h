@@ -1,0 +1,56 @@
+// The console front end's settings store: a text file of NAME = VALUE lines.
+#ifndef DIDEDUDU_POSIX_FILE_SETTINGS_STORE_H_
+#define DIDEDUDU_POSIX_FILE_SETTINGS_STORE_H_
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "settings/settings_store.h"
+
+namespace didedudu {
+
+// The file holds one setting per line, "NAME = VALUE", NAME being the value
+// name ("host name", "use clipboard", ...); numbers in decimal; lines whose
+// first non-blank character is '#' are comments. A text value with blanks
+// at either end, an empty one, or one that begins with a double quote is
+// written in double quotes with \" and \\ escaped, so that every text
+// without CR, LF or NUL reads back as it was saved.
+//
+// Saving rewrites only the lines of the values written and keeps every
+// other line as it was; the new file replaces the old one by rename, so a
+// crash leaves either the old file or the new one, never half of one.
+class FileSettingsStore : public SettingsStore {
+ public:
+  explicit FileSettingsStore(std::string path);
+
+  // $XDG_CONFIG_HOME/didedudu/settings.conf, or ~/.config/didedudu/...
+  static std::string defaultPath();
+
+  std::optional<std::string> readText(std::string_view name) override;
+  std::optional<uint32_t> readNumber(std::string_view name) override;
+  bool beginWrite() override;
+  void writeText(std::string_view name, std::string_view value) override;
+  void writeNumber(std::string_view name, uint32_t value) override;
+  void endWrite() override;
+
+  const std::string& path() const { return path_; }
+
+  // The line format, exposed for tests.
+  static std::string formatText(std::string_view value);
+  static std::optional<std::string> parseText(std::string_view raw);
+
+ private:
+  // Reads the file once, lazily; a missing file is an empty store.
+  void ensureRead();
+  std::optional<std::string> rawValue(std::string_view name);
+
+  std::string path_;
+  bool read_ = false;
+  std::vector<std::string> lines_;
+  std::vector<std::pair<std::string, std::string>> pending_;  // name, line
+};
+
+}  // namespace didedudu
+
+#endif  // DIDEDUDU_POSIX_FILE_SETTINGS_STORE_H_

@@ -1,0 +1,86 @@
+#include "query/reply_markup.h"
+
+namespace didedudu {
+
+void dropTrailingChar(std::string* reply, char c) {
+  if (!reply->empty() && reply->back() == c) reply->pop_back();
+}
+
+std::string escapeMxp(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+void appendData(std::string* out, std::string_view text, bool mxp) {
+  if (mxp) {
+    *out += escapeMxp(text);
+  } else {
+    *out += text;
+  }
+}
+
+namespace {
+
+// Turns &amp; &lt; &gt; &quot; back into their characters; any other '&'
+// stays as it is.
+std::string decodeEntities(std::string_view text) {
+  static constexpr struct {
+    std::string_view entity;
+    char c;
+  } kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'},
+                   {"&quot;", '"'}};
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    bool decoded = false;
+    if (text[i] == '&') {
+      for (const auto& e : kEntities) {
+        if (text.substr(i, e.entity.size()) == e.entity) {
+          out += e.c;
+          i += e.entity.size();
+          decoded = true;
+          break;
+        }
+      }
+    }
+    if (!decoded) out += text[i++];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string stripMarkup(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool in_tag = false;
+  for (char c : text) {
+    if (c == '<') {
+      in_tag = true;
+      continue;
+    }
+    if (!in_tag) out += c;
+    if (c == '>') in_tag = false;
+  }
+  if (out.size() > kLineModePrefix.size() && out[0] == '\x1b')
+    out.erase(0, kLineModePrefix.size());
+  return decodeEntities(out);
+}
+
+void copyToClipboard(Clipboard* clipboard, bool use_clipboard,
+                     std::string_view text) {
+  if (!use_clipboard || clipboard == nullptr) return;
+  clipboard->setText(text);
+}
+
+}  // namespace didedudu

@@ -1,0 +1,32 @@
+// A SettingsStore kept in memory: for tests, and for runs that must not
+// touch the player's stored settings.
+#ifndef DIDEDUDU_SETTINGS_MEMORY_SETTINGS_STORE_H_
+#define DIDEDUDU_SETTINGS_MEMORY_SETTINGS_STORE_H_
+
+#include <map>
+#include <string>
+#include <variant>
+
+#include "settings/settings_store.h"
+
+namespace didedudu {
+
+class MemorySettingsStore : public SettingsStore {
+ public:
+  using Value = std::variant<std::string, uint32_t>;
+
+  std::optional<std::string> readText(std::string_view name) override;
+  std::optional<uint32_t> readNumber(std::string_view name) override;
+  bool beginWrite() override { return writable; }
+  void writeText(std::string_view name, std::string_view value) override;
+  void writeNumber(std::string_view name, uint32_t value) override;
+  void endWrite() override { ++saves; }
+
+  std::map<std::string, Value, std::less<>> values;
+  bool writable = true;
+  int saves = 0;  // completed write batches
+};
+
+}  // namespace didedudu
+
+#endif  // DIDEDUDU_SETTINGS_MEMORY_SETTINGS_STORE_H_

@@ -1,0 +1,66 @@
+// The program's settings record and the rules by which it is loaded from and
+// saved to a settings store (the Windows registry, or a settings file).
+#ifndef DIDEDUDU_SETTINGS_PROXY_SETTINGS_H_
+#define DIDEDUDU_SETTINGS_PROXY_SETTINGS_H_
+
+#include <cstdint>
+#include <string>
+
+#include "settings/settings_store.h"
+
+namespace didedudu {
+
+// Value names, as they appear in the store.
+inline constexpr char kHostNameKey[] = "host name";
+inline constexpr char kHostPortKey[] = "host port";
+inline constexpr char kServicePortKey[] = "service port";
+inline constexpr char kItemCommandKey[] = "item command";
+inline constexpr char kQeqCommandKey[] = "qeq command";
+inline constexpr char kPopsCommandKey[] = "pops command";
+inline constexpr char kLoadsCommandKey[] = "loads command";
+inline constexpr char kDetailCommandKey[] = "detail command";
+inline constexpr char kMxpKey[] = "mxp";
+inline constexpr char kUseClipboardKey[] = "use clipboard";
+inline constexpr char kMasslogKey[] = "masslog";
+// Where the service port listens. Like `host name` it is set by hand and
+// never written by the program; loopback unless the player opens it up.
+inline constexpr char kListenAddressKey[] = "listen address";
+
+// A text value needs its bytes plus a terminating zero in a 256-byte buffer;
+// a longer value is ignored and the default kept.
+inline constexpr size_t kMaxTextValue = 255;
+
+// The one process-wide settings record. Every reader reads it at each use,
+// so a change takes effect with the next use. Written only on the UI thread.
+struct ProxySettings {
+  std::string host_name = "localhost";
+  int32_t host_port = 4000;
+  int32_t service_port = 4000;
+  std::string item_command = "item";
+  std::string qeq_command = "qeq";
+  std::string pops_command = "pops";
+  std::string loads_command = "loads";
+  std::string detail_command = "details";
+  bool mxp = false;
+  bool use_clipboard = true;
+  bool masslog = false;
+  std::string listen_address = "127.0.0.1";
+
+  // Resets every setting to its default, then overlays what `store` holds.
+  // A value that is missing, unreadable or too long keeps its default; a
+  // text value ends at its first zero byte; a flag is on when not 0.
+  void load(SettingsStore& store);
+
+  // Writes the eight saved settings (service port, the five command words,
+  // mxp, use clipboard) to `store`. `host name`, `host port`, `masslog` and
+  // `listen address` are never written. Returns false when the store could
+  // not be opened for writing; nothing is reported.
+  bool save(SettingsStore& store) const;
+
+  bool operator==(const ProxySettings& o) const;
+  bool operator!=(const ProxySettings& o) const { return !(*this == o); }
+};
+
+}  // namespace didedudu
+
+#endif  // DIDEDUDU_SETTINGS_PROXY_SETTINGS_H_

@@ -1,0 +1,36 @@
+// Where ProxySettings live between runs. Implementations: the registry
+// (Windows), a settings file (Linux), an in-memory map (tests).
+#ifndef DIDEDUDU_SETTINGS_SETTINGS_STORE_H_
+#define DIDEDUDU_SETTINGS_SETTINGS_STORE_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace didedudu {
+
+class SettingsStore {
+ public:
+  virtual ~SettingsStore() = default;
+
+  // Reads a value; nullopt when the store or the value is missing or cannot
+  // be read. Text is returned with all its bytes: the caller applies the
+  // length rule. A number that the store does not hold as a number reads
+  // as missing.
+  virtual std::optional<std::string> readText(std::string_view name) = 0;
+  virtual std::optional<uint32_t> readNumber(std::string_view name) = 0;
+
+  // Saving is one batch: beginWrite, the writes, endWrite. beginWrite
+  // returns false when the store cannot be opened for writing, in which
+  // case the caller makes no further call for this batch. Values written
+  // in a batch become visible together at endWrite.
+  virtual bool beginWrite() = 0;
+  virtual void writeText(std::string_view name, std::string_view value) = 0;
+  virtual void writeNumber(std::string_view name, uint32_t value) = 0;
+  virtual void endWrite() = 0;
+};
+
+}  // namespace didedudu
+
+#endif  // DIDEDUDU_SETTINGS_SETTINGS_STORE_H_
