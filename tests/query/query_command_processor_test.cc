@@ -1,0 +1,243 @@
+#include "query/query_command_processor.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "db/eq_columns.h"
+#include "support/test_database.h"
+
+namespace didedudu {
+namespace {
+
+using testing::eqRecord;
+using testing::loadLines;
+using testing::RecordingClipboard;
+using testing::RecordingSink;
+
+class QueryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    loadLines(&db_, {
+        eqRecord("yeti fur boots", {{kEqKind, "'armor'"}, {kEqAc, "2"}}),
+        eqRecord("yeti skin robe thick", {{kEqKind, "'armor'"}, {kEqAc, "8"}}),
+        eqRecord("yeti white pelt", {{kEqKind, "'worn'"}}),
+        eqRecord("a'dam adam bracelet"),
+        eqRecord("a'dam adam collar"),
+        eqRecord("sword long", {{kEqKind, "'weapon'"}, {kEqDamage, "'2D4'"}, {kEqDam, "3"}}),
+        eqRecord("scroll \"ysafg\" <odd>"),
+        "NAMEMAP",
+        "'sword long', 'a long sword'",
+        "POPS",
+        "'an orc', 'a long sword'",
+        "'a goblin', 'a long sword'",
+        "'a troll', 'a scroll which reads \"ysafg\"'",
+        "'a troll', 'a troll hide'",
+    });
+  }
+
+  // Runs one input; returns what would be forwarded.
+  std::string run(std::string_view input) {
+    sink_.replies.clear();
+    return processor_.processLine(input);
+  }
+  std::string reply() const {
+    return sink_.replies.empty() ? "<none>" : sink_.replies.back();
+  }
+
+  EquipmentDatabase db_;
+  ProxySettings settings_;
+  RecordingSink sink_;
+  RecordingClipboard clipboard_;
+  QueryCommandProcessor processor_{db_, settings_, sink_, &clipboard_};
+};
+
+TEST_F(QueryTest, Recognition) {
+  const struct {
+    const char* input;
+    bool query;
+  } cases[] = {
+      {"item", false},          {"item\r\n", false}, {"itemsword\n", false},
+      {"Item sword\n", false},  {"item sword\n", true}, {"item \n", true},
+      {"item ", true},          {"qeqx\n", false},   {"qeq where 1\n", true},
+      {"details x\n", true},    {"pops x\n", true},  {"loads x\n", true},
+      {" item x\n", false},     {"say item x\n", false}, {"", false},
+  };
+  for (const auto& c : cases) {
+    std::string forwarded = run(c.input);
+    if (c.query) {
+      EXPECT_EQ(forwarded, "") << c.input;
+      EXPECT_EQ(sink_.replies.size(), 1u) << c.input;
+    } else {
+      EXPECT_EQ(forwarded, c.input) << c.input;
+      EXPECT_TRUE(sink_.replies.empty()) << c.input;
+    }
+  }
+}
+
+TEST_F(QueryTest, WordsComeFromTheSettingsInTheirOrder) {
+  settings_.item_command = "find";
+  EXPECT_EQ(run("item yeti\n"), "item yeti\n");
+  EXPECT_EQ(run("find yeti\n"), "");
+  // Two words alike: qeq comes first, so the tail is taken as SQL.
+  settings_.item_command = "qeq";
+  run("qeq yeti where\n");
+  EXPECT_EQ(reply().rfind("Query error: ", 0), 0u) << reply();
+}
+
+TEST_F(QueryTest, ListReplyPlain) {
+  run("item yeti\r\n");
+  EXPECT_EQ(reply(), "3 items: yeti fur boots, yeti skin robe thick, yeti white pelt\n");
+  ASSERT_EQ(clipboard_.copies.size(), 1u);
+  EXPECT_EQ(clipboard_.copies[0], reply());
+  run("details yeti\n");
+  EXPECT_EQ(reply(), "3 items: yeti fur boots, yeti skin robe thick, yeti white pelt\n");
+  run("item a'dam\r\n");
+  EXPECT_EQ(reply(), "2 items: a'dam adam bracelet, a'dam adam collar\n");
+}
+
+TEST_F(QueryTest, ListReplyMxp) {
+  settings_.mxp = true;
+  run("item a'dam\n");
+  EXPECT_EQ(reply(),
+            "\x1b[1z<color maroon><b><i>2 items:</i></b></color> "
+            "<b><i><color teal><send \"qeq where name ='a''dam adam bracelet'\" "
+            "\"item details\">a'dam adam bracelet</send></color></i></b>"
+            "<color aqua>,</color> "
+            "<b><i><color teal><send \"qeq where name ='a''dam adam collar'\" "
+            "\"item details\">a'dam adam collar</send></color></i></b>\n");
+  EXPECT_EQ(clipboard_.copies.back(),
+            "2 items: a'dam adam bracelet, a'dam adam collar\n");
+  // A link that follows the list answers with the one item.
+  run("qeq where name ='a''dam adam collar'\n");
+  EXPECT_EQ(reply().find("items:"), std::string::npos);
+}
+
+TEST_F(QueryTest, MxpEscapesDataButTheClipboardKeepsIt) {
+  settings_.mxp = true;
+  run("item scroll\n");  // one match: the summary line
+  EXPECT_NE(reply().find("scroll &quot;ysafg&quot; &lt;odd&gt;"), std::string::npos)
+      << reply();
+  EXPECT_EQ(clipboard_.copies.back().rfind("scroll \"ysafg\" <odd> - ", 0), 0u)
+      << clipboard_.copies.back();
+  run("item \"\n");
+  EXPECT_EQ(reply().find("\"ysafg\""), std::string::npos) << reply();
+}
+
+TEST_F(QueryTest, OneMatch) {
+  run("item sword\n");
+  EXPECT_EQ(reply().rfind("sword long - 2D4 +3dam - Usable by:", 0), 0u) << reply();
+  std::string summary = reply();
+  run("details sword\n");
+  EXPECT_EQ(reply().rfind("Object 'sword long', Item type: WEAPON", 0), 0u) << reply();
+  EXPECT_EQ(clipboard_.copies.back(), summary);
+  settings_.use_clipboard = false;
+  size_t copies = clipboard_.copies.size();
+  run("item sword\n");
+  EXPECT_EQ(clipboard_.copies.size(), copies);
+}
+
+TEST_F(QueryTest, NoMatchAndErrors) {
+  run("item nothing like it\n");
+  EXPECT_EQ(reply(), "No matches found");
+  run("qeq nonsense here\n");
+  EXPECT_EQ(reply(), "Query error: near \"here\": syntax error\n");
+  EXPECT_TRUE(clipboard_.copies.empty());
+}
+
+TEST_F(QueryTest, ArgumentEscaping) {
+  EXPECT_EQ(escapeArgument("a'dam\r\n"), "a''dam");
+  EXPECT_EQ(escapeArgument(" sw\nor\rd "), " sword ");
+  run("item  yeti\n");  // searches " yeti", blank included
+  EXPECT_EQ(reply(), "No matches found");
+  run("item %fur%\n");  // wildcards keep their meaning
+  EXPECT_EQ(reply().rfind("yeti fur boots - ", 0), 0u) << reply();
+  run("item ' or 1=1 --\n");
+  EXPECT_EQ(reply(), "No matches found");
+}
+
+TEST_F(QueryTest, QeqOrderingAndNumbers) {
+  run("qeq where ac > 1 order by ac desc\n");
+  EXPECT_EQ(reply(), "2 items: yeti skin robe thick, yeti fur boots\n");
+}
+
+// Hostile tails: each is refused with a query error and leaves the
+// database as it was.
+TEST_F(QueryTest, HostileQeqTailsAreRefused) {
+  db_.setStatementTimeLimit(std::chrono::milliseconds(200));
+  const char* tails[] = {
+      "where 1; delete from eq",
+      "; drop table eq",
+      "where 1; insert into eq (name) values ('x')",
+      "where 1; attach ':memory:' as x",
+      "where 1; pragma writable_schema = 1",
+      "where name = load_extension('/tmp/x.so')",
+      "where 1 = (with recursive c(x) as (select 1 union all select x + 1 "
+      "from c) select count(*) from c)",
+  };
+  for (const char* tail : tails) {
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run(std::string("qeq ") + tail + "\n"), "") << tail;
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(reply().rfind("Query error: ", 0), 0u)
+        << tail << " -> " << reply().substr(0, 200);
+    EXPECT_LT(took, std::chrono::seconds(5)) << tail;
+    EXPECT_EQ(testing::countRows(&db_, "eq"), 7) << tail;
+  }
+}
+
+TEST_F(QueryTest, ACommentEndsTheTail) {
+  run("qeq where ac > 7 -- ; delete from eq\n");
+  EXPECT_EQ(reply().rfind("yeti skin robe thick - ", 0), 0u) << reply();
+}
+
+TEST_F(QueryTest, NulInsideAQueryIsAnError) {
+  run(std::string("item ab\0cd\n", 11));
+  EXPECT_EQ(reply(), "Query error: the statement holds a NUL byte\n");
+}
+
+TEST_F(QueryTest, PopsAndLoadsShapes) {
+  const struct {
+    const char* input;
+    const char* reply;
+  } cases[] = {
+      {"pops troll hide\n", "a troll => a troll hide\n"},
+      {"pops long sword\n", "an orc, a goblin=> a long sword\n"},
+      {"pops a \n", "4 matches: a long sword, a long sword, a scroll which reads \"ysafg\", a troll hide\n"},
+      {"pops nothing\n", "no matches\n"},
+      {"loads troll\n", "a troll => a scroll which reads \"ysafg\", a troll hide\n"},
+      {"loads o\n", "3 matches: a goblin, a troll, an orc\n"},
+      {"loads nobody\n", "no matches\n"},
+  };
+  for (const auto& c : cases) {
+    run(c.input);
+    EXPECT_EQ(reply(), c.reply) << c.input;
+  }
+  run("loads troll\n");
+  EXPECT_EQ(clipboard_.copies.back(), "a scroll which reads \"ysafg\", a troll hide\n");
+}
+
+TEST_F(QueryTest, PopsAndLoadsMxp) {
+  settings_.mxp = true;
+  run("pops ysafg\n");
+  EXPECT_EQ(reply(),
+            "\x1b[1z<b><i><color teal><send \"loads a troll\" \"also loads?\">a troll"
+            "</send> </color><color maroon>=></color><color teal> a scroll which "
+            "reads &quot;ysafg&quot;</color></i></b>\n");
+  run("pops a \n");
+  EXPECT_NE(reply().find("<send \"pops a scroll which reads &quot;ysafg&quot;\" "
+                         "\"who loads?\">"),
+            std::string::npos)
+      << reply();
+  run("loads orc\n");
+  EXPECT_EQ(reply(),
+            "<b><i><color teal>an orc</color> <color maroon>=></color> "
+            "<color teal>\x1b[1z<send \"qeq where name = 'sword long'\" "
+            "\"item details\">a long sword</send></color></i></b>\n");
+  EXPECT_EQ(clipboard_.copies.back(), "a long sword\n");
+  run("loads troll\n");  // no namemap entries: no links, no prefix
+  EXPECT_EQ(reply().find('\x1b'), std::string::npos) << reply();
+}
+
+}  // namespace
+}  // namespace didedudu

@@ -1,0 +1,72 @@
+#include "query/reply_markup.h"
+
+#include <gtest/gtest.h>
+
+namespace didedudu {
+namespace {
+
+TEST(StripMarkupTest, Cases) {
+  const struct {
+    const char* name;
+    std::string in, out;
+  } cases[] = {
+      {"prefix alone stays", "\x1b[1z", "\x1b[1z"},
+      {"prefix dropped", "\x1b[1zab", "ab"},
+      {"arrow kept", "<color maroon>=></color>", "=>"},
+      {"item list header",
+       "\x1b[1z<color maroon><b><i>3 items:</i></b></color> x", "3 items: x"},
+      {"prefix inside keeps its escape", "a \x1b[1z<send \"x\">b</send>",
+       "a \x1b[1zb"},
+      {"entities decoded", "<send \"pops a &quot;q&quot;\">&lt;&amp;&gt;</send>",
+       "<&>"},
+      {"other ampersands stay", "&nbsp; & &amp", "&nbsp; & &amp"},
+      {"unclosed tag drops the rest", "a<b", "a"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(stripMarkup(c.in), c.out) << c.name;
+}
+
+TEST(DropTrailingCharTest, Cases) {
+  const struct {
+    const char* name;
+    std::string in;
+    std::vector<char> drops;
+    std::string out;
+  } cases[] = {
+      {"comma alone on ', ' changes nothing", "a, ", {','}, "a, "},
+      {"blank then comma", "a, ", {' ', ','}, "a"},
+      {"lone blank", "a ", {' ', ','}, "a"},
+      {"lone comma", "a,", {' ', ','}, "a"},
+      {"empty stays empty", "", {' '}, ""},
+      {"only the last char", "a  ", {' '}, "a "},
+  };
+  for (const auto& c : cases) {
+    std::string s = c.in;
+    for (char d : c.drops) dropTrailingChar(&s, d);
+    EXPECT_EQ(s, c.out) << c.name;
+  }
+}
+
+TEST(EscapeMxpTest, EscapesTheFourCharactersAmpersandFirst) {
+  EXPECT_EQ(escapeMxp("a \"b\" <c> &amp;"),
+            "a &quot;b&quot; &lt;c&gt; &amp;amp;");
+  EXPECT_EQ(stripMarkup(escapeMxp("a \"b\" <c> &amp;")), "a \"b\" <c> &amp;");
+}
+
+class CountingClipboard : public Clipboard {
+ public:
+  void setText(std::string_view text) override { last = text, ++calls; }
+  std::string last;
+  int calls = 0;
+};
+
+TEST(CopyToClipboardTest, OffLeavesTheClipboardAlone) {
+  CountingClipboard clipboard;
+  copyToClipboard(&clipboard, false, "x");
+  EXPECT_EQ(clipboard.calls, 0);
+  copyToClipboard(&clipboard, true, "x");
+  EXPECT_EQ(clipboard.last, "x");
+  copyToClipboard(nullptr, true, "x");  // no clipboard at all: nothing happens
+}
+
+}  // namespace
+}  // namespace didedudu

@@ -1,0 +1,88 @@
+#include "settings/proxy_settings.h"
+
+#include <gtest/gtest.h>
+
+#include "settings/memory_settings_store.h"
+
+namespace didedudu {
+namespace {
+
+TEST(ProxySettingsTest, EmptyStoreGivesTheDefaults) {
+  MemorySettingsStore store;
+  ProxySettings settings;
+  settings.host_port = 1;
+  settings.load(store);
+  EXPECT_EQ(settings, ProxySettings());
+  EXPECT_EQ(settings.service_port, 4000);
+  EXPECT_EQ(settings.qeq_command, "qeq");
+  EXPECT_EQ(settings.detail_command, "details");
+  EXPECT_TRUE(settings.use_clipboard);
+  EXPECT_FALSE(settings.mxp);
+  EXPECT_EQ(settings.listen_address, "127.0.0.1");
+}
+
+TEST(ProxySettingsTest, LoadRules) {
+  struct Case {
+    const char* name;
+    std::string key;
+    MemorySettingsStore::Value value;
+    std::function<bool(const ProxySettings&)> check;
+  };
+  const Case cases[] = {
+      {"255 bytes is kept", kItemCommandKey, std::string(255, 'i'),
+       [](auto& s) { return s.item_command == std::string(255, 'i'); }},
+      {"256 bytes keeps the default", kItemCommandKey, std::string(256, 'i'),
+       [](auto& s) { return s.item_command == "item"; }},
+      {"text ends at its first zero byte", kPopsCommandKey,
+       std::string("who\0junk", 8), [](auto& s) { return s.pops_command == "who"; }},
+      {"empty text is a value", kQeqCommandKey, std::string(),
+       [](auto& s) { return s.qeq_command.empty(); }},
+      {"blanks kept", kLoadsCommandKey, std::string(" l "),
+       [](auto& s) { return s.loads_command == " l "; }},
+      {"masslog 2 is on", kMasslogKey, uint32_t{2}, [](auto& s) { return s.masslog; }},
+      {"use clipboard 0 is off", kUseClipboardKey, uint32_t{0},
+       [](auto& s) { return !s.use_clipboard; }},
+      {"port taken unchanged", kServicePortKey, uint32_t{70000},
+       [](auto& s) { return s.service_port == 70000; }},
+      {"text where a number belongs keeps the default", kHostPortKey,
+       std::string("4001"), [](auto& s) { return s.host_port == 4000; }},
+      {"listen address", kListenAddressKey, std::string("0.0.0.0"),
+       [](auto& s) { return s.listen_address == "0.0.0.0"; }},
+  };
+  for (const Case& c : cases) {
+    MemorySettingsStore store;
+    store.values[c.key] = c.value;
+    ProxySettings settings;
+    settings.load(store);
+    EXPECT_TRUE(c.check(settings)) << c.name;
+  }
+}
+
+TEST(ProxySettingsTest, SaveWritesTheEightSavedSettingsOnly) {
+  MemorySettingsStore store;
+  ProxySettings settings;
+  settings.host_name = "hand.set";
+  settings.masslog = true;
+  settings.mxp = true;
+  settings.item_command = "";
+  ASSERT_TRUE(settings.save(store));
+  std::vector<std::string> names;
+  for (auto& [name, value] : store.values) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "detail command", "item command", "loads command", "mxp",
+                       "pops command", "qeq command", "service port",
+                       "use clipboard"}));
+  ProxySettings reloaded;
+  reloaded.load(store);
+  EXPECT_EQ(reloaded.item_command, "");
+  EXPECT_TRUE(reloaded.mxp);
+  EXPECT_EQ(reloaded.host_name, "localhost");
+
+  MemorySettingsStore locked;
+  locked.writable = false;
+  EXPECT_FALSE(settings.save(locked));
+  EXPECT_TRUE(locked.values.empty());
+}
+
+}  // namespace
+}  // namespace didedudu
