@@ -1,0 +1,71 @@
+// What the relay needs of the platform's sockets to open the service
+// listener and reach the game server.
+#ifndef DIDEDUDU_RELAY_NETWORK_H_
+#define DIDEDUDU_RELAY_NETWORK_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "relay/listener.h"
+#include "relay/stream_socket.h"
+
+namespace didedudu {
+
+// The step of opening a listener that failed; each has its own message.
+enum class ListenStep { kCreate, kBind, kListen };
+
+struct ListenResult {
+  std::shared_ptr<Listener> listener;  // null on failure
+  ListenStep failed_step = ListenStep::kCreate;
+  std::string cause;  // the system's reason on failure
+};
+
+// One address of the game server as the look-up returned it. `sockaddr`
+// holds the platform's address structure (sockaddr_in or sockaddr_in6,
+// exactly ai_addrlen bytes), which only the driver reads; `name` is the
+// address as text ("127.0.0.1:4000", "[::1]:4000") for status lines.
+struct PeerAddress {
+  std::vector<unsigned char> sockaddr;
+  std::string name;
+};
+
+struct LookupResult {
+  std::vector<PeerAddress> addresses;  // empty when the look-up failed
+  std::string cause;                   // the resolver's reason on failure
+};
+
+struct ConnectResult {
+  std::unique_ptr<StreamSocket> socket;  // null on failure
+  int error = 0;                         // the socket error number
+  std::string cause;                     // its text
+};
+
+// Lives as long as the ConnectionRelay and every connection thread it
+// started. openListener is called on the UI thread; lookUp and connect on
+// the connection thread, possibly while the UI thread opens a listener, so
+// an implementation keeps no unguarded state between calls.
+class Network {
+ public:
+  virtual ~Network() = default;
+
+  // Creates a TCP socket for `address` (a numeric IPv4 or IPv6 address,
+  // "127.0.0.1" by default), binds it to `port` (0: a port of the system's
+  // choice) and listens with a backlog of 2. On failure nothing stays open.
+  virtual ListenResult openListener(const std::string& address,
+                                    std::uint16_t port) = 0;
+
+  // Blocking look-up of `host` with `service` (the port in decimal): every
+  // TCP stream address, IPv4 and IPv6, in the order the resolver gives.
+  virtual LookupResult lookUp(const std::string& host,
+                              const std::string& service) = 0;
+
+  // Blocking connect to one address; the socket (TCP_NODELAY set) is
+  // returned once connected.
+  virtual ConnectResult connect(const PeerAddress& address) = 0;
+};
+
+}  // namespace didedudu
+
+#endif  // DIDEDUDU_RELAY_NETWORK_H_

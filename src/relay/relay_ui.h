@@ -1,0 +1,53 @@
+// What the relay tells the user, and the user-interface hooks it uses:
+// error boxes (Windows) or lines on standard error (console), the tray
+// tooltip, the Settings dialog and the tray animation.
+#ifndef DIDEDUDU_RELAY_RELAY_UI_H_
+#define DIDEDUDU_RELAY_RELAY_UI_H_
+
+#include <string_view>
+
+namespace didedudu {
+
+enum class RelayNote {
+  kListening,         // detail: the listener's address ("127.0.0.1:4000")
+  kWaitingForClient,  // detail empty; the tray tooltip reads "not connected"
+  kClientConnected,   // detail: the client's address
+  kGameConnected,     // detail: the game server's address
+  kLinkClosed,        // detail: why ("client closed", "game closed", ...)
+};
+
+// Lives as long as the ConnectionRelay and every connection thread.
+class RelayUi {
+ public:
+  virtual ~RelayUi() = default;
+
+  // Reports a failure. `message` is one of the texts in relay_messages.h,
+  // to be shown exactly; `cause` is the system's reason, possibly empty,
+  // which a front end may add (the console does, the error box does not).
+  // Called on the connection thread for the failures of accepting and
+  // connecting, and on the UI thread for those of the listener and the
+  // event registration. It may block its thread until the user dismisses
+  // it (the error box); the relay relies on nothing else.
+  virtual void reportError(std::string_view message,
+                           std::string_view cause) = 0;
+
+  // A change of state, for the tray tooltip or a status line. Called on
+  // either thread (kWaitingForClient, kClientConnected and kGameConnected
+  // on the connection thread), so an implementation must be thread-safe.
+  virtual void note(RelayNote note, std::string_view detail) = 0;
+
+  // The service port could not be bound: lets the user choose another and
+  // returns true once that is done (Windows: the Settings dialog, run
+  // modally; its OK may itself call ConnectionRelay::restartListener).
+  // Returns false at once when the front end has no such dialog; the bind
+  // failure is then final. UI thread.
+  virtual bool chooseServicePortAgain() = 0;
+
+  // A link has ended: (re)start the tray animation timer (id 69, 200 ms).
+  // UI thread.
+  virtual void restartAnimation() = 0;
+};
+
+}  // namespace didedudu
+
+#endif  // DIDEDUDU_RELAY_RELAY_UI_H_

@@ -1,0 +1,49 @@
+// Small value types shared by the relay and the socket drivers.
+#ifndef DIDEDUDU_RELAY_SOCKET_TYPES_H_
+#define DIDEDUDU_RELAY_SOCKET_TYPES_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace didedudu {
+
+// Names one socket. Every event carries the id of the socket it belongs to,
+// so the relay can drop an event that was queued for a connection it has
+// since closed. A driver gives each open socket an id different from that
+// of every other open socket and avoids reusing ids where it can (the
+// Linux driver counts up; the Windows driver may use the SOCKET value,
+// see ConnectionRelay on why that is safe there). 0 is never an id.
+using SocketId = std::uint64_t;
+inline constexpr SocketId kNoSocket = 0;
+
+// Which handler of the ConnectionRelay receives a socket's events: the MUD
+// client's connection or the game server's.
+enum class SocketRole { kClient, kServer };
+
+// What a driver reports for a registered socket. The values are those of
+// the Winsock event codes (FD_READ, FD_WRITE, FD_CLOSE), so the Windows
+// driver can pass the low word of lParam through after checking it.
+enum class SocketEvent : int {
+  kReadable = 1,   // receive() may return data, end of stream or an error
+  kWritable = 2,   // send() may take bytes again after it would have blocked
+  kClosed = 32,    // the peer closed; what it sent before can still be
+                   // received, and receive() then reports end of stream
+};
+
+enum class IoStatus {
+  kDone,         // `bytes` (> 0) were moved
+  kWouldBlock,   // nothing can be moved now; an event follows when it can
+  kEndOfStream,  // receive only: the peer closed its side in order
+  kFailed,       // the connection is broken; `error` holds the system's
+                 // error number
+};
+
+struct IoResult {
+  IoStatus status = IoStatus::kFailed;
+  std::size_t bytes = 0;
+  int error = 0;
+};
+
+}  // namespace didedudu
+
+#endif  // DIDEDUDU_RELAY_SOCKET_TYPES_H_

@@ -1,0 +1,63 @@
+// One connected TCP stream (the MUD client's or the game server's), as the
+// relay sees it.
+#ifndef DIDEDUDU_RELAY_STREAM_SOCKET_H_
+#define DIDEDUDU_RELAY_STREAM_SOCKET_H_
+
+#include <cstddef>
+#include <string>
+
+#include "relay/socket_types.h"
+
+namespace didedudu {
+
+// Made by a driver (Listener::accept, Network::connect) with TCP_NODELAY
+// set, and handed over by unique_ptr: whoever holds it owns the connection,
+// and destroying it closes the connection at once (its events stop; an
+// event already queued may still arrive and is then dropped by its id).
+//
+// Created on the connection thread; from startEvents() on it is used on
+// the UI thread only. Until startEvents() it is not read or written.
+class StreamSocket {
+ public:
+  virtual ~StreamSocket() = default;
+  StreamSocket() = default;
+  StreamSocket(const StreamSocket&) = delete;
+  StreamSocket& operator=(const StreamSocket&) = delete;
+
+  // Fixed for the life of the object; never kNoSocket.
+  virtual SocketId id() const = 0;
+
+  // The peer's address as text ("127.0.0.1:51234"), for status lines.
+  virtual std::string peerName() const = 0;
+
+  // Makes the socket non-blocking and registers it with the UI thread's
+  // event loop, whose driver from then on calls
+  // ConnectionRelay::onClientSocketEvent or onServerSocketEvent (by `role`)
+  // with this socket's id: kReadable while data, end of stream or an error
+  // can be received, kWritable when a send that would have blocked can go
+  // on, kClosed when the peer has closed. Events come on the UI thread, one
+  // at a time, in order, never from inside a call into this socket.
+  // Returns false, with the system's reason in *cause, when the
+  // registration failed; the socket then delivers no events.
+  virtual bool startEvents(SocketRole role, std::string* cause) = 0;
+
+  // Non-blocking receive of up to `capacity` bytes (capacity > 0).
+  virtual IoResult receive(char* buffer, std::size_t capacity) = 0;
+
+  // Non-blocking send; may take fewer bytes than offered (kDone with the
+  // count). After kWouldBlock a kWritable event follows once the socket
+  // can take more. Never raises SIGPIPE.
+  virtual IoResult send(const char* data, std::size_t size) = 0;
+
+  // What the relay wants to hear about. A readiness-polling driver (poll,
+  // select) watches only these; a driver that reports transitions
+  // (WSAAsyncSelect) may ignore both calls, because the relay tolerates
+  // events it did not ask for and, after turning reading back on, receives
+  // without waiting for a new kReadable. Both start true.
+  virtual void setReadInterest(bool wanted) = 0;
+  virtual void setWriteInterest(bool wanted) = 0;
+};
+
+}  // namespace didedudu
+
+#endif  // DIDEDUDU_RELAY_STREAM_SOCKET_H_
