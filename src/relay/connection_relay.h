@@ -13,6 +13,7 @@
 
 #include "query/reply_sink.h"
 #include "relay/line_assembler.h"
+#include "relay/line_processor.h"
 #include "relay/listener.h"
 #include "relay/network.h"
 #include "relay/relay_threads.h"
@@ -27,10 +28,6 @@ namespace didedudu {
 class RelayLink;
 struct ConnectionJob;
 struct PendingLink;
-
-// Client text in, text for the game out: the input unchanged, or empty
-// when it was answered locally (QueryCommandProcessor::processLine).
-using LineProcessor = std::function<std::string(std::string_view)>;
 
 // The process-wide relay state: the three socket slots (`listenSocket`,
 // `clientSocket`, `serverSocket`) and the flags `connected` and
@@ -137,6 +134,7 @@ class ConnectionRelay : public ReplySink {
   void endLink(std::string_view why);
   // After each event: ends the link when it has finished.
   void afterEvent();
+  void continueLink(std::uint64_t serial);
 
   const ProxySettings& settings_;
   Network& network_;
@@ -153,7 +151,9 @@ class ConnectionRelay : public ReplySink {
   bool connected_ = false;
   // The traffic state of the current link; null between links.
   std::unique_ptr<RelayLink> link_;
-  bool in_event_ = false;  // an event handler is running (no re-entry)
+  // Counts links, so a posted continuation finds out whether its link is
+  // still the current one.
+  std::uint64_t link_serial_ = 0;
 };
 
 }  // namespace didedudu

@@ -24,8 +24,11 @@ class RelayThreads {
   // Queues `task` to run on the UI thread, in the same queue as the socket
   // events and after every event queued before it (the Windows driver
   // posts a window message; the Linux driver wakes its poll loop). Called
-  // from the connection thread. A task that can no longer run (the loop
-  // has ended) is destroyed unrun; destroying it releases what it holds.
+  // from the connection thread, and from the UI thread when the relay
+  // continues a burst of work later. A task that can no longer run (the
+  // loop has ended) is destroyed unrun; destroying it releases what it
+  // holds. Tasks refer to the ConnectionRelay: none may run after it is
+  // destroyed.
   virtual void postToUiThread(std::function<void()> task) = 0;
 };
 

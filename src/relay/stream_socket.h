@@ -53,7 +53,8 @@ class StreamSocket {
   // select) watches only these; a driver that reports transitions
   // (WSAAsyncSelect) may ignore both calls, because the relay tolerates
   // events it did not ask for and, after turning reading back on, receives
-  // without waiting for a new kReadable. Both start true.
+  // without waiting for a new kReadable. Reading starts wanted, writing
+  // not.
   virtual void setReadInterest(bool wanted) = 0;
   virtual void setWriteInterest(bool wanted) = 0;
 };

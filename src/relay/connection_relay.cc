@@ -1,0 +1,190 @@
+#include "relay/connection_relay.h"
+
+#include <utility>
+
+#include "relay/connection_procedure.h"
+#include "relay/relay_link.h"
+#include "relay/relay_messages.h"
+
+namespace didedudu {
+
+ConnectionRelay::ConnectionRelay(const ProxySettings& settings,
+                                 Network& network, RelayThreads& threads,
+                                 RelayUi& ui, TrafficLog& log)
+    : settings_(settings),
+      network_(network),
+      threads_(threads),
+      ui_(ui),
+      log_(log) {}
+
+ConnectionRelay::~ConnectionRelay() {
+  beginShutdown();
+  closeConnections();
+}
+
+SocketId ConnectionRelay::clientSocketId() const {
+  return clientSocket_ ? clientSocket_->id() : kNoSocket;
+}
+
+SocketId ConnectionRelay::serverSocketId() const {
+  return serverSocket_ ? serverSocket_->id() : kNoSocket;
+}
+
+bool ConnectionRelay::restartListener() {
+  if (shuttingDown()) return false;
+  // A new generation first, so the procedure on the old listener knows,
+  // when its accept fails, that it was replaced and not broken.
+  const std::uint64_t generation = ++shared_->generation;
+  if (listenSocket_) {
+    listenSocket_->close();
+    listenSocket_.reset();
+  }
+  const bool had_link = link_ != nullptr;
+  closeLink();  // and a client still being connected is dropped by its job
+  if (had_link) ui_.note(RelayNote::kLinkClosed, "listener restarted");
+
+  auto open = [this] {
+    return network_.openListener(
+        settings_.listen_address,
+        static_cast<std::uint16_t>(settings_.service_port));
+  };
+  ListenResult result = open();
+  if (!result.listener && result.failed_step == ListenStep::kBind) {
+    if (!ui_.chooseServicePortAgain()) {
+      ui_.reportError(kBindServicePortFailed, result.cause);
+      return false;
+    }
+    // The dialog's OK may have restarted the listener itself; that one
+    // stays in service.
+    if (shared_->generation.load() != generation || shuttingDown())
+      return listenSocket_ != nullptr;
+    result = open();
+  }
+  if (!result.listener) {
+    switch (result.failed_step) {
+      case ListenStep::kCreate:
+        ui_.reportError(kCreateServiceSocketFailed, result.cause);
+        break;
+      case ListenStep::kBind:
+        ui_.reportError(kBindServicePortFailed, result.cause);
+        break;
+      case ListenStep::kListen:
+        ui_.reportError(kListenServicePortFailed, result.cause);
+        break;
+    }
+    return false;
+  }
+  listenSocket_ = std::move(result.listener);
+  ui_.note(RelayNote::kListening, listenSocket_->localName());
+  startConnectionProcedure();
+  return true;
+}
+
+void ConnectionRelay::startConnectionProcedure() {
+  auto job = std::make_shared<ConnectionJob>();
+  job->shared = shared_;
+  job->generation = shared_->generation.load();
+  job->listener = listenSocket_;
+  job->host = settings_.host_name;
+  job->port = settings_.host_port;
+  job->network = &network_;
+  job->ui = &ui_;
+  job->threads = &threads_;
+  job->relay = this;
+  threads_.startConnectionThread([job] { job->run(); });
+}
+
+void ConnectionRelay::onLinkReady(const std::shared_ptr<PendingLink>& pending) {
+  // A link of a replaced listener, or one that arrives during shutdown, is
+  // closed unused (by `pending` going away).
+  if (shuttingDown() || pending->generation != shared_->generation.load() ||
+      !listenSocket_)
+    return;
+  clientSocket_ = std::move(pending->client);
+  serverSocket_ = std::move(pending->server);
+  connected_ = true;
+  std::string cause;
+  if (!clientSocket_->startEvents(SocketRole::kClient, &cause) ||
+      !serverSocket_->startEvents(SocketRole::kServer, &cause)) {
+    connected_ = false;
+    closeLink();
+    ui_.reportError(kRegisterSocketsFailed, cause);
+    // The successor accepts on the same listener, unless the report gave
+    // the user time to replace it or to quit.
+    if (!shuttingDown() && listenSocket_ &&
+        pending->generation == shared_->generation.load())
+      startConnectionProcedure();
+    return;
+  }
+  ++link_serial_;
+  link_ = std::make_unique<RelayLink>(
+      *clientSocket_, *serverSocket_, settings_, log_, lines_, processor_,
+      RelayLink::Limits{kReceiveSize, kQueueBound, kQueueHardBound});
+  afterEvent();
+}
+
+void ConnectionRelay::onClientSocketEvent(SocketId socket, SocketEvent event) {
+  if (!link_ || socket == kNoSocket || socket != clientSocketId()) return;
+  link_->onEvent(SocketRole::kClient, event);
+  afterEvent();
+}
+
+void ConnectionRelay::onServerSocketEvent(SocketId socket, SocketEvent event) {
+  if (!link_ || socket == kNoSocket || socket != serverSocketId()) return;
+  link_->onEvent(SocketRole::kServer, event);
+  afterEvent();
+}
+
+void ConnectionRelay::afterEvent() {
+  if (!link_) return;
+  const bool more = link_->settle();
+  if (std::optional<std::string> why = link_->finished()) {
+    endLink(*why);
+    return;
+  }
+  if (more) {
+    const std::uint64_t serial = link_serial_;
+    threads_.postToUiThread([this, serial] { continueLink(serial); });
+  }
+}
+
+void ConnectionRelay::continueLink(std::uint64_t serial) {
+  if (!link_ || serial != link_serial_) return;
+  link_->continueReading();
+  afterEvent();
+}
+
+void ConnectionRelay::sendToClient(std::string_view reply) {
+  if (link_) link_->sendToClient(reply);
+}
+
+void ConnectionRelay::closeLink() {
+  link_.reset();
+  clientSocket_.reset();
+  serverSocket_.reset();
+  connected_ = false;
+}
+
+void ConnectionRelay::endLink(std::string_view why) {
+  closeLink();
+  ui_.note(RelayNote::kLinkClosed, why);
+  ui_.restartAnimation();
+  restartListener();
+}
+
+void ConnectionRelay::beginShutdown() {
+  shared_->shutting_down.store(true);
+  if (listenSocket_) {
+    listenSocket_->close();
+    listenSocket_.reset();
+  }
+}
+
+void ConnectionRelay::closeConnections() {
+  link_.reset();
+  clientSocket_.reset();
+  serverSocket_.reset();
+  connected_ = false;
+}
+
+}  // namespace didedudu

@@ -1,0 +1,217 @@
+#include "relay/relay_link.h"
+
+#include <utility>
+
+namespace didedudu {
+namespace {
+
+// Chunks read in one go when a side is read without an event (after its
+// queue drained, or after it closed); the rest follows in a posted task,
+// so one busy side cannot hold up the UI thread.
+constexpr int kBurstChunks = 16;
+
+const char* sideName(SocketRole role) {
+  return role == SocketRole::kClient ? "client" : "game";
+}
+
+}  // namespace
+
+RelayLink::RelayLink(StreamSocket& client, StreamSocket& server,
+                     const ProxySettings& settings, TrafficLog& log,
+                     LineAssembler& lines, const LineProcessor& processor,
+                     Limits limits)
+    : client_(&client, SocketRole::kClient),
+      server_(&server, SocketRole::kServer),
+      settings_(settings),
+      log_(log),
+      lines_(lines),
+      processor_(processor),
+      limits_(limits) {
+  lines_.startStream();
+  buffer_.resize(limits_.receive_size);
+}
+
+void RelayLink::onEvent(SocketRole role, SocketEvent event) {
+  Side& s = side(role);
+  switch (event) {
+    case SocketEvent::kReadable:
+      pull(s, 1);
+      break;
+    case SocketEvent::kWritable:
+      flush(s);
+      break;
+    case SocketEvent::kClosed:
+      s.closed_seen = true;
+      pull(s, kBurstChunks);  // settle() asks for the rest
+      break;
+  }
+}
+
+void RelayLink::sendToClient(std::string_view reply) { write(client_, reply); }
+
+bool RelayLink::canRead(const Side& s) const {
+  return !s.input_ended && !s.send_failed && !shouldPause(s);
+}
+
+bool RelayLink::shouldPause(const Side& s) const {
+  // A side feeds mainly the other side's queue (relayed text), and now and
+  // then its own (query replies to the client, refusals to the game).
+  const Side& o = &s == &client_ ? server_ : client_;
+  return o.outgoing.size() >= limits_.bound ||
+         s.outgoing.size() >= limits_.hard_bound;
+}
+
+bool RelayLink::pull(Side& s, int chunks) {
+  for (int i = 0; i < chunks; ++i) {
+    if (!canRead(s)) return false;
+    IoResult r = s.socket->receive(buffer_.data(), buffer_.size());
+    switch (r.status) {
+      case IoStatus::kDone: {
+        std::string_view chunk(buffer_.data(), r.bytes);
+        if (s.role == SocketRole::kClient)
+          onClientChunk(chunk);
+        else
+          onServerChunk(chunk);
+        break;
+      }
+      case IoStatus::kWouldBlock:
+        // After kClosed everything the peer sent is already here.
+        if (s.closed_seen) endInput(s, IoResult{IoStatus::kEndOfStream});
+        return false;
+      case IoStatus::kEndOfStream:
+      case IoStatus::kFailed:
+        endInput(s, r);
+        return false;
+    }
+  }
+  return canRead(s);
+}
+
+void RelayLink::endInput(Side& s, const IoResult& result) {
+  s.input_ended = true;
+  if (!s.end_reason.empty()) return;
+  s.end_reason = result.status == IoStatus::kFailed
+                     ? std::string(sideName(s.role)) +
+                           " connection lost (error " +
+                           std::to_string(result.error) + ")"
+                     : std::string(sideName(s.role)) + " closed";
+}
+
+void RelayLink::onClientChunk(std::string_view chunk) {
+  // While the game echoes, the player is typing a password: it is relayed,
+  // but never logged, collected or looked at as a query.
+  const bool hidden = server_filter_.gameEchoes();
+  const bool masslog = settings_.masslog;
+  if (masslog) log_.append(kClientRecordPrefix, hidden ? kHiddenInput : chunk);
+  std::optional<std::string> line = lines_.feed(chunk, !hidden);
+  if (line) {
+    if (masslog) log_.append(kLineRecordPrefix, *line);
+    // Its key strokes have gone to the game one by one already.
+    if (processor_) processor_(*line);
+  }
+  if (hidden || !processor_) {
+    write(server_, chunk);
+    return;
+  }
+  const std::string forward = processor_(chunk);
+  if (!forward.empty()) write(server_, forward);
+}
+
+void RelayLink::onServerChunk(std::string_view chunk) {
+  if (settings_.masslog) log_.append(kServerRecordPrefix, chunk);
+  std::string to_client;
+  std::string to_server;
+  to_client.reserve(chunk.size());
+  server_filter_.feed(chunk, &to_client, &to_server);
+  if (!to_server.empty()) write(server_, to_server);
+  if (!to_client.empty()) write(client_, to_client);
+}
+
+void RelayLink::write(Side& to, std::string_view bytes) {
+  if (to.send_failed || bytes.empty()) return;
+  if (to.outgoing.empty()) {
+    while (!bytes.empty()) {
+      IoResult r = to.socket->send(bytes.data(), bytes.size());
+      if (r.status == IoStatus::kDone) {
+        bytes.remove_prefix(r.bytes);
+      } else if (r.status == IoStatus::kWouldBlock) {
+        break;
+      } else {
+        failSend(to, r);
+        return;
+      }
+    }
+  }
+  to.outgoing.append(bytes);
+}
+
+void RelayLink::flush(Side& s) {
+  while (!s.outgoing.empty() && !s.send_failed) {
+    std::string_view piece = s.outgoing.front();
+    IoResult r = s.socket->send(piece.data(), piece.size());
+    if (r.status == IoStatus::kDone) {
+      s.outgoing.consume(r.bytes);
+    } else if (r.status == IoStatus::kWouldBlock) {
+      return;
+    } else {
+      failSend(s, r);
+    }
+  }
+}
+
+void RelayLink::failSend(Side& s, const IoResult& result) {
+  s.send_failed = true;
+  s.outgoing.clear();
+  if (s.end_reason.empty())
+    s.end_reason = std::string(sideName(s.role)) + " connection lost (error " +
+                   std::to_string(result.error) + ")";
+}
+
+bool RelayLink::settle() {
+  bool more = false;
+  // Resuming one side only adds to queues, so this ends after a few rounds.
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (Side* s : {&client_, &server_}) {
+      const bool was_paused = s->paused;
+      s->paused = shouldPause(*s);
+      if (was_paused && !s->paused && canRead(*s)) {
+        // A transition-reporting driver sends no new kReadable for data
+        // that arrived while we were not reading: go and get it.
+        more = pull(*s, kBurstChunks) || more;
+        changed = true;
+      }
+    }
+  }
+  for (Side* s : {&client_, &server_}) {
+    if (s->closed_seen && canRead(*s)) more = true;
+    const bool reading = canRead(*s);
+    if (reading != s->reading) {
+      s->reading = reading;
+      s->socket->setReadInterest(reading);
+    }
+    const bool writing = !s->outgoing.empty() && !s->send_failed;
+    if (writing != s->writing) {
+      s->writing = writing;
+      s->socket->setWriteInterest(writing);
+    }
+  }
+  return more;
+}
+
+void RelayLink::continueReading() {
+  for (Side* s : {&client_, &server_})
+    if (canRead(*s)) pull(*s, kBurstChunks);
+}
+
+std::optional<std::string> RelayLink::finished() const {
+  for (const Side* s : {&client_, &server_}) {
+    if (s->send_failed) return s->end_reason;
+    const Side& o = s == &client_ ? server_ : client_;
+    // What the side sent before it closed is delivered first.
+    if (s->input_ended && o.outgoing.empty()) return s->end_reason;
+  }
+  return std::nullopt;
+}
+
+}  // namespace didedudu

@@ -1,0 +1,109 @@
+// The traffic of one link: relays both directions with queues and
+// backpressure, offers client text to the query processor, and writes the
+// traffic log.
+#ifndef DIDEDUDU_RELAY_RELAY_LINK_H_
+#define DIDEDUDU_RELAY_RELAY_LINK_H_
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "relay/byte_queue.h"
+#include "relay/line_assembler.h"
+#include "relay/line_processor.h"
+#include "relay/server_telnet_filter.h"
+#include "relay/socket_types.h"
+#include "relay/stream_socket.h"
+#include "relay/traffic_log.h"
+#include "settings/proxy_settings.h"
+
+namespace didedudu {
+
+// Borrows both sockets (owned by the ConnectionRelay's slots) and
+// everything else it is given; all outlive the link. UI thread only.
+//
+// Each side has a queue of what it has yet to be sent. A send takes what
+// it can and the rest waits for kWritable, so nothing is lost and the
+// order of replies and relayed text holds. Reading from a side stops while
+// the queue it feeds reaches `bound` (or the other queue `hard_bound`) and
+// resumes below it, so memory stays bounded.
+//
+// A side whose input ended (closed or broken) ends the link once what it
+// sent has been delivered to the other side; a side that cannot be sent
+// to ends it at once.
+class RelayLink {
+ public:
+  struct Limits {
+    std::size_t receive_size;
+    std::size_t bound;
+    std::size_t hard_bound;
+  };
+
+  RelayLink(StreamSocket& client, StreamSocket& server,
+            const ProxySettings& settings, TrafficLog& log,
+            LineAssembler& lines, const LineProcessor& processor,
+            Limits limits);
+
+  // An event of one of the two sockets (already matched by id).
+  void onEvent(SocketRole role, SocketEvent event);
+
+  // A query reply for the client, in order with relayed text.
+  void sendToClient(std::string_view reply);
+
+  // After each event: updates what the sockets are watched for and
+  // resumes reading where a queue has drained. True when a side still has
+  // input to read without a further event; the caller then calls
+  // continueReading() from a posted task.
+  bool settle();
+  void continueReading();
+
+  // Why the link has finished, or nullopt while it goes on.
+  std::optional<std::string> finished() const;
+
+ private:
+  struct Side {
+    Side(StreamSocket* s, SocketRole r) : socket(s), role(r) {}
+    StreamSocket* socket;
+    SocketRole role;
+    ByteQueue outgoing;
+    bool input_ended = false;
+    bool closed_seen = false;   // kClosed came: read without waiting
+    bool send_failed = false;
+    bool reading = true;        // read interest as last told the socket
+    bool writing = false;       // write interest as last told the socket
+    bool paused = false;        // as of the last settle()
+    std::string end_reason;
+  };
+
+  Side& side(SocketRole role) {
+    return role == SocketRole::kClient ? client_ : server_;
+  }
+  Side& other(const Side& s) { return &s == &client_ ? server_ : client_; }
+  bool canRead(const Side& s) const;
+  bool shouldPause(const Side& s) const;
+  // Receives up to `chunks` chunks; true when it stopped at that limit
+  // with more possibly waiting.
+  bool pull(Side& s, int chunks);
+  void endInput(Side& s, const IoResult& result);
+  void onClientChunk(std::string_view chunk);
+  void onServerChunk(std::string_view chunk);
+  void write(Side& to, std::string_view bytes);
+  void flush(Side& s);
+  void failSend(Side& s, const IoResult& result);
+
+  Side client_;
+  Side server_;
+  const ProxySettings& settings_;
+  TrafficLog& log_;
+  LineAssembler& lines_;
+  const LineProcessor& processor_;
+  const Limits limits_;
+  ServerTelnetFilter server_filter_;
+  std::string buffer_;  // one receive; holds nothing between calls
+};
+
+}  // namespace didedudu
+
+#endif  // DIDEDUDU_RELAY_RELAY_LINK_H_

@@ -1,0 +1,56 @@
+#include "relay/server_telnet_filter.h"
+
+namespace didedudu {
+namespace {
+
+bool isCompression(unsigned char option) {
+  return option == telnet::kCompress1 || option == telnet::kCompress2 ||
+         option == telnet::kCompress3;
+}
+
+}  // namespace
+
+void ServerTelnetFilter::feed(std::string_view chunk, std::string* to_client,
+                              std::string* to_server) {
+  for (char c : chunk) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool was_in_command = scanner_.inCommand();
+    const TelnetScanner::Kind kind = scanner_.feed(byte);
+    if (held_.empty()) {
+      // Only IAC in data starts a command that may need holding; bytes
+      // inside a subnegotiation pass at once.
+      if (!was_in_command && byte == telnet::kIac)
+        held_ += c;
+      else
+        *to_client += c;
+      continue;
+    }
+    if (kind == TelnetScanner::Kind::kOptionVerb) {
+      const unsigned char verb = scanner_.verb();
+      if (verb == telnet::kWill && isCompression(byte)) {
+        *to_server += static_cast<char>(telnet::kIac);
+        *to_server += static_cast<char>(telnet::kDont);
+        *to_server += c;
+        held_.clear();
+        continue;
+      }
+      if (byte == telnet::kEcho) {
+        if (verb == telnet::kWill) game_echoes_ = true;
+        if (verb == telnet::kWont) game_echoes_ = false;
+      }
+      *to_client += held_;
+      *to_client += c;
+      held_.clear();
+      continue;
+    }
+    held_ += c;
+    // IAC and a verb: wait for the option. Anything else is complete.
+    if (held_.size() == 2 && byte >= telnet::kWill &&
+        kind == TelnetScanner::Kind::kCommand)
+      continue;
+    *to_client += held_;
+    held_.clear();
+  }
+}
+
+}  // namespace didedudu

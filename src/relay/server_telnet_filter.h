@@ -1,0 +1,39 @@
+// Watches the game's telnet commands on their way to the client: declines
+// stream compression and follows the game's echo (a password prompt).
+#ifndef DIDEDUDU_RELAY_SERVER_TELNET_FILTER_H_
+#define DIDEDUDU_RELAY_SERVER_TELNET_FILTER_H_
+
+#include <string>
+#include <string_view>
+
+#include "relay/telnet_scanner.h"
+
+namespace didedudu {
+
+// The relay writes query replies into the client's stream, which would
+// corrupt a compressed stream; so offers of compression (IAC WILL 85, 86
+// or 87) are answered with IAC DONT for the game and never reach the
+// client. Every other byte passes unchanged and in order. A command split
+// across chunks is held back until it is complete (at most two bytes).
+//
+// IAC WILL ECHO means the game echoes, which a game asks for while a
+// password is typed; IAC WONT ECHO ends it. One filter per link; UI thread.
+class ServerTelnetFilter {
+ public:
+  // Appends what `chunk` gives the client to *to_client and the refusals
+  // for the game to *to_server.
+  void feed(std::string_view chunk, std::string* to_client,
+            std::string* to_server);
+
+  // True while the game has echo on (the client's input is a password).
+  bool gameEchoes() const { return game_echoes_; }
+
+ private:
+  TelnetScanner scanner_;
+  std::string held_;  // IAC, or IAC and a verb, waiting for the next byte
+  bool game_echoes_ = false;
+};
+
+}  // namespace didedudu
+
+#endif  // DIDEDUDU_RELAY_SERVER_TELNET_FILTER_H_
