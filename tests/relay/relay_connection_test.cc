@@ -1,0 +1,249 @@
+// Opening the listener and the connection procedure: every failure with
+// its message and what follows it, the retries, and the restarts that must
+// leave exactly one procedure waiting.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "relay/relay_messages.h"
+#include "support/relay_test_harness.h"
+
+namespace didedudu {
+namespace {
+
+using testing::FakeConnection;
+using testing::makeFakeConnection;
+using testing::RelayHarness;
+using Errors = std::vector<std::string>;
+
+struct ListenFailureCase {
+  const char* name;
+  ListenStep step;
+  const char* message;
+};
+
+class ListenFailureTest : public ::testing::TestWithParam<ListenFailureCase> {};
+
+TEST_P(ListenFailureTest, ReportedAndNoProcedureStarted) {
+  RelayHarness h;
+  h.network.failNextListen(GetParam().step);
+  EXPECT_FALSE(h.start());
+  EXPECT_EQ(h.ui.errors(), Errors{GetParam().message});
+  EXPECT_EQ(h.threads.started(), 0);
+  EXPECT_FALSE(h.relay->hasListener());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ListenFailureTest,
+    ::testing::Values(
+        ListenFailureCase{"Create", ListenStep::kCreate,
+                          "Failed to create service socket"},
+        ListenFailureCase{"BindWithoutDialog", ListenStep::kBind,
+                          "Failed to bind to service port"},
+        ListenFailureCase{"Listen", ListenStep::kListen,
+                          "Failed to listen on service port"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RelayListener, OpensOnTheListenAddressWithThePortsLow16Bits) {
+  RelayHarness h;
+  h.settings.listen_address = "0.0.0.0";
+  h.settings.service_port = 65536 + 4000;
+  ASSERT_TRUE(h.start());
+  using Call = std::pair<std::string, std::uint16_t>;
+  EXPECT_EQ(h.network.listenCalls(), (std::vector<Call>{{"0.0.0.0", 4000}}));
+  EXPECT_TRUE(h.network.lastListener()->waitForWaiting(1));
+}
+
+TEST(RelayListener, BindFailureLetsTheUserChooseAnotherPort) {
+  RelayHarness h;
+  h.network.failNextListen(ListenStep::kBind);
+  h.ui.choose_port = [&] {
+    h.settings.service_port = 4001;
+    return true;
+  };
+  EXPECT_TRUE(h.start());
+  EXPECT_EQ(h.ui.choose_port_calls, 1);
+  EXPECT_TRUE(h.ui.errors().empty());
+  ASSERT_EQ(h.network.listenCalls().size(), 2u);
+  EXPECT_EQ(h.network.listenCalls()[1].second, 4001);
+}
+
+TEST(RelayListener, SecondBindFailureIsFinal) {
+  RelayHarness h;
+  h.network.failNextListen(ListenStep::kBind);
+  h.network.failNextListen(ListenStep::kBind);
+  h.ui.choose_port = [] { return true; };
+  EXPECT_FALSE(h.start());
+  EXPECT_EQ(h.ui.errors(), Errors{"Failed to bind to service port"});
+  EXPECT_EQ(h.network.listenCalls().size(), 2u);
+  EXPECT_EQ(h.threads.started(), 0);
+}
+
+TEST(RelayListener, ListenerOpenedByTheDialogItselfStaysInService) {
+  RelayHarness h;
+  h.network.failNextListen(ListenStep::kBind);
+  h.ui.choose_port = [&] {
+    h.settings.service_port = 4002;
+    return h.relay->restartListener();  // the dialog's OK does this
+  };
+  EXPECT_TRUE(h.start());
+  EXPECT_TRUE(h.ui.errors().empty());
+  EXPECT_EQ(h.network.listenerCount(), 1u);
+  EXPECT_EQ(h.threads.started(), 1);
+  EXPECT_TRUE(h.network.lastListener()->waitForWaiting(1));
+  EXPECT_FALSE(h.network.lastListener()->isClosed());
+}
+
+TEST(RelayListener, RestartWhileWaitingLeavesOneProcedureOnTheNewListener) {
+  RelayHarness h;
+  ASSERT_TRUE(h.start());
+  auto first = h.network.lastListener();
+  ASSERT_TRUE(first->waitForWaiting(1));
+  ASSERT_TRUE(h.relay->restartListener());
+  auto second = h.network.lastListener();
+  ASSERT_NE(first, second);
+  EXPECT_TRUE(first->isClosed());
+  EXPECT_TRUE(first->waitForWaiting(0));
+  EXPECT_TRUE(second->waitForWaiting(1));
+  h.threads.runPosted();
+  EXPECT_TRUE(h.ui.errors().empty()) << h.ui.errors().front();
+  // The new listener serves.
+  RelayHarness::Link link = h.connect();
+  EXPECT_TRUE(link.client && link.game);
+}
+
+TEST(RelayListener, ShutdownWhileWaitingEndsTheProcedureSilently) {
+  RelayHarness h;
+  ASSERT_TRUE(h.start());
+  auto listener = h.network.lastListener();
+  ASSERT_TRUE(listener->waitForWaiting(1));
+  h.relay->beginShutdown();
+  EXPECT_TRUE(listener->isClosed());
+  h.threads.joinAll();
+  EXPECT_TRUE(h.ui.errors().empty());
+  EXPECT_FALSE(h.relay->restartListener()) << "nothing reopens after shutdown";
+}
+
+class ConnectionFailureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(h.start());
+    listener = h.network.lastListener();
+  }
+  // Offers a client and waits until the procedure has reported an error
+  // and waits again on the same listener.
+  std::shared_ptr<FakeConnection> offerAndWaitForRetry() {
+    auto client = makeFakeConnection("127.0.0.1:50000");
+    listener->offerClient(client);
+    EXPECT_TRUE(h.threads.pumpUntil([&] { return !h.ui.errors().empty(); }));
+    EXPECT_TRUE(listener->waitForWaiting(1));
+    return client;
+  }
+  RelayHarness h;
+  std::shared_ptr<testing::FakeListener> listener;
+};
+
+TEST_F(ConnectionFailureTest, AcceptFailureRetriesOnTheSameListener) {
+  listener->offerFailure("too many open files");
+  ASSERT_TRUE(h.threads.pumpUntil([&] { return !h.ui.errors().empty(); }));
+  EXPECT_EQ(h.ui.errors(), Errors{"Failed to negotiate connection with mud client"});
+  EXPECT_TRUE(listener->waitForWaiting(1));
+  EXPECT_EQ(h.network.listenerCount(), 1u);
+  EXPECT_TRUE(h.connect().client);
+}
+
+TEST_F(ConnectionFailureTest, LookupFailureDropsTheClientAndRetries) {
+  h.network.setAddresses({});
+  auto client = offerAndWaitForRetry();
+  EXPECT_EQ(h.ui.errors(), Errors{"Failed to resolve Orlith hostname"});
+  EXPECT_TRUE(client->closed);
+  EXPECT_FALSE(h.relay->connected());
+  h.network.setAddresses({"127.0.0.1:4000"});
+  EXPECT_TRUE(h.connect().game);
+}
+
+TEST_F(ConnectionFailureTest, ConnectFailureNamesTheErrorNumber) {
+  h.network.refuse("127.0.0.1:4000", 111);
+  auto client = offerAndWaitForRetry();
+  EXPECT_EQ(h.ui.errors(), Errors{"Failed to connect to Orlith (error 111)"});
+  EXPECT_TRUE(client->closed);
+  EXPECT_EQ(h.network.lookups(), std::vector<std::string>{"game.example:4000"});
+}
+
+TEST_F(ConnectionFailureTest, EveryAddressIsTriedInOrder) {
+  h.network.setAddresses({"[::1]:4000", "127.0.0.1:4000"});
+  h.network.refuse("[::1]:4000", 111);
+  RelayHarness::Link link = h.connect();
+  ASSERT_TRUE(link.game);
+  EXPECT_EQ(link.game->peer, "127.0.0.1:4000");
+  EXPECT_EQ(h.network.connects(),
+            (std::vector<std::string>{"[::1]:4000", "127.0.0.1:4000"}));
+  EXPECT_TRUE(h.ui.errors().empty());
+}
+
+TEST_F(ConnectionFailureTest, LastAddressErrorIsReported) {
+  h.network.setAddresses({"[::1]:4000", "127.0.0.1:4000"});
+  h.network.refuse("[::1]:4000", 101);
+  h.network.refuse("127.0.0.1:4000", 111);
+  offerAndWaitForRetry();
+  EXPECT_EQ(h.ui.errors(), Errors{"Failed to connect to Orlith (error 111)"});
+}
+
+TEST_F(ConnectionFailureTest, RegistrationFailureClosesBothAndRetries) {
+  auto client = makeFakeConnection("127.0.0.1:50000");
+  client->register_fails = true;
+  listener->offerClient(client);
+  ASSERT_TRUE(h.threads.pumpUntil([&] { return !h.ui.errors().empty(); }));
+  EXPECT_EQ(h.ui.errors(), Errors{"Failed to connect sockets to event loop"});
+  EXPECT_TRUE(client->closed);
+  ASSERT_EQ(h.network.gameCount(), 1u);
+  EXPECT_TRUE(h.network.game(0)->closed);
+  EXPECT_FALSE(h.relay->connected());
+  EXPECT_TRUE(listener->waitForWaiting(1));
+  EXPECT_EQ(h.network.listenerCount(), 1u);
+  EXPECT_TRUE(h.connect().game);
+}
+
+TEST_F(ConnectionFailureTest, LinkOfAReplacedListenerIsClosedUnused) {
+  auto client = makeFakeConnection("127.0.0.1:50000");
+  listener->offerClient(client);
+  ASSERT_TRUE(h.threads.waitUntilPosted());
+  ASSERT_TRUE(h.relay->restartListener());
+  h.threads.runPosted();
+  EXPECT_FALSE(h.relay->connected());
+  // The procedure may still hold its share of the pair for a moment.
+  EXPECT_TRUE(h.threads.pumpUntil([&] { return client->closed.load(); }));
+  EXPECT_TRUE(h.network.lastListener()->waitForWaiting(1));
+  EXPECT_TRUE(h.ui.errors().empty());
+}
+
+TEST_F(ConnectionFailureTest, NegativeGamePortIsLookedUpAsWritten) {
+  h.settings.host_port = -5;
+  ASSERT_TRUE(h.relay->restartListener());
+  listener = h.network.lastListener();
+  h.network.setAddresses({});
+  offerAndWaitForRetry();
+  EXPECT_EQ(h.network.lookups(), std::vector<std::string>{"game.example:-5"});
+}
+
+TEST(RelayLinkState, ConnectedWhileLinkedAndNotesInOrder) {
+  RelayHarness h;
+  ASSERT_TRUE(h.start());
+  RelayHarness::Link link = h.connect();
+  ASSERT_TRUE(link.client && link.game);
+  EXPECT_TRUE(h.relay->connected());
+  EXPECT_EQ(link.client->role, SocketRole::kClient);
+  EXPECT_EQ(link.game->role, SocketRole::kServer);
+  std::vector<RelayNote> kinds;
+  for (const auto& note : h.ui.notes()) kinds.push_back(note.first);
+  EXPECT_EQ(kinds, (std::vector<RelayNote>{
+                       RelayNote::kListening, RelayNote::kWaitingForClient,
+                       RelayNote::kClientConnected, RelayNote::kGameConnected}));
+  EXPECT_EQ(h.network.listenerCount(), 1u);
+  EXPECT_EQ(h.network.lastListener()->waiting(), 0)
+      << "no one accepts while a client is served";
+}
+
+}  // namespace
+}  // namespace didedudu

@@ -1,0 +1,249 @@
+// The traffic of a link: query interception for line and key-stroke
+// clients, queues and backpressure, stale events, the end of a link, the
+// traffic log and its redaction, and the telnet filter in place.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/relay_test_harness.h"
+
+namespace didedudu {
+namespace {
+
+using testing::RelayHarness;
+
+std::string bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s += static_cast<char>(v);
+  return s;
+}
+
+class RelayTrafficTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(h.start());
+    link = h.connect();
+    ASSERT_TRUE(link.client && link.game);
+  }
+  RelayHarness h;
+  RelayHarness::Link link;
+};
+
+TEST_F(RelayTrafficTest, LineClientQueryAnsweredOtherLinesForwarded) {
+  h.clientSends(link, "item yeti\r\n");
+  h.clientSends(link, "look\r\n");
+  h.clientSends(link, "Item yeti\r\n");
+  EXPECT_EQ(link.client->sent, "answer(yeti)\n");
+  EXPECT_EQ(link.game->sent, "look\r\nItem yeti\r\n");
+}
+
+struct KeyStrokeCase {
+  const char* name;
+  std::string enter;  // how the client sends Enter
+};
+
+class KeyStrokeTest : public RelayTrafficTest,
+                      public ::testing::WithParamInterface<KeyStrokeCase> {};
+
+TEST_P(KeyStrokeTest, KeysForwardedAndLineAnswered) {
+  std::string typed = "item yeti";
+  for (char c : typed) h.clientSends(link, std::string(1, c));
+  h.clientSends(link, GetParam().enter);
+  EXPECT_EQ(link.game->sent, typed + GetParam().enter);
+  EXPECT_EQ(link.client->sent, "answer(yeti)\n");
+  EXPECT_EQ(h.relay->lineBuffer(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Enter, KeyStrokeTest,
+    ::testing::Values(KeyStrokeCase{"CrNul", std::string("\r\0", 2)},
+                      KeyStrokeCase{"CrLf", "\r\n"},
+                      KeyStrokeCase{"Lf", "\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RelayTrafficTest, EveryReceivedByteIsRelayedAndOfferedWhole) {
+  const std::string from_client = bytes({'a', 0, 'b', 255, 255, 0, '\r', 0});
+  const std::string from_game = bytes({'x', 0, 'y', '\r', 0, 255, 255, 1});
+  h.clientSends(link, from_client);
+  h.gameSends(link, from_game);
+  EXPECT_EQ(link.game->sent, from_client);
+  EXPECT_EQ(link.client->sent, from_game);
+  ASSERT_FALSE(h.processed.empty());
+  EXPECT_EQ(h.processed.back(), from_client);
+}
+
+TEST_F(RelayTrafficTest, CompressionOfferDeclinedAndHiddenFromClient) {
+  h.gameSends(link, "hello" + bytes({255, 251}));
+  h.gameSends(link, bytes({86}) + "world");
+  EXPECT_EQ(link.client->sent, "helloworld");
+  EXPECT_EQ(link.game->sent, bytes({255, 254, 86}));
+}
+
+TEST_F(RelayTrafficTest, WhatASendDidNotTakeWaitsInOrder) {
+  link.client->send_window = 3;
+  h.gameSends(link, "first ");
+  h.clientSends(link, "item yeti\r\n");  // the reply queues behind
+  h.gameSends(link, "second");
+  EXPECT_EQ(link.client->sent, "fir");
+  EXPECT_TRUE(link.client->write_interest);
+  link.client->send_window = static_cast<size_t>(-1);
+  h.clientEvent(link, SocketEvent::kWritable);
+  EXPECT_EQ(link.client->sent, "first answer(yeti)\nsecond");
+  EXPECT_FALSE(link.client->write_interest);
+}
+
+TEST_F(RelayTrafficTest, FullQueueStopsReadingUntilItDrains) {
+  link.client->send_window = 0;
+  std::string expected;
+  const std::string block(ConnectionRelay::kReceiveSize, 'g');
+  size_t chunks = 0;
+  while (link.game->read_interest) {
+    std::string chunk = block;
+    chunk[0] = static_cast<char>('a' + chunks % 26);
+    expected += chunk;
+    h.gameSends(link, chunk);
+    ASSERT_LT(++chunks, 1000u) << "reading never stopped";
+  }
+  EXPECT_GE(expected.size(), ConnectionRelay::kQueueBound);
+  // More arrives while paused; an event now must not read it.
+  const int calls = link.game->receive_calls;
+  for (int i = 0; i < 3; ++i) {
+    std::string chunk = block;
+    chunk[0] = static_cast<char>('0' + i);
+    expected += chunk;
+    link.game->incoming.push_back(chunk);
+  }
+  h.gameEvent(link, SocketEvent::kReadable);
+  EXPECT_EQ(link.game->receive_calls, calls);
+  // The client drains: reading resumes by itself and everything arrives.
+  link.client->send_window = static_cast<size_t>(-1);
+  h.clientEvent(link, SocketEvent::kWritable);
+  h.threads.runPosted();
+  EXPECT_TRUE(link.game->read_interest);
+  EXPECT_EQ(link.client->sent.size(), expected.size());
+  EXPECT_TRUE(link.client->sent == expected);
+}
+
+TEST_F(RelayTrafficTest, RepliesPilingUpStopReadingTheClient) {
+  link.client->send_window = 0;
+  size_t queries = 0;
+  while (link.client->read_interest) {
+    h.clientSends(link, "item " + std::string(4000, 'q') + "\r\n");
+    ASSERT_LT(++queries, 1000u) << "reading never stopped";
+  }
+  EXPECT_GE(queries * (4000 + 9), ConnectionRelay::kQueueHardBound);
+  link.client->send_window = static_cast<size_t>(-1);
+  h.clientEvent(link, SocketEvent::kWritable);
+  EXPECT_TRUE(link.client->read_interest);
+  EXPECT_EQ(link.client->sent.size(), queries * (4000 + 9));
+}
+
+TEST_F(RelayTrafficTest, GameCloseDeliversWhatIsQueuedFirst) {
+  link.client->send_window = 0;
+  h.gameSends(link, "last words");
+  link.game->end_of_stream = true;
+  h.gameEvent(link, SocketEvent::kReadable);
+  EXPECT_TRUE(h.relay->connected()) << "ended before the client had it all";
+  link.client->send_window = static_cast<size_t>(-1);
+  h.clientEvent(link, SocketEvent::kWritable);
+  EXPECT_EQ(link.client->sent, "last words");
+  EXPECT_FALSE(h.relay->connected());
+  EXPECT_TRUE(link.client->closed && link.game->closed);
+  EXPECT_EQ(h.network.listenerCount(), 2u) << "the listener is opened anew";
+  EXPECT_TRUE(h.network.listener(0)->isClosed());
+  EXPECT_EQ(h.ui.animation_restarts, 1);
+  EXPECT_EQ(h.ui.count(RelayNote::kLinkClosed), 1);
+}
+
+TEST_F(RelayTrafficTest, ClosedEventReadsWhatRemainsWithoutMoreEvents) {
+  std::string expected;
+  for (int i = 0; i < 40; ++i) {
+    std::string chunk(100, static_cast<char>('A' + i % 26));
+    expected += chunk;
+    link.game->incoming.push_back(chunk);
+  }
+  link.game->end_of_stream = true;
+  h.gameEvent(link, SocketEvent::kClosed);
+  h.threads.pumpUntil([&] { return !h.relay->connected(); });
+  EXPECT_EQ(link.client->sent, expected);
+  EXPECT_FALSE(h.relay->connected());
+}
+
+TEST_F(RelayTrafficTest, FailedSendEndsTheLink) {
+  link.game->send_error = 104;
+  h.clientSends(link, "look\r\n");
+  EXPECT_FALSE(h.relay->connected());
+  EXPECT_TRUE(link.client->closed);
+}
+
+TEST_F(RelayTrafficTest, EventsOfAClosedLinkAreDropped) {
+  link.client->end_of_stream = true;
+  h.clientEvent(link, SocketEvent::kReadable);
+  ASSERT_FALSE(h.relay->connected());
+  RelayHarness::Link next = h.connect("127.0.0.1:50001");
+  ASSERT_TRUE(next.client && next.game);
+  // Late events of the first link, carrying its sockets' ids.
+  h.gameEvent(link, SocketEvent::kClosed);
+  h.clientEvent(link, SocketEvent::kClosed);
+  h.clientEvent(link, SocketEvent::kReadable);
+  h.threads.runPosted();
+  EXPECT_TRUE(h.relay->connected());
+  EXPECT_EQ(next.client->receive_calls, 0);
+  EXPECT_EQ(next.game->receive_calls, 0);
+  h.clientSends(next, "look\r\n");
+  EXPECT_EQ(next.game->sent, "look\r\n");
+}
+
+TEST_F(RelayTrafficTest, UnfinishedLineCarriesIntoTheNextLink) {
+  h.clientSends(link, "i");
+  h.clientSends(link, "t");
+  link.client->end_of_stream = true;
+  h.clientEvent(link, SocketEvent::kReadable);
+  RelayHarness::Link next = h.connect("127.0.0.1:50001");
+  ASSERT_TRUE(next.client);
+  for (char c : std::string("em x\r")) h.clientSends(next, std::string(1, c));
+  EXPECT_EQ(next.client->sent, "answer(x)\n");
+}
+
+TEST_F(RelayTrafficTest, TrafficLogRecordsInOrder) {
+  h.settings.masslog = true;
+  h.clientSends(link, "a");
+  h.clientSends(link, "\r\n");
+  h.gameSends(link, "ok");
+  h.clientSends(link, "look\r\n");
+  EXPECT_EQ(h.log.text,
+            "\ngot: a"
+            "\ngot: \r\n"
+            "\nen masse: a\r"
+            "\nrgot: ok"
+            "\ngot: look\r\n");
+}
+
+TEST_F(RelayTrafficTest, TrafficLogOffWritesNothing) {
+  h.clientSends(link, "a");
+  h.clientSends(link, "\r");
+  h.gameSends(link, "ok");
+  EXPECT_EQ(h.log.text, "");
+}
+
+TEST_F(RelayTrafficTest, PasswordNeverLoggedNorOfferedAsQuery) {
+  h.settings.masslog = true;
+  h.gameSends(link, "Password: " + bytes({255, 251, 1}));
+  h.processed.clear();
+  h.clientSends(link, "item secret\r\n");
+  for (char c : std::string("pw\r")) h.clientSends(link, std::string(1, c));
+  EXPECT_EQ(link.game->sent, "item secret\r\npw\r");
+  EXPECT_EQ(link.client->sent, "Password: " + bytes({255, 251, 1}));
+  EXPECT_TRUE(h.processed.empty());
+  EXPECT_EQ(h.log.text.find("secret"), std::string::npos);
+  EXPECT_EQ(h.log.text.find("en masse"), std::string::npos);
+  EXPECT_NE(h.log.text.find("\ngot: <password hidden>"), std::string::npos);
+  // Echo back on: queries work again.
+  h.gameSends(link, bytes({255, 252, 1}) + "\r\n");
+  h.clientSends(link, "item yeti\r\n");
+  EXPECT_NE(link.client->sent.find("answer(yeti)\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace didedudu

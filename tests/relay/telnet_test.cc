@@ -1,0 +1,162 @@
+// The game-side telnet filter (compression declined, echo followed) and
+// the line assembly of key-stroke clients.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "relay/line_assembler.h"
+#include "relay/server_telnet_filter.h"
+
+namespace didedudu {
+namespace {
+
+std::string bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s += static_cast<char>(v);
+  return s;
+}
+
+const std::string kIac = bytes({255});
+std::string will(int option) { return bytes({255, 251, option}); }
+std::string wont(int option) { return bytes({255, 252, option}); }
+std::string dont(int option) { return bytes({255, 254, option}); }
+std::string doOpt(int option) { return bytes({255, 253, option}); }
+
+struct FilterCase {
+  const char* name;
+  std::string game_sends;
+  std::string client_gets;
+  std::string game_gets;
+};
+
+class ServerTelnetFilterTest : public ::testing::TestWithParam<FilterCase> {};
+
+// Every case must come out the same however the stream is cut into chunks:
+// whole, byte by byte, and in two at every position.
+TEST_P(ServerTelnetFilterTest, SameResultForEveryChunking) {
+  const FilterCase& c = GetParam();
+  std::vector<std::vector<std::string>> chunkings;
+  chunkings.push_back({c.game_sends});
+  std::vector<std::string> single;
+  for (char ch : c.game_sends) single.emplace_back(1, ch);
+  chunkings.push_back(single);
+  for (size_t cut = 1; cut < c.game_sends.size(); ++cut)
+    chunkings.push_back(
+        {c.game_sends.substr(0, cut), c.game_sends.substr(cut)});
+  for (const auto& chunks : chunkings) {
+    ServerTelnetFilter filter;
+    std::string to_client, to_game;
+    for (const std::string& chunk : chunks)
+      filter.feed(chunk, &to_client, &to_game);
+    EXPECT_EQ(to_client, c.client_gets) << "in " << chunks.size() << " chunks";
+    EXPECT_EQ(to_game, c.game_gets) << "in " << chunks.size() << " chunks";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServerTelnetFilterTest,
+    ::testing::Values(
+        FilterCase{"PlainText", "Welcome!\r\n", "Welcome!\r\n", ""},
+        FilterCase{"NulAndCrNul", bytes({'a', 0, '\r', 0, 'b'}),
+                   bytes({'a', 0, '\r', 0, 'b'}), ""},
+        FilterCase{"Compress2Declined", "hi" + will(86) + "there",
+                   "hithere", dont(86)},
+        FilterCase{"AllThreeDeclined", will(85) + will(86) + will(87), "",
+                   dont(85) + dont(86) + dont(87)},
+        FilterCase{"OtherWillPasses", will(1) + will(3) + will(24),
+                   will(1) + will(3) + will(24), ""},
+        FilterCase{"DoAndWontOfCompressPass", doOpt(86) + wont(86) + dont(87),
+                   doOpt(86) + wont(86) + dont(87), ""},
+        FilterCase{"EscapedIacThenWillByteIsData",
+                   kIac + kIac + bytes({251, 86}),
+                   kIac + kIac + bytes({251, 86}), ""},
+        FilterCase{"SubnegotiationHoldingWill86Passes",
+                   bytes({255, 250, 201, 255, 251, 86, 255, 240}) + "x",
+                   bytes({255, 250, 201, 255, 251, 86, 255, 240}) + "x", ""},
+        FilterCase{"WillAfterSubnegotiationDeclined",
+                   bytes({255, 250, 24, 1, 255, 240}) + will(86),
+                   bytes({255, 250, 24, 1, 255, 240}), dont(86)},
+        FilterCase{"TwoByteCommandPasses", "prompt>" + bytes({255, 249}),
+                   "prompt>" + bytes({255, 249}), ""},
+        FilterCase{"BinaryFfRunPasses", kIac + kIac + kIac + kIac,
+                   kIac + kIac + kIac + kIac, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ServerTelnetFilter, FollowsTheGamesEcho) {
+  ServerTelnetFilter filter;
+  std::string to_client, to_game;
+  EXPECT_FALSE(filter.gameEchoes());
+  filter.feed("Password: " + will(1).substr(0, 2), &to_client, &to_game);
+  EXPECT_FALSE(filter.gameEchoes()) << "the option has not come yet";
+  filter.feed(will(1).substr(2), &to_client, &to_game);
+  EXPECT_TRUE(filter.gameEchoes());
+  filter.feed(wont(1), &to_client, &to_game);
+  EXPECT_FALSE(filter.gameEchoes());
+  EXPECT_EQ(to_client, "Password: " + will(1) + wont(1));
+}
+
+struct LineCase {
+  const char* name;
+  std::vector<std::string> chunks;
+  std::vector<std::string> lines;  // completed, in order
+  std::string left;                // the buffer afterwards
+};
+
+class LineAssemblerTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineAssemblerTest, CollectsKeyStrokes) {
+  const LineCase& c = GetParam();
+  LineAssembler lines;
+  std::vector<std::string> got;
+  for (const std::string& chunk : c.chunks)
+    if (auto line = lines.feed(chunk, true)) got.push_back(*line);
+  EXPECT_EQ(got, c.lines);
+  EXPECT_EQ(lines.buffer(), c.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineAssemblerTest,
+    ::testing::Values(
+        LineCase{"EnterAsCrNul",
+                 {"i", "t", "e", "m", " ", "y", "e", "t", "i",
+                  std::string("\r\0", 2)},
+                 {"item yeti\r"},
+                 ""},
+        LineCase{"EnterAsCrLfChunk",
+                 {"i", "t", "e", "m", " ", "x", "\r\n"},
+                 {"item x\r"},
+                 ""},
+        LineCase{"LoneLf", {"a", "\n"}, {"a\n"}, ""},
+        LineCase{"WholeLinesAreNotCollected", {"item sword\r\n", "look\r\n"}, {},
+                 ""},
+        LineCase{"ShortLineCollectsItsFirstByte", {"n\r\n", "\r"}, {"n\r"}, ""},
+        LineCase{"TwoKeysInOnePacketCollectOne", {"ab", "c", "\r"}, {"ac\r"},
+                 ""},
+        LineCase{"BackspaceIsCollected", {"a", "\b", "\r"}, {"a\b\r"}, ""},
+        LineCase{"NegotiationIsNotAKey",
+                 {bytes({255, 253, 3}), bytes({255, 251, 24}), "i", "\r"},
+                 {"i\r"},
+                 ""},
+        LineCase{"NegotiationSplitAcrossChunks",
+                 {bytes({255}), bytes({253, 1}), "k", "\r"},
+                 {"k\r"},
+                 ""},
+        LineCase{"WindowSizeSubnegotiationIsNotAKey",
+                 {bytes({255, 250, 31}), bytes({0, 80, 0}), bytes({24, 255, 240}),
+                  "z", "\n"},
+                 {"z\n"},
+                 ""},
+        LineCase{"UnfinishedLineStays", {"a", "b"}, {}, "ab"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineAssembler, NothingIsCollectedWhileHidden) {
+  LineAssembler lines;
+  lines.feed("a", true);
+  EXPECT_FALSE(lines.feed("s", false));
+  EXPECT_FALSE(lines.feed("\r", false));
+  EXPECT_EQ(lines.buffer(), "a");
+}
+
+}  // namespace
+}  // namespace didedudu

@@ -1,0 +1,204 @@
+// In-memory stand-ins for the relay's platform interfaces: sockets whose
+// traffic a test scripts chunk by chunk, a listener that blocks like a real
+// one, a network with scripted failures, a UI thread the test pumps, and
+// recorders for the user interface and the traffic log.
+#ifndef DIDEDUDU_TESTS_SUPPORT_FAKE_RELAY_PLATFORM_H_
+#define DIDEDUDU_TESTS_SUPPORT_FAKE_RELAY_PLATFORM_H_
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "relay/listener.h"
+#include "relay/network.h"
+#include "relay/relay_threads.h"
+#include "relay/relay_ui.h"
+#include "relay/stream_socket.h"
+#include "relay/traffic_log.h"
+
+namespace didedudu::testing {
+
+// The far end of one fake connection, shared by the test and the socket;
+// it outlives the socket so a test can see what happened after the relay
+// closed it. Touched by the test's thread only once the relay owns the
+// socket (the connection thread reads nothing but `peer`).
+struct FakeConnection {
+  SocketId id = kNoSocket;
+  std::string peer;
+  // What the relay will receive: each entry comes out as one chunk (split
+  // only when longer than the receive size).
+  std::deque<std::string> incoming;
+  // Once `incoming` is empty: receive reports end of stream / this error.
+  bool end_of_stream = false;
+  std::optional<int> receive_error;
+  // What the relay sent, all of it.
+  std::string sent;
+  // How many more bytes send() takes before it would block.
+  std::size_t send_window = static_cast<std::size_t>(-1);
+  std::optional<int> send_error;
+  bool register_fails = false;
+  // Observed. `closed` may be set on the connection thread (a client that
+  // the procedure drops).
+  std::atomic<bool> closed{false};
+  std::optional<SocketRole> role;
+  bool read_interest = true;
+  bool write_interest = false;
+  int receive_calls = 0;
+};
+
+class FakeStreamSocket : public StreamSocket {
+ public:
+  explicit FakeStreamSocket(std::shared_ptr<FakeConnection> connection)
+      : c_(std::move(connection)) {}
+  ~FakeStreamSocket() override { c_->closed = true; }
+  SocketId id() const override { return c_->id; }
+  std::string peerName() const override { return c_->peer; }
+  bool startEvents(SocketRole role, std::string* cause) override;
+  IoResult receive(char* buffer, std::size_t capacity) override;
+  IoResult send(const char* data, std::size_t size) override;
+  void setReadInterest(bool wanted) override { c_->read_interest = wanted; }
+  void setWriteInterest(bool wanted) override { c_->write_interest = wanted; }
+
+ private:
+  std::shared_ptr<FakeConnection> c_;
+};
+
+// A new connection with a fresh id (ids count up across the process).
+std::shared_ptr<FakeConnection> makeFakeConnection(std::string peer);
+
+// Blocks in accept() until the test offers a client or closes it.
+class FakeListener : public Listener {
+ public:
+  explicit FakeListener(std::string name) : name_(std::move(name)) {}
+  AcceptResult accept() override;
+  void close() override;
+  std::string localName() const override { return name_; }
+
+  void offerClient(std::shared_ptr<FakeConnection> connection);
+  void offerFailure(std::string cause);
+  bool isClosed();
+  // Threads blocked in accept() right now.
+  int waiting();
+  // Waits (up to a few seconds) until exactly `count` threads wait.
+  bool waitForWaiting(int count);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<AcceptResult> queue_;
+  bool closed_ = false;
+  int waiting_ = 0;
+  std::string name_;
+};
+
+class FakeNetwork : public Network {
+ public:
+  ListenResult openListener(const std::string& address,
+                            std::uint16_t port) override;
+  LookupResult lookUp(const std::string& host,
+                      const std::string& service) override;
+  ConnectResult connect(const PeerAddress& address) override;
+
+  // Scripts, consumed in order by the next openListener calls.
+  void failNextListen(ListenStep step, std::string cause = "scripted");
+  // The addresses the look-up returns; empty: it fails.
+  void setAddresses(std::vector<std::string> names);
+  // Connecting to `name` fails with `error`.
+  void refuse(const std::string& name, int error);
+
+  std::shared_ptr<FakeListener> listener(std::size_t index);
+  std::shared_ptr<FakeListener> lastListener();
+  std::size_t listenerCount();
+  std::vector<std::pair<std::string, std::uint16_t>> listenCalls();
+  std::vector<std::string> lookups();
+  std::vector<std::string> connects();
+  // The game side of each successful connect, in order.
+  std::shared_ptr<FakeConnection> game(std::size_t index);
+  std::size_t gameCount();
+
+ private:
+  std::mutex mutex_;
+  std::deque<std::pair<ListenStep, std::string>> listen_failures_;
+  std::vector<std::shared_ptr<FakeListener>> listeners_;
+  std::vector<std::pair<std::string, std::uint16_t>> listen_calls_;
+  std::vector<std::string> addresses_{"127.0.0.1:4000"};
+  std::map<std::string, int> refusals_;
+  std::vector<std::string> lookups_;
+  std::vector<std::string> connects_;
+  std::vector<std::shared_ptr<FakeConnection>> games_;
+};
+
+// Connection threads are real threads; the UI thread is the test's own,
+// which runs posted tasks when it pumps.
+class FakeRelayThreads : public RelayThreads {
+ public:
+  ~FakeRelayThreads() override { joinAll(); }
+  void startConnectionThread(std::function<void()> procedure) override;
+  void postToUiThread(std::function<void()> task) override;
+
+  // Runs the tasks posted so far; returns how many ran.
+  int runPosted();
+  // Runs posted tasks until `done` holds, waiting up to a few seconds for
+  // more; false when it never did.
+  bool pumpUntil(const std::function<bool()>& done);
+  int started();
+  // Waits (up to a few seconds) until a task is posted, without running it.
+  bool waitUntilPosted();
+  // Waits for every connection thread to end (their listeners must be
+  // closed by then).
+  void joinAll();
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable posted_;
+  std::deque<std::function<void()>> tasks_;
+  std::vector<std::thread> threads_;
+  int started_ = 0;
+};
+
+class FakeRelayUi : public RelayUi {
+ public:
+  void reportError(std::string_view message, std::string_view cause) override;
+  void note(RelayNote note, std::string_view detail) override;
+  bool chooseServicePortAgain() override;
+  void restartAnimation() override { ++animation_restarts; }
+
+  std::vector<std::string> errors();  // messages, in order
+  std::vector<std::pair<RelayNote, std::string>> notes();
+  int count(RelayNote note);
+
+  // What chooseServicePortAgain does; by default nothing, returning false
+  // (like the console).
+  std::function<bool()> choose_port;
+  int choose_port_calls = 0;
+  int animation_restarts = 0;
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> errors_;
+  std::vector<std::pair<RelayNote, std::string>> notes_;
+};
+
+class RecordingTrafficLog : public TrafficLog {
+ public:
+  void append(std::string_view prefix, std::string_view bytes) override {
+    text += prefix;
+    text += bytes;
+  }
+  std::string text;  // everything appended, as the file would hold it
+};
+
+}  // namespace didedudu::testing
+
+#endif  // DIDEDUDU_TESTS_SUPPORT_FAKE_RELAY_PLATFORM_H_
