@@ -1,8 +1,12 @@
-// Entry point of the Windows program (placeholder until the tray shell
-// lands): checks that the toolchain, the resources and the libraries link.
+// Entry point of the Windows tray program.
 #include <windows.h>
 
-int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/,
+#include "win32/tray_shell.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/,
                    LPSTR /*command_line*/, int /*show_command*/) {
-  return 0;
+  // Never deleted: a connection thread may outlive the message loop (see
+  // TrayShell), and the process ends right after.
+  auto* shell = new didedudu::TrayShell(instance);
+  return shell->run();
 }

@@ -1,0 +1,92 @@
+#include "win32/registry_settings_store.h"
+
+#include <cstring>
+
+namespace didedudu {
+namespace {
+
+// The registry API wants NUL-terminated names.
+std::string terminated(std::string_view name) { return std::string(name); }
+
+HKEY openKey(const std::string& path, REGSAM access) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr,
+                      REG_OPTION_NON_VOLATILE, access, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
+    return nullptr;
+  return key;
+}
+
+}  // namespace
+
+RegistrySettingsStore::~RegistrySettingsStore() {
+  if (write_key_ != nullptr) RegCloseKey(write_key_);
+}
+
+bool RegistrySettingsStore::readRaw(std::string_view name, DWORD capacity,
+                                    std::string* out) {
+  HKEY key = openKey(key_path_, KEY_READ);
+  if (key == nullptr) return false;
+  std::string buffer(capacity, '\0');
+  DWORD size = capacity;
+  // No type output: the value is taken whatever its type.
+  LONG status = RegQueryValueExA(
+      key, terminated(name).c_str(), nullptr, nullptr,
+      reinterpret_cast<BYTE*>(buffer.data()), &size);
+  RegCloseKey(key);
+  // ERROR_MORE_DATA (the value needs more than `capacity`) is a failure too.
+  if (status != ERROR_SUCCESS || size > capacity) return false;
+  buffer.resize(size);
+  *out = std::move(buffer);
+  return true;
+}
+
+std::optional<std::string> RegistrySettingsStore::readText(
+    std::string_view name) {
+  std::string value;
+  if (!readRaw(name, 256, &value)) return std::nullopt;
+  // The terminator of a REG_SZ is not part of the text.
+  if (!value.empty() && value.back() == '\0') value.pop_back();
+  return value;
+}
+
+std::optional<uint32_t> RegistrySettingsStore::readNumber(
+    std::string_view name) {
+  std::string value;
+  if (!readRaw(name, sizeof(DWORD), &value)) return std::nullopt;
+  // A shorter value fills the low bytes of a zeroed DWORD.
+  DWORD number = 0;
+  std::memcpy(&number, value.data(), value.size());
+  return number;
+}
+
+bool RegistrySettingsStore::beginWrite() {
+  if (write_key_ != nullptr) endWrite();
+  write_key_ = openKey(key_path_, KEY_WRITE);
+  return write_key_ != nullptr;
+}
+
+void RegistrySettingsStore::writeText(std::string_view name,
+                                      std::string_view value) {
+  if (write_key_ == nullptr) return;
+  std::string text(value);  // with its terminating zero
+  RegSetValueExA(write_key_, terminated(name).c_str(), 0, REG_SZ,
+                 reinterpret_cast<const BYTE*>(text.c_str()),
+                 static_cast<DWORD>(text.size() + 1));
+}
+
+void RegistrySettingsStore::writeNumber(std::string_view name,
+                                        uint32_t value) {
+  if (write_key_ == nullptr) return;
+  DWORD number = value;
+  RegSetValueExA(write_key_, terminated(name).c_str(), 0, REG_DWORD,
+                 reinterpret_cast<const BYTE*>(&number), sizeof(number));
+}
+
+void RegistrySettingsStore::endWrite() {
+  if (write_key_ == nullptr) return;
+  RegCloseKey(write_key_);
+  write_key_ = nullptr;
+}
+
+}  // namespace didedudu

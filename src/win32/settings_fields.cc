@@ -1,0 +1,51 @@
+#include "win32/settings_fields.h"
+
+#include <tuple>
+
+namespace didedudu {
+
+SettingsFields SettingsFields::from(const ProxySettings& s) {
+  SettingsFields f;
+  f.service_port = static_cast<uint32_t>(s.service_port);
+  f.item_command = s.item_command;
+  f.qeq_command = s.qeq_command;
+  f.pops_command = s.pops_command;
+  f.loads_command = s.loads_command;
+  f.detail_command = s.detail_command;
+  f.mxp = s.mxp;
+  f.use_clipboard = s.use_clipboard;
+  return f;
+}
+
+bool SettingsFields::operator==(const SettingsFields& o) const {
+  auto tie = [](const SettingsFields& f) {
+    return std::tie(f.service_port, f.item_command, f.qeq_command,
+                    f.pops_command, f.loads_command, f.detail_command, f.mxp,
+                    f.use_clipboard);
+  };
+  return tie(*this) == tie(o);
+}
+
+bool applySettingsFields(const SettingsFields& fields,
+                         ProxySettings* settings,
+                         const std::function<void()>& restart_listener,
+                         const std::function<void()>& save) {
+  if (fields == SettingsFields::from(*settings)) return false;
+  if (fields.service_port != static_cast<uint32_t>(settings->service_port)) {
+    settings->service_port = static_cast<int32_t>(fields.service_port);
+    // The new port takes effect before the other fields: a connected
+    // client is dropped and the listener moves now.
+    if (restart_listener) restart_listener();
+  }
+  settings->item_command = fields.item_command;
+  settings->qeq_command = fields.qeq_command;
+  settings->detail_command = fields.detail_command;
+  settings->pops_command = fields.pops_command;
+  settings->loads_command = fields.loads_command;
+  settings->use_clipboard = fields.use_clipboard;
+  settings->mxp = fields.mxp;
+  if (save) save();
+  return true;
+}
+
+}  // namespace didedudu

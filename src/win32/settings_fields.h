@@ -1,0 +1,41 @@
+// What the Settings dialog edits, and how its OK applies it.
+#ifndef DIDEDUDU_WIN32_SETTINGS_FIELDS_H_
+#define DIDEDUDU_WIN32_SETTINGS_FIELDS_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "settings/proxy_settings.h"
+
+namespace didedudu {
+
+// The eight settings the dialog shows, as its fields hold them.
+struct SettingsFields {
+  uint32_t service_port = 0;
+  std::string item_command;
+  std::string qeq_command;
+  std::string pops_command;
+  std::string loads_command;
+  std::string detail_command;
+  bool mxp = false;
+  bool use_clipboard = false;
+
+  static SettingsFields from(const ProxySettings& settings);
+  bool operator==(const SettingsFields& o) const;
+};
+
+// Applies `fields` to *settings. When they equal the settings, nothing is
+// stored and false is returned. Otherwise a changed port is stored first
+// and `restart_listener` runs at once, before anything else is stored (it
+// may read *settings, and may even open the dialog again); then the five
+// words (item, qeq, detail, pops, loads) and the two flags (use clipboard,
+// then mxp) are stored, `save` runs, and true is returned.
+bool applySettingsFields(const SettingsFields& fields,
+                         ProxySettings* settings,
+                         const std::function<void()>& restart_listener,
+                         const std::function<void()>& save);
+
+}  // namespace didedudu
+
+#endif  // DIDEDUDU_WIN32_SETTINGS_FIELDS_H_

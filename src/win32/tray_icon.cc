@@ -1,0 +1,63 @@
+#include "win32/tray_icon.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace didedudu {
+namespace {
+
+// The first version of the record has room for 63 characters and a zero.
+constexpr size_t kTipCapacity = 64;
+
+void copyTip(char* to, std::string_view tip) {
+  const size_t n = std::min(tip.size(), kTipCapacity - 1);
+  std::memcpy(to, tip.data(), n);
+  to[n] = '\0';
+}
+
+}  // namespace
+
+void TrayIcon::init(HWND window, UINT callback_message, HICON icon,
+                    std::string_view tip) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  data_ = NOTIFYICONDATAA{};
+  // The first version of the record: the shell reads no field past szTip.
+  data_.cbSize = NOTIFYICONDATAA_V1_SIZE;
+  data_.hWnd = window;
+  data_.uID = 0;
+  data_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  data_.uCallbackMessage = callback_message;
+  data_.hIcon = icon;
+  copyTip(data_.szTip, tip);
+}
+
+void TrayIcon::setIcon(HICON icon) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  data_.hIcon = icon;
+}
+
+void TrayIcon::setTip(std::string_view tip) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  copyTip(data_.szTip, tip);
+}
+
+std::string TrayIcon::tip() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return data_.szTip;
+}
+
+void TrayIcon::add() { notify(NIM_ADD); }
+void TrayIcon::update() { notify(NIM_MODIFY); }
+void TrayIcon::remove() { notify(NIM_DELETE); }
+
+void TrayIcon::notify(DWORD action) {
+  NOTIFYICONDATAA copy;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    copy = data_;
+  }
+  // Outside the lock: the shell may take its time.
+  Shell_NotifyIconA(action, &copy);
+}
+
+}  // namespace didedudu

@@ -1,0 +1,49 @@
+// The program's one icon in the notification area.
+#ifndef DIDEDUDU_WIN32_TRAY_ICON_H_
+#define DIDEDUDU_WIN32_TRAY_ICON_H_
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace didedudu {
+
+inline constexpr char kTipNotConnected[] = "not connected";
+inline constexpr char kTipWaitingForPassword[] = "waiting for password";
+inline constexpr char kTipConnected[] = "connected";
+
+// The tray icon record (NOTIFYICONDATA in its first version: window, id 0,
+// NIF_MESSAGE | NIF_ICON | NIF_TIP, a callback message, an icon and a
+// tooltip of at most 63 characters). Written by the UI thread (animation)
+// and by the connection thread (tooltip), so every call takes a lock and
+// each tooltip is copied whole.
+class TrayIcon {
+ public:
+  // Fills the record; nothing is shown until add().
+  void init(HWND window, UINT callback_message, HICON icon,
+            std::string_view tip);
+
+  void setIcon(HICON icon);
+  // Cut to 63 characters.
+  void setTip(std::string_view tip);
+  std::string tip() const;
+
+  // Shell_NotifyIconA with NIM_ADD, NIM_MODIFY, NIM_DELETE and the record
+  // as it stands. Results are not examined.
+  void add();
+  void update();
+  void remove();
+
+ private:
+  void notify(DWORD action);
+
+  mutable std::mutex mutex_;
+  NOTIFYICONDATAA data_{};
+};
+
+}  // namespace didedudu
+
+#endif  // DIDEDUDU_WIN32_TRAY_ICON_H_

@@ -1,0 +1,47 @@
+// How the relay speaks to the Windows user: error boxes, the tray tooltip,
+// the Settings dialog and the tray animation.
+#ifndef DIDEDUDU_WIN32_TRAY_RELAY_UI_H_
+#define DIDEDUDU_WIN32_TRAY_RELAY_UI_H_
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+
+#include "relay/relay_ui.h"
+#include "win32/tray_icon.h"
+
+namespace didedudu {
+
+// Borrows the tray icon, which must outlive it. The window and the dialog
+// runner are set by the shell once the main window exists.
+class TrayRelayUi : public RelayUi {
+ public:
+  explicit TrayRelayUi(TrayIcon& tray) : tray_(tray) {}
+
+  void setWindow(HWND window) { window_.store(window); }
+  // Runs the Settings dialog modally (UI thread).
+  void setSettingsDialog(std::function<void()> run) {
+    run_settings_dialog_ = std::move(run);
+  }
+
+  // An error box with `message` only; the cause is not shown. Blocks the
+  // calling thread until dismissed.
+  void reportError(std::string_view message, std::string_view cause) override;
+  // kWaitingForClient sets the tooltip "not connected" and updates the
+  // icon; the other notes change nothing that the user sees.
+  void note(RelayNote note, std::string_view detail) override;
+  // The Settings dialog; false only when there is none to run.
+  bool chooseServicePortAgain() override;
+  // SetTimer id 69, 200 ms on the main window.
+  void restartAnimation() override;
+
+ private:
+  TrayIcon& tray_;
+  std::atomic<HWND> window_{nullptr};
+  std::function<void()> run_settings_dialog_;
+};
+
+}  // namespace didedudu
+
+#endif  // DIDEDUDU_WIN32_TRAY_RELAY_UI_H_

@@ -1,0 +1,237 @@
+#include "win32/tray_shell.h"
+
+#include "win32/about_dialog.h"
+#include "win32/embedded_data_set.h"
+#include "win32/error_box.h"
+#include "win32/window_messages.h"
+
+namespace didedudu {
+namespace {
+
+constexpr char kWinsockFailedMessage[] = "Failed to init winsock";
+
+bool opensTrayMenu(LPARAM mouse_message) {
+  switch (mouse_message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_USER:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+TrayShell* TrayShell::current_ = nullptr;
+
+TrayShell::TrayShell(HINSTANCE instance)
+    : instance_(instance),
+      settings_dialog_context_{&settings_,
+                               [this] { relay_.restartListener(); },
+                               [this] { settings_.save(store_); }} {
+  current_ = this;
+}
+
+int TrayShell::run() {
+  LoadStringA(instance_, IDS_APP_TITLE, title_, sizeof(title_));
+  LoadStringA(instance_, IDS_CLASS_NAME, class_name_, sizeof(class_name_));
+  registerWindowClass();
+  settings_.load(store_);
+  for (int i = 0; i < IDI_FRAME_COUNT; ++i)
+    frame_icons_[i] =
+        LoadIconA(instance_, MAKEINTRESOURCEA(IDI_FRAME_FIRST + i));
+
+  if (!database_.open()) {
+    showErrorBox(kDbInitFailedMessage);
+    return 0;
+  }
+  database_.loadUserDataFile(settings_.masslog);
+  const std::optional<std::string_view> data_set =
+      findEmbeddedDataSet(instance_);
+  database_.loadEmbeddedDataSet(settings_.masslog, data_set);
+  if (!data_set) showErrorBox(kCorruptExeMessage);
+
+  // Replies are copied for the window of our class, which exists from here.
+  clipboard_ = std::make_unique<WindowsClipboard>(class_name_);
+  processor_ = std::make_unique<QueryCommandProcessor>(
+      database_, settings_, relay_, clipboard_.get());
+  relay_.setLineProcessor(
+      [this](std::string_view text) { return processor_->processLine(text); });
+
+  if (!createMainWindowAndTrayIcon()) return 0;
+  accelerators_ = LoadAcceleratorsA(instance_, MAKEINTRESOURCEA(IDC_DIDEDUDU));
+
+  WSADATA winsock;
+  if (WSAStartup(MAKEWORD(2, 0), &winsock) != 0) {
+    showErrorBox(kWinsockFailedMessage);
+    return 0;
+  }
+  // On failure it has shown its error box; the program runs on without a
+  // listener until the Settings dialog opens one.
+  relay_.restartListener();
+
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    if (!TranslateAcceleratorA(message.hwnd, accelerators_, &message)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+  threads_.discardTasks();
+  return static_cast<int>(message.wParam);
+}
+
+void TrayShell::registerWindowClass() {
+  WNDCLASSEXA window_class{};
+  window_class.cbSize = sizeof(window_class);
+  window_class.style = CS_HREDRAW | CS_VREDRAW;
+  window_class.lpfnWndProc = &TrayShell::windowProc;
+  window_class.hInstance = instance_;
+  window_class.hIcon = LoadIconA(instance_, MAKEINTRESOURCEA(IDI_FRAME_FIRST));
+  window_class.hIconSm = window_class.hIcon;
+  window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  window_class.lpszMenuName = MAKEINTRESOURCEA(IDC_DIDEDUDU);
+  window_class.lpszClassName = class_name_;
+  RegisterClassExA(&window_class);
+}
+
+bool TrayShell::createMainWindowAndTrayIcon() {
+  // Never shown: the tray icon is the way in.
+  window_ = CreateWindowExA(0, class_name_, title_, WS_OVERLAPPEDWINDOW,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, nullptr, nullptr, instance_,
+                            nullptr);
+  if (window_ == nullptr) return false;
+  network_.setEventWindow(window_);
+  threads_.setWindow(window_);
+  relay_ui_.setWindow(window_);
+  relay_ui_.setSettingsDialog([this] { runSettingsDialog(); });
+
+  HMENU menu = LoadMenuA(instance_, MAKEINTRESOURCEA(IDC_DIDEDUDU));
+  popup_menu_ = GetSubMenu(menu, 0);
+  tray_.init(window_, WM_TRAY_NOTIFY, frame_icons_[0], kTipNotConnected);
+  tray_.add();
+  return true;
+}
+
+LRESULT CALLBACK TrayShell::windowProc(HWND window, UINT message,
+                                       WPARAM wparam, LPARAM lparam) {
+  if (current_ == nullptr)
+    return DefWindowProcA(window, message, wparam, lparam);
+  return current_->handleMessage(window, message, wparam, lparam);
+}
+
+LRESULT TrayShell::handleMessage(HWND window, UINT message, WPARAM wparam,
+                                 LPARAM lparam) {
+  if (taskbar_created_ != 0 && message == taskbar_created_) {
+    // The shell restarted: show the icon again as it was.
+    tray_.add();
+    return DefWindowProcA(window, message, wparam, lparam);
+  }
+  switch (message) {
+    case WM_CREATE:
+      SetTimer(window, kAnimationTimerId, kAnimationPeriodMs, nullptr);
+      taskbar_created_ = RegisterWindowMessageA("TaskbarCreated");
+      return 0;
+    case WM_DESTROY:
+      shutdown();
+      return 0;
+    case WM_COMMAND:
+      switch (LOWORD(wparam)) {
+        case IDM_ABOUT:
+        case IDM_EXIT:
+        case IDM_SETTINGS:
+          onCommand(window, LOWORD(wparam));
+          return 0;
+        default:
+          return DefWindowProcA(window, message, wparam, lparam);
+      }
+    case WM_TIMER:
+      animationTick();
+      return 0;
+    case WM_CLIENT_SOCKET:
+    case WM_SERVER_SOCKET: {
+      const WORD event = WSAGETSELECTEVENT(lparam);
+      // The relay knows readable, writable and closed; Winsock sends no
+      // other event for what was asked, but a stray one is ignored.
+      if (event != FD_READ && event != FD_WRITE && event != FD_CLOSE)
+        return 0;
+      const SocketId socket = static_cast<SocketId>(wparam);
+      if (message == WM_CLIENT_SOCKET)
+        relay_.onClientSocketEvent(socket, static_cast<SocketEvent>(event));
+      else
+        relay_.onServerSocketEvent(socket, static_cast<SocketEvent>(event));
+      return 0;
+    }
+    case WM_TRAY_NOTIFY:
+      onTrayNotify(lparam);
+      return 0;
+    case WM_RELAY_TASK:
+      threads_.runNextTask();
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wparam, lparam);
+  }
+}
+
+void TrayShell::onCommand(HWND window, WORD command) {
+  switch (command) {
+    case IDM_ABOUT:
+      AboutDialog::run(instance_, window);
+      break;
+    case IDM_EXIT:
+      DestroyWindow(window);
+      break;
+    case IDM_SETTINGS:
+      runSettingsDialog();
+      break;
+  }
+}
+
+void TrayShell::animationTick() {
+  if (relay_.connected()) {
+    if (frame_index_ == 0) {
+      KillTimer(window_, kAnimationTimerId);
+      tray_.setTip(kTipConnected);
+    } else {
+      tray_.setTip(kTipWaitingForPassword);
+    }
+  }
+  tray_.setIcon(frame_icons_[frame_index_]);
+  tray_.update();
+  frame_index_ = (frame_index_ + 1) % IDI_FRAME_COUNT;
+}
+
+void TrayShell::onTrayNotify(LPARAM mouse_message) {
+  if (!opensTrayMenu(mouse_message)) return;
+  SetForegroundWindow(window_);
+  // Centred 64 pixels left of the right edge and pushed below the screen,
+  // which the system corrects: the menu opens in the bottom right corner.
+  TrackPopupMenu(popup_menu_, TPM_BOTTOMALIGN | TPM_CENTERALIGN |
+                                  TPM_RIGHTBUTTON,
+                 GetSystemMetrics(SM_CXSCREEN) - 64,
+                 GetSystemMetrics(SM_CYSCREEN) + 32, 0, window_, nullptr);
+  // Lets the menu close properly when the user clicks elsewhere.
+  PostMessageA(window_, WM_NULL, 0, 0);
+}
+
+void TrayShell::runSettingsDialog() {
+  SettingsDialog::run(instance_, window_, &settings_dialog_context_);
+}
+
+void TrayShell::shutdown() {
+  // A connection thread waiting for a client ends silently.
+  relay_.beginShutdown();
+  database_.close();
+  relay_.closeConnections();
+  WSACleanup();
+  settings_.save(store_);
+  tray_.remove();
+  PostQuitMessage(0);
+}
+
+}  // namespace didedudu

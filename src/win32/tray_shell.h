@@ -1,0 +1,85 @@
+// The Windows program's frame: start-up, the hidden main window with its
+// message loop, the animated tray icon and its menu, and shutdown.
+#ifndef DIDEDUDU_WIN32_TRAY_SHELL_H_
+#define DIDEDUDU_WIN32_TRAY_SHELL_H_
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <memory>
+
+#include "db/equipment_database.h"
+#include "query/query_command_processor.h"
+#include "relay/connection_relay.h"
+#include "relay/traffic_log.h"
+#include "resource.h"
+#include "settings/proxy_settings.h"
+#include "win32/registry_settings_store.h"
+#include "win32/settings_dialog.h"
+#include "win32/tray_icon.h"
+#include "win32/tray_relay_ui.h"
+#include "win32/window_relay_threads.h"
+#include "win32/windows_clipboard.h"
+#include "win32/winsock_network.h"
+
+namespace didedudu {
+
+// One per process, made by WinMain and never destroyed: when the message
+// loop ends, a connection thread may still wait in a look-up or behind an
+// error box and use these members until the process exits.
+class TrayShell {
+ public:
+  explicit TrayShell(HINSTANCE instance);
+  TrayShell(const TrayShell&) = delete;
+  TrayShell& operator=(const TrayShell&) = delete;
+
+  // Start-up, the message loop until the quit message, and the exit code:
+  // 0 also when start-up fails (after an error box, except when the main
+  // window cannot be made).
+  int run();
+
+  // The main window's procedure; forwards to the one TrayShell.
+  static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wparam,
+                                     LPARAM lparam);
+
+ private:
+  LRESULT handleMessage(HWND window, UINT message, WPARAM wparam,
+                        LPARAM lparam);
+  void registerWindowClass();
+  bool createMainWindowAndTrayIcon();
+  void onCommand(HWND window, WORD command);
+  void animationTick();
+  void onTrayNotify(LPARAM mouse_message);
+  void runSettingsDialog();
+  void shutdown();
+
+  static TrayShell* current_;
+
+  HINSTANCE instance_;
+  char title_[100] = "";
+  char class_name_[100] = "";
+  HWND window_ = nullptr;
+  HMENU popup_menu_ = nullptr;
+  HACCEL accelerators_ = nullptr;
+  UINT taskbar_created_ = 0;
+  HICON frame_icons_[IDI_FRAME_COUNT] = {};
+  int frame_index_ = 0;
+
+  ProxySettings settings_;
+  RegistrySettingsStore store_;
+  EquipmentDatabase database_;
+  std::unique_ptr<WindowsClipboard> clipboard_;
+  TrayIcon tray_;
+  FileTrafficLog traffic_log_;
+  WinsockNetwork network_;
+  WindowRelayThreads threads_;
+  TrayRelayUi relay_ui_{tray_};
+  ConnectionRelay relay_{settings_, network_, threads_, relay_ui_,
+                         traffic_log_};
+  std::unique_ptr<QueryCommandProcessor> processor_;
+  SettingsDialog::Context settings_dialog_context_;
+};
+
+}  // namespace didedudu
+
+#endif  // DIDEDUDU_WIN32_TRAY_SHELL_H_

@@ -1,0 +1,77 @@
+#include "win32/window_relay_threads.h"
+
+#include <memory>
+
+#include "win32/window_messages.h"
+
+namespace didedudu {
+namespace {
+
+DWORD WINAPI threadMain(LPVOID parameter) {
+  std::unique_ptr<std::function<void()>> procedure(
+      static_cast<std::function<void()>*>(parameter));
+  (*procedure)();
+  return 0;
+}
+
+}  // namespace
+
+void WindowRelayThreads::setWindow(HWND window) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  window_ = window;
+}
+
+void WindowRelayThreads::startConnectionThread(
+    std::function<void()> procedure) {
+  auto* parameter = new std::function<void()>(std::move(procedure));
+  HANDLE thread =
+      CreateThread(nullptr, 0, &threadMain, parameter, 0, nullptr);
+  if (thread == nullptr) {
+    delete parameter;
+    return;
+  }
+  CloseHandle(thread);
+}
+
+void WindowRelayThreads::postToUiThread(std::function<void()> task) {
+  std::function<void()> unrun;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::uint64_t serial = next_serial_++;
+    tasks_.emplace_back(serial, std::move(task));
+    // Posting under the lock keeps messages and queue in the same order.
+    if (window_ != nullptr &&
+        PostMessageA(window_, WM_RELAY_TASK, 0, 0))
+      return;
+    for (auto it = tasks_.begin(); it != tasks_.end(); ++it) {
+      if (it->first == serial) {
+        unrun = std::move(it->second);
+        tasks_.erase(it);
+        break;
+      }
+    }
+  }
+  // `unrun` is destroyed here, outside the lock.
+}
+
+void WindowRelayThreads::runNextTask() {
+  std::function<void()> task;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (tasks_.empty()) return;
+    task = std::move(tasks_.front().second);
+    tasks_.pop_front();
+  }
+  if (task) task();
+}
+
+void WindowRelayThreads::discardTasks() {
+  std::deque<std::pair<std::uint64_t, std::function<void()>>> dropped;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dropped.swap(tasks_);
+    window_ = nullptr;
+  }
+}
+
+}  // namespace didedudu

@@ -1,0 +1,50 @@
+// The relay's threads on Windows: CreateThread for the connection
+// procedure, and window messages to bring work back to the UI thread.
+#ifndef DIDEDUDU_WIN32_WINDOW_RELAY_THREADS_H_
+#define DIDEDUDU_WIN32_WINDOW_RELAY_THREADS_H_
+
+#include <windows.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <utility>
+
+#include "relay/relay_threads.h"
+
+namespace didedudu {
+
+// A posted task waits in a locked queue and a WM_RELAY_TASK message is
+// posted to the window for it; the window procedure calls runNextTask. So
+// tasks run on the UI thread, in the order posted, behind the socket
+// events already queued, and also inside modal loops (dialogs, menus,
+// message boxes), which dispatch the window's messages.
+class WindowRelayThreads : public RelayThreads {
+ public:
+  ~WindowRelayThreads() override { discardTasks(); }
+
+  // The window that receives WM_RELAY_TASK; set before the first post.
+  void setWindow(HWND window);
+
+  // The thread handle is closed at once; the thread ends by itself.
+  void startConnectionThread(std::function<void()> procedure) override;
+  // From any thread. A task that cannot be posted (no window, or it is
+  // gone) is destroyed unrun.
+  void postToUiThread(std::function<void()> task) override;
+
+  // For WM_RELAY_TASK: runs the oldest waiting task, if any. UI thread.
+  void runNextTask();
+  // Destroys every waiting task unrun; for the end of the message loop.
+  void discardTasks();
+
+ private:
+  std::mutex mutex_;
+  HWND window_ = nullptr;
+  std::uint64_t next_serial_ = 0;
+  std::deque<std::pair<std::uint64_t, std::function<void()>>> tasks_;
+};
+
+}  // namespace didedudu
+
+#endif  // DIDEDUDU_WIN32_WINDOW_RELAY_THREADS_H_

@@ -1,0 +1,74 @@
+#include "win32/winsock_stream_socket.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "win32/window_messages.h"
+#include "win32/winsock_text.h"
+
+namespace didedudu {
+namespace {
+
+// One call moves at most this much; the relay calls again for the rest.
+int clampSize(std::size_t size) {
+  return static_cast<int>(std::min<std::size_t>(size, INT_MAX));
+}
+
+IoResult failure() {
+  IoResult result;
+  result.error = WSAGetLastError();
+  result.status =
+      result.error == WSAEWOULDBLOCK ? IoStatus::kWouldBlock : IoStatus::kFailed;
+  return result;
+}
+
+}  // namespace
+
+WinsockStreamSocket::WinsockStreamSocket(SOCKET socket, HWND event_window)
+    : socket_(socket), event_window_(event_window) {
+  BOOL on = TRUE;
+  setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY,
+             reinterpret_cast<const char*>(&on), sizeof(on));
+}
+
+WinsockStreamSocket::~WinsockStreamSocket() {
+  // Cancels the event registration too; events already queued are dropped
+  // by the relay, which no longer knows this id.
+  closesocket(socket_);
+}
+
+std::string WinsockStreamSocket::peerName() const {
+  return peerAddressText(socket_);
+}
+
+bool WinsockStreamSocket::startEvents(SocketRole role, std::string* cause) {
+  const UINT message =
+      role == SocketRole::kClient ? WM_CLIENT_SOCKET : WM_SERVER_SOCKET;
+  // Also makes the socket non-blocking.
+  if (WSAAsyncSelect(socket_, event_window_, message,
+                     FD_READ | FD_WRITE | FD_CLOSE) == 0)
+    return true;
+  if (cause != nullptr) *cause = socketErrorText(WSAGetLastError());
+  return false;
+}
+
+IoResult WinsockStreamSocket::receive(char* buffer, std::size_t capacity) {
+  const int n = recv(socket_, buffer, clampSize(capacity), 0);
+  if (n == SOCKET_ERROR) return failure();
+  IoResult result;
+  result.status = n == 0 ? IoStatus::kEndOfStream : IoStatus::kDone;
+  result.bytes = static_cast<std::size_t>(n);
+  return result;
+}
+
+IoResult WinsockStreamSocket::send(const char* data, std::size_t size) {
+  // Winsock never raises a signal for a broken connection.
+  const int n = ::send(socket_, data, clampSize(size), 0);
+  if (n == SOCKET_ERROR) return failure();
+  IoResult result;
+  result.status = IoStatus::kDone;
+  result.bytes = static_cast<std::size_t>(n);
+  return result;
+}
+
+}  // namespace didedudu

@@ -1,0 +1,406 @@
+// Works didedudu.exe's user interface from outside, as a person would: the
+// tray icon's menu, the Settings and About dialogs, error boxes, and the
+// clipboard. Each command prints what it saw and exits 0 when every check
+// held, 1 otherwise. Run under the same wine prefix as the program.
+//
+//   ui_driver wait-main                        the main window exists
+//   ui_driver settings OLD NEW WORD            Settings from the tray menu:
+//       the port field shows OLD; set the port to NEW and the item command
+//       to WORD, press OK; NEW accepts, OLD refuses; the registry holds the
+//       eight saved values with NEW and WORD
+//   ui_driver port-taken TAKEN NEW             the Settings dialog opened by
+//       itself showing TAKEN; set NEW, OK; NEW accepts
+//   ui_driver clipboard EXPECTED               the clipboard's text is
+//       EXPECTED (in which \n stands for a line feed)
+//   ui_driver exit PORT WORD                   Exit from the tray menu; the
+//       program ends and the eight values are in the registry
+//   ui_driver show-menu | show-settings | show-about
+//       opens it and leaves it open (for screenshots)
+//   ui_driver close-all                        closes open menus and dialogs
+//   ui_driver error-box EXPECTED               an error box with EXPECTED
+//       appears; it is dismissed
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "resource.h"
+#include "win32/registry_settings_store.h"
+#include "win32/window_messages.h"
+
+namespace {
+
+using didedudu::kRegistryKeyPath;
+using didedudu::WM_TRAY_NOTIFY;
+
+constexpr char kMainClass[] = "DIDEDUDU";
+constexpr char kDialogClass[] = "#32770";
+constexpr char kMenuClass[] = "#32768";
+constexpr DWORD kTimeoutMs = 15000;
+
+int failures = 0;
+
+void check(bool ok, const std::string& what) {
+  std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
+  std::fflush(stdout);
+  if (!ok) ++failures;
+}
+
+// Polls `found` every 50 ms until it returns non-null or the time is up.
+template <typename T>
+T waitFor(const std::function<T()>& found, DWORD timeout = kTimeoutMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (T value = found()) return value;
+    if (GetTickCount() - start > timeout) return T{};
+    Sleep(50);
+  }
+}
+
+HWND mainWindow() { return FindWindowExA(nullptr, nullptr, kMainClass, nullptr); }
+
+HWND visibleWindow(const char* window_class, const char* title) {
+  HWND w = FindWindowExA(nullptr, nullptr, window_class, title);
+  return w != nullptr && IsWindowVisible(w) ? w : nullptr;
+}
+
+HWND waitDialog(const char* title, DWORD timeout = kTimeoutMs) {
+  return waitFor<HWND>([title] { return visibleWindow(kDialogClass, title); },
+                       timeout);
+}
+
+bool waitGone(HWND w, DWORD timeout = kTimeoutMs) {
+  return waitFor<bool>([w] { return !IsWindow(w) || !IsWindowVisible(w); },
+                       timeout);
+}
+
+std::string windowText(HWND w) {
+  char text[1024] = "";
+  SendMessageTimeoutA(w, WM_GETTEXT, sizeof(text),
+                      reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
+                      nullptr);
+  return text;
+}
+
+void setWindowText(HWND w, const std::string& text) {
+  SendMessageTimeoutA(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                      SMTO_ABORTIFHUNG, 5000, nullptr);
+}
+
+// BM_CLICK: the button is pressed and released, as by the mouse. Posted,
+// because OK may keep the dialog's thread busy (the listener moves).
+void pressButton(HWND dialog, int id) {
+  PostMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+}
+
+// A mouse click at screen pixel (x, y).
+void clickAt(int x, int y) {
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  INPUT input[3] = {};
+  for (INPUT& i : input) {
+    i.type = INPUT_MOUSE;
+    i.mi.dx = MulDiv(x, 65535, width - 1);
+    i.mi.dy = MulDiv(y, 65535, height - 1);
+  }
+  input[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  input[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
+  input[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &input[0], sizeof(INPUT));
+  Sleep(100);
+  SendInput(1, &input[1], sizeof(INPUT));
+  Sleep(50);
+  SendInput(1, &input[2], sizeof(INPUT));
+}
+
+// Right-clicks the tray icon (its callback message) and waits for the menu.
+HWND openTrayMenu() {
+  HWND main = mainWindow();
+  if (main == nullptr) return nullptr;
+  PostMessageA(main, WM_TRAY_NOTIFY, 0, WM_RBUTTONDOWN);
+  return waitFor<HWND>([] { return visibleWindow(kMenuClass, nullptr); });
+}
+
+// The tray menu's items, top to bottom.
+enum MenuItem { kAbout = 0, kSettings = 1, kExit = 2 };
+constexpr int kMenuItems = 3;
+
+// Opens the tray menu and clicks `item` in it.
+bool chooseFromTrayMenu(MenuItem item) {
+  HWND menu = openTrayMenu();
+  if (menu == nullptr) {
+    check(false, "the tray menu opens");
+    return false;
+  }
+  RECT r;
+  GetWindowRect(menu, &r);
+  std::printf("menu at %ld,%ld-%ld,%ld\n", r.left, r.top, r.right, r.bottom);
+  // Items of equal height inside a thin frame.
+  const int frame = 3;
+  const int item_height = (r.bottom - r.top - 2 * frame) / kMenuItems;
+  Sleep(200);
+  clickAt((r.left + r.right) / 2, r.top + frame + item_height * item +
+                                      item_height / 2);
+  return waitGone(menu, 5000);
+}
+
+// Connects to 127.0.0.1:port; true when the connection was accepted.
+bool portAccepts(int port) {
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<u_short>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok =
+      connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+  closesocket(s);
+  return ok;
+}
+
+struct RegistryValue {
+  DWORD type;
+  std::string bytes;
+};
+
+std::map<std::string, RegistryValue> registryValues() {
+  std::map<std::string, RegistryValue> values;
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kRegistryKeyPath, 0, KEY_READ, &key) !=
+      ERROR_SUCCESS)
+    return values;
+  for (DWORD i = 0;; ++i) {
+    char name[256];
+    DWORD name_size = sizeof(name);
+    BYTE data[1024];
+    DWORD data_size = sizeof(data);
+    DWORD type = 0;
+    if (RegEnumValueA(key, i, name, &name_size, nullptr, &type, data,
+                      &data_size) != ERROR_SUCCESS)
+      break;
+    values[name] = {type, std::string(reinterpret_cast<char*>(data), data_size)};
+  }
+  RegCloseKey(key);
+  return values;
+}
+
+std::string describe(const RegistryValue& v) {
+  if (v.type == REG_DWORD && v.bytes.size() == 4) {
+    DWORD n;
+    std::memcpy(&n, v.bytes.data(), 4);
+    return "dword " + std::to_string(n);
+  }
+  if (v.type == REG_SZ) return "sz \"" + std::string(v.bytes.c_str()) + "\"";
+  return "type " + std::to_string(v.type);
+}
+
+// The eight values that saving writes, as the test expects them.
+void checkSavedValues(int port, const std::string& item_word) {
+  const auto values = registryValues();
+  for (const auto& [name, value] : values)
+    std::printf("  registry: %s = %s\n", name.c_str(), describe(value).c_str());
+  const std::map<std::string, std::string> expected = {
+      {"service port", "dword " + std::to_string(port)},
+      {"item command", "sz \"" + item_word + "\""},
+      {"qeq command", "sz \"qeq\""},
+      {"pops command", "sz \"pops\""},
+      {"loads command", "sz \"loads\""},
+      {"detail command", "sz \"details\""},
+      {"mxp", "dword 0"},
+      {"use clipboard", "dword 1"},
+  };
+  for (const auto& [name, want] : expected) {
+    auto it = values.find(name);
+    check(it != values.end() && describe(it->second) == want,
+          "registry \"" + name + "\" is " + want);
+  }
+  // Set by hand only: saving never writes them.
+  check(values.count("masslog") == 0, "registry has no \"masslog\"");
+  check(values.count("listen address") == 0,
+        "registry has no \"listen address\"");
+}
+
+int commandWaitMain() {
+  check(waitFor<HWND>(mainWindow) != nullptr, "the main window exists");
+  return failures;
+}
+
+int commandSettings(int old_port, int new_port, const std::string& word) {
+  if (!chooseFromTrayMenu(kSettings)) return ++failures;
+  HWND dialog = waitDialog("Settings");
+  check(dialog != nullptr, "Settings opens from the tray menu");
+  if (dialog == nullptr) return failures;
+  check(windowText(GetDlgItem(dialog, IDC_LOCAL_PORT)) ==
+            std::to_string(old_port),
+        "the port field shows " + std::to_string(old_port));
+  check(windowText(GetDlgItem(dialog, IDC_ITEM_COMMAND)) == "item",
+        "the item field shows item");
+  check(SendMessageA(GetDlgItem(dialog, IDC_USE_CLIPBOARD), BM_GETCHECK, 0,
+                     0) == BST_CHECKED,
+        "use clipboard is checked");
+  check(SendMessageA(GetDlgItem(dialog, IDC_USE_MXP), BM_GETCHECK, 0, 0) ==
+            BST_UNCHECKED,
+        "mxp is not checked");
+  setWindowText(GetDlgItem(dialog, IDC_LOCAL_PORT), std::to_string(new_port));
+  setWindowText(GetDlgItem(dialog, IDC_ITEM_COMMAND), word);
+  pressButton(dialog, IDOK);
+  check(waitGone(dialog), "OK closes the dialog");
+  check(waitFor<bool>([new_port] { return portAccepts(new_port); }, 5000),
+        "port " + std::to_string(new_port) + " accepts");
+  check(!portAccepts(old_port), "port " + std::to_string(old_port) + " refuses");
+  checkSavedValues(new_port, word);
+  return failures;
+}
+
+int commandPortTaken(int taken_port, int new_port) {
+  HWND dialog = waitDialog("Settings");
+  check(dialog != nullptr, "Settings opens by itself when the port is taken");
+  if (dialog == nullptr) return failures;
+  check(windowText(GetDlgItem(dialog, IDC_LOCAL_PORT)) ==
+            std::to_string(taken_port),
+        "the port field shows the taken port " + std::to_string(taken_port));
+  setWindowText(GetDlgItem(dialog, IDC_LOCAL_PORT), std::to_string(new_port));
+  pressButton(dialog, IDOK);
+  check(waitGone(dialog), "OK closes the dialog");
+  check(waitFor<bool>([new_port] { return portAccepts(new_port); }, 5000),
+        "port " + std::to_string(new_port) + " accepts");
+  check(waitFor<HWND>([] { return visibleWindow(kDialogClass, "Error"); },
+                      1500) == nullptr,
+        "no error box follows");
+  return failures;
+}
+
+std::string clipboardText() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE data = GetClipboardData(CF_TEXT)) {
+    if (const char* bytes = static_cast<const char*>(GlobalLock(data))) {
+      text = bytes;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+// `text` with each "\\n" turned into a line feed.
+std::string unescape(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+int commandClipboard(const std::string& expected) {
+  const std::string text = clipboardText();
+  std::printf("clipboard: \"%s\"\n", text.c_str());
+  check(text == expected, "the clipboard holds the plain reply");
+  return failures;
+}
+
+int commandExit(int port, const std::string& word) {
+  HWND main = mainWindow();
+  check(main != nullptr, "the main window exists");
+  if (main == nullptr) return failures;
+  DWORD process_id = 0;
+  GetWindowThreadProcessId(main, &process_id);
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, process_id);
+  if (!chooseFromTrayMenu(kExit)) return ++failures;
+  check(waitFor<bool>([main] { return !IsWindow(main); }),
+        "Exit destroys the main window");
+  if (process != nullptr) {
+    check(WaitForSingleObject(process, kTimeoutMs) == WAIT_OBJECT_0,
+          "the program ends");
+    CloseHandle(process);
+  }
+  checkSavedValues(port, word);
+  return failures;
+}
+
+int commandShow(const std::string& what) {
+  if (what == "show-menu") {
+    check(openTrayMenu() != nullptr, "the tray menu opens");
+  } else if (what == "show-settings") {
+    chooseFromTrayMenu(kSettings);
+    check(waitDialog("Settings") != nullptr, "Settings opens");
+  } else {
+    chooseFromTrayMenu(kAbout);
+    check(waitDialog("About") != nullptr, "About opens");
+  }
+  return failures;
+}
+
+int commandCloseAll() {
+  if (HWND menu = visibleWindow(kMenuClass, nullptr)) {
+    PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    waitGone(menu, 3000);
+  }
+  for (const char* title : {"Settings", "About"}) {
+    if (HWND dialog = visibleWindow(kDialogClass, title)) {
+      pressButton(dialog, IDCANCEL);
+      check(waitGone(dialog), std::string(title) + " closes with Cancel");
+    }
+  }
+  return failures;
+}
+
+int commandErrorBox(const std::string& expected) {
+  HWND box = waitDialog("Error");
+  check(box != nullptr, "an error box appears");
+  if (box == nullptr) return failures;
+  // The message is the box's static text (id 0xFFFF).
+  const std::string text = windowText(GetDlgItem(box, 0xFFFF));
+  std::printf("error box: \"%s\"\n", text.c_str());
+  check(text == expected, "the error box says \"" + expected + "\"");
+  pressButton(box, IDOK);
+  check(waitGone(box), "the error box closes");
+  return failures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  WSADATA winsock;
+  WSAStartup(MAKEWORD(2, 2), &winsock);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  auto arg = [&args](size_t i) { return i < args.size() ? args[i] : ""; };
+  const std::string command = arg(0);
+  int result;
+  if (command == "wait-main") {
+    result = commandWaitMain();
+  } else if (command == "settings" && args.size() == 4) {
+    result = commandSettings(std::atoi(arg(1).c_str()),
+                             std::atoi(arg(2).c_str()), arg(3));
+  } else if (command == "port-taken" && args.size() == 3) {
+    result = commandPortTaken(std::atoi(arg(1).c_str()),
+                              std::atoi(arg(2).c_str()));
+  } else if (command == "clipboard" && args.size() == 2) {
+    result = commandClipboard(unescape(arg(1)));
+  } else if (command == "exit" && args.size() == 3) {
+    result = commandExit(std::atoi(arg(1).c_str()), arg(2));
+  } else if (command == "show-menu" || command == "show-settings" ||
+             command == "show-about") {
+    result = commandShow(command);
+  } else if (command == "close-all") {
+    result = commandCloseAll();
+  } else if (command == "error-box" && args.size() == 2) {
+    result = commandErrorBox(arg(1));
+  } else {
+    std::fprintf(stderr, "ui_driver: unknown command or arguments\n");
+    result = 2;
+  }
+  WSACleanup();
+  return result == 0 ? 0 : 1;
+}

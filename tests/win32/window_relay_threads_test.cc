@@ -1,0 +1,95 @@
+#include "win32/window_relay_threads.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "win32/window_messages.h"
+
+namespace didedudu {
+namespace {
+
+// A message-only window that runs the tasks, as the main window does.
+class TaskWindow {
+ public:
+  explicit TaskWindow(WindowRelayThreads& threads) {
+    WNDCLASSA c{};
+    c.lpfnWndProc = &TaskWindow::proc;
+    c.hInstance = GetModuleHandleA(nullptr);
+    c.lpszClassName = "didedudu task test";
+    RegisterClassA(&c);
+    window_ = CreateWindowExA(0, c.lpszClassName, "", 0, 0, 0, 0, 0,
+                              HWND_MESSAGE, nullptr, c.hInstance, nullptr);
+    SetWindowLongPtrA(window_, GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(&threads));
+  }
+  ~TaskWindow() { DestroyWindow(window_); }
+  HWND handle() const { return window_; }
+  void pump() {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  }
+
+ private:
+  static LRESULT CALLBACK proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    auto* threads = reinterpret_cast<WindowRelayThreads*>(
+        GetWindowLongPtrA(w, GWLP_USERDATA));
+    if (m == WM_RELAY_TASK && threads != nullptr) {
+      threads->runNextTask();
+      return 0;
+    }
+    return DefWindowProcA(w, m, wp, lp);
+  }
+  HWND window_;
+};
+
+TEST(WindowRelayThreadsTest, TasksRunOnTheWindowsThreadInOrder) {
+  WindowRelayThreads threads;
+  TaskWindow window(threads);
+  threads.setWindow(window.handle());
+  const DWORD ui_thread = GetCurrentThreadId();
+  std::vector<int> ran;
+  bool on_ui_thread = true;
+  HANDLE started = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  threads.startConnectionThread([&] {
+    for (int i = 0; i < 100; ++i)
+      threads.postToUiThread([&, i] {
+        on_ui_thread = on_ui_thread && GetCurrentThreadId() == ui_thread;
+        ran.push_back(i);
+      });
+    SetEvent(started);
+  });
+  ASSERT_EQ(WaitForSingleObject(started, 5000), WAIT_OBJECT_0);
+  CloseHandle(started);
+  EXPECT_TRUE(ran.empty());  // nothing runs before the loop does
+  window.pump();
+  ASSERT_EQ(ran.size(), 100u);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(ran[i], i);
+  EXPECT_TRUE(on_ui_thread);
+}
+
+TEST(WindowRelayThreadsTest, TasksThatCannotRunAreReleased) {
+  auto held = std::make_shared<int>(0);
+  bool ran = false;
+  {
+    WindowRelayThreads threads;  // no window yet
+    threads.postToUiThread([held, &ran] { ran = true; });
+    EXPECT_EQ(held.use_count(), 1);
+
+    TaskWindow window(threads);
+    threads.setWindow(window.handle());
+    threads.postToUiThread([held, &ran] { ran = true; });
+    EXPECT_EQ(held.use_count(), 2);
+    threads.discardTasks();  // the loop has ended
+    EXPECT_EQ(held.use_count(), 1);
+    window.pump();
+    threads.postToUiThread([held, &ran] { ran = true; });
+    EXPECT_EQ(held.use_count(), 1);
+  }
+  EXPECT_FALSE(ran);
+}
+
+}  // namespace
+}  // namespace didedudu
