@@ -1,0 +1,168 @@
+// Feeds arbitrary client text to processLine against a small database. The
+// first byte picks the settings (MXP, clipboard, short command words), the
+// rest is the text. Besides the sanitizers it checks the contract that the
+// relay relies on: a query is answered with exactly one reply and nothing
+// is forwarded; anything else is forwarded unchanged with no reply; and no
+// input can change the database.
+#include <sqlite3.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "db/eq_columns.h"
+#include "db/equipment_database.h"
+#include "query/query_command_processor.h"
+
+namespace didedudu {
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// An eq record: the data set's "nothing" in every column but the given.
+std::string eqRecord(std::vector<std::pair<int, std::string>> values) {
+  std::vector<std::string> columns(kEqColumnCount, "0");
+  for (int text : {kEqName, kEqDamage, kEqKind, kEqWear, kEqSpells,
+                   kEqAntialignment, kEqFlags})
+    columns[text] = "''";
+  columns[kEqAffects] = "'NONE'";
+  columns[kEqAnticlass] = "'none'";
+  for (auto& [column, value] : values) columns[column] = std::move(value);
+  std::string record;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) record += ", ";
+    record += columns[i];
+  }
+  return record;
+}
+
+// Items of the kinds the presentation treats differently, names that need
+// quoting and MXP escaping, absent values, and creatures that load one item
+// or several.
+std::string smallDataFile() {
+  std::vector<std::string> lines = {
+      eqRecord({{kEqName, "'a battle band'"}, {kEqKind, "'armor'"},
+                {kEqWear, "'wrist'"}, {kEqWeight, "5"}, {kEqValue, "20000"},
+                {kEqDam, "1"}, {kEqStr, "2"}, {kEqFlags, "'glow,magic'"},
+                {kEqAnticlass, "'bard,thief'"}}),
+      eqRecord({{kEqName, "'a''dam adam bracelet'"}, {kEqKind, "'armor'"},
+                {kEqAc, "-5"}, {kEqAntialignment, "'!good,!evil'"}}),
+      eqRecord({{kEqName, "'a''dam adam collar'"}, {kEqKind, "'worn'"},
+                {kEqAffects, "'sanctuary infravision'"}}),
+      eqRecord({{kEqName, "'a <b>bold</b> & \"quoted\" sword'"},
+                {kEqKind, "'weapon'"}, {kEqDamage, "'3d8'"}, {kEqHit, "-20"},
+                {kEqSpells, "'fireball, blindness'"}, {kEqPercCast, "15"}}),
+      eqRecord({{kEqName, "'a yeti fur wand'"}, {kEqKind, "'wand'"},
+                {kEqCharges, "12"}, {kEqCastlevel, "30"},
+                {kEqSpells, "'cure light'"}}),
+      eqRecord({{kEqName, "'an iron pick'"}, {kEqKind, "'tool'"},
+                {kEqSpells, "'mining'"}, {kEqPercCast, "80"}}),
+      eqRecord({{kEqName, "'a staff of yeti bone'"}, {kEqKind, "'staff'"},
+                {kEqMwater, "-36"}, {kEqMoves, "-80"}, {kEqFlags, "NULL"},
+                {kEqAffects, "NULL"}, {kEqDamage, "NULL"}}),
+      eqRecord({{kEqName, "'a potion of 100% water_'"}, {kEqKind, "'potion'"},
+                {kEqHp, "115"}, {kEqMana, "-50"}}),
+      "NAMEMAP",
+      "'a battle band', 'a band of battle'",
+      "'a''dam adam bracelet', 'an a''dam bracelet'",
+      "'a <b>bold</b> & \"quoted\" sword', 'a <bold> sword'",
+      "'a yeti fur wand', 'a wand'",
+      "'a staff of yeti bone', 'a wand'",
+      "POPS",
+      "'a balrog demon', 'a band of battle'",
+      "'a balrog demon', 'a wand'",
+      "'the yeti', 'a wand'",
+      "'the yeti''s mother', 'an a''dam bracelet'",
+      "'a <b> creature', 'a <bold> sword'",
+      "END",
+  };
+  std::string data;
+  for (const std::string& line : lines) data += line + "\n";
+  return data;
+}
+
+class CountingSink : public ReplySink {
+ public:
+  void sendToClient(std::string_view reply) override {
+    ++replies;
+    bytes += reply.size();
+  }
+  size_t replies = 0;
+  size_t bytes = 0;
+};
+
+class KeepingClipboard : public Clipboard {
+ public:
+  void setText(std::string_view text) override { text_.assign(text); }
+
+ private:
+  std::string text_;
+};
+
+int schemaObjects(EquipmentDatabase& db) {
+  int count = -1;
+  db.execute("select count(*) from sqlite_master",
+             [&](const RowView& row) { count = readIntColumn(row); }, nullptr);
+  return count;
+}
+
+struct Fixture {
+  Fixture() {
+    check(db.open());
+    std::string data = smallDataFile();
+    LineRecordReader reader(data);
+    check(db.loadRecords(reader, nullptr).inserted == 18);
+    // A player's runaway qeq is interrupted; keep that short here.
+    db.setStatementTimeLimit(std::chrono::milliseconds(200));
+    schema_objects = schemaObjects(db);
+    changes = sqlite3_total_changes(db.handle());
+  }
+  EquipmentDatabase db;
+  int schema_objects = 0;
+  int changes = 0;
+};
+
+}  // namespace
+}  // namespace didedudu
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace didedudu;
+  if (size == 0) return 0;
+  static Fixture* fixture = new Fixture;
+
+  ProxySettings settings;
+  const uint8_t pick = data[0];
+  settings.mxp = pick & 1;
+  settings.use_clipboard = pick & 2;
+  if (pick & 4) {
+    // One-letter words reach the command paths with shorter inputs.
+    settings.qeq_command = "q";
+    settings.item_command = "i";
+    settings.detail_command = "d";
+    settings.pops_command = "p";
+    settings.loads_command = "l";
+  }
+  if (pick & 8) settings.detail_command = settings.item_command;  // a clash
+  CountingSink sink;
+  KeepingClipboard clipboard;
+  QueryCommandProcessor processor(fixture->db, settings, sink,
+                                  (pick & 16) ? nullptr : &clipboard);
+
+  std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
+  std::string forward = processor.processLine(input);
+  if (forward.empty() && !input.empty()) {
+    check(sink.replies == 1);
+  } else {
+    check(forward == input);
+    check(sink.replies == 0);
+  }
+  check(sqlite3_total_changes(fixture->db.handle()) == fixture->changes);
+  check(schemaObjects(fixture->db) == fixture->schema_objects);
+  return 0;
+}
