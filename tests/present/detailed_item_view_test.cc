@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -27,6 +29,8 @@ struct DetailedCase {
   std::vector<EqOverride> overrides;
   std::string expected;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const DetailedCase& c, std::ostream* os) { *os << c.name; }
 
 class DetailedItemViewTest : public testing::TestWithParam<DetailedCase> {};
 
@@ -350,6 +354,8 @@ struct RestrictionCase {
   const char* anticlass;
   const char* expected;  // the line after the heading
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const RestrictionCase& c, std::ostream* os) { *os << c.name; }
 
 class RestrictionsTest : public testing::TestWithParam<RestrictionCase> {};
 

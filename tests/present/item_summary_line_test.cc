@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -22,6 +24,8 @@ struct SummaryCase {
   std::vector<EqOverride> overrides;
   std::string expected;  // without the closing "\n"
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const SummaryCase& c, std::ostream* os) { *os << c.name; }
 
 class PlainSummaryTest : public testing::TestWithParam<SummaryCase> {};
 
@@ -278,6 +282,8 @@ struct MxpCase {
   const char* long_name;
   std::string expected;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const MxpCase& c, std::ostream* os) { *os << c.name; }
 
 class MxpSummaryTest : public testing::TestWithParam<MxpCase> {};
 
