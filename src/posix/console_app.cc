@@ -3,10 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
+#include "posix/data_check.h"
 #include "query/query_command_processor.h"
 
 namespace didedudu {
@@ -69,49 +68,6 @@ int runQueries(ConsoleContext& context, const std::vector<std::string>& texts) {
   return status;
 }
 
-// Reports, one line each, every record of a user data file that would add
-// no row, with its line number and the reason.
-class CheckReport : public LoadObserver {
- public:
-  void onRecord(size_t number, Section section, std::string_view record,
-                RecordOutcome outcome) override {
-    if (outcome == RecordOutcome::kInserted ||
-        outcome == RecordOutcome::kSectionMarker)
-      return;
-    ++problems;
-    static const char* const kSections[] = {"eq", "namemap", "pops"};
-    std::string shown(record.substr(0, 60));
-    for (char& c : shown)
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    std::cout << "line " << number << " (" << kSections[static_cast<int>(section)]
-              << "): " << describeOutcome(outcome) << ": " << shown
-              << (record.size() > 60 ? "..." : "") << "\n";
-  }
-  size_t problems = 0;
-};
-
-int checkDataFile(ConsoleContext& context, const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::cerr << "didedudu: cannot open " << path << "\n";
-    return kExitFailure;
-  }
-  std::string data((std::istreambuf_iterator<char>(in)),
-                   std::istreambuf_iterator<char>());
-  if (!context.db.open()) {
-    std::cerr << "didedudu: " << kDbInitFailedMessage << "\n";
-    return kExitFailure;
-  }
-  LineRecordReader reader(data);
-  CheckReport report;
-  LoadSummary summary = context.db.loadRecords(reader, &report);
-  std::cout << path << ": " << summary.inserted << " rows would load, "
-            << report.problems << " records would add no row"
-            << (summary.ended ? "" : " (no END line: read to the end)")
-            << "\n";
-  return report.problems == 0 ? kExitOk : kExitFailure;
-}
-
 }  // namespace
 
 int runConsoleApp(const std::vector<std::string>& args) {
@@ -135,7 +91,8 @@ int runConsoleApp(const std::vector<std::string>& args) {
   context.settings.load(context.store);
   applyOverrides(*options, &context.settings);
 
-  if (options->check_data) return checkDataFile(context, *options->check_data);
+  if (options->check_data)
+    return checkDataFile(*options->check_data, std::cout, std::cerr);
   if (!startDatabase(context)) return kExitFailure;
   if (!options->queries.empty()) return runQueries(context, options->queries);
   return runProxy(context);
