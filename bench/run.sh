@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Builds the program and the benchmarks in release mode (build-bench) and
+# prints the result table: each of our figures beside its reference,
+# measured in the same run, with the ratio and the target.
+#   bench/run.sh            the full run (a few minutes)
+#   bench/run.sh --quick    a short smoke run with small sizes
+#   bench/run.sh --record   also writes the table into bench/RESULTS.md
+# Benchmarks report; they never fail a build. Run as root, it installs
+# what it needs (socat for the relay reference) first.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+. scripts/lib.sh
+
+quick=0
+record=0
+for arg in "$@"; do
+  case $arg in
+    --quick) quick=1 ;;
+    --record) record=1 ;;
+    *) echo "usage: bench/run.sh [--quick] [--record]" >&2; exit 64 ;;
+  esac
+done
+
+ensure_packages build-essential cmake libsqlite3-dev python3 socat
+dir=build-bench
+log=$(mktemp)
+if ! { cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DDIDEDUDU_TESTS=OFF \
+         -DDIDEDUDU_BENCH=ON &&
+       cmake --build "$dir" --target didedudu startup_bench query_bench \
+         -j"$(nproc)"; } >"$log" 2>&1; then
+  cat "$log"
+  rm -f "$log"
+  echo "bench: build failed" >&2
+  exit 1
+fi
+rm -f "$log"
+
+if [ "$quick" -eq 1 ]; then
+  startup_args=(--runs 10)
+  query_args=(--rounds 30)
+  relay_args=(--down-mib 32 --up-mib 8 --rounds 1 --pings 300)
+else
+  startup_args=(--runs 60)
+  query_args=(--rounds 300)
+  relay_args=(--down-mib 256 --up-mib 64 --rounds 5 --pings 3000)
+fi
+
+rows=$(mktemp)
+details=$(mktemp)
+trap 'rm -f "$rows" "$details"' EXIT
+
+machine="$(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), Linux $(uname -r)"
+echo "machine: $machine"
+echo "commit:  $(git rev-parse --short HEAD 2>/dev/null || echo '?')"
+echo
+{
+  echo "| Measure | Ours | Reference | Ratio | Target | Met |"
+  echo "|---|---|---|---|---|---|"
+} | tee "$rows"
+# Each part reports on its own; one that fails leaves a note and the rest
+# still runs.
+"$dir/bench/startup_bench" "${startup_args[@]}" 2>>"$details" | tee -a "$rows" ||
+  echo "| start-up | failed | | | | |" | tee -a "$rows"
+"$dir/bench/query_bench" "${query_args[@]}" 2>>"$details" | tee -a "$rows" ||
+  echo "| query latency | failed | | | | |" | tee -a "$rows"
+if command -v socat >/dev/null; then
+  python3 bench/relay_bench.py --proxy "$dir/didedudu" "${relay_args[@]}" \
+    2>>"$details" | tee -a "$rows" ||
+    echo "| relay | failed (see details) | | | | |" | tee -a "$rows"
+else
+  echo "| relay | skipped: socat is not installed | | | | |" | tee -a "$rows"
+fi
+echo
+cat "$details"
+
+if [ "$record" -eq 1 ]; then
+  # Replaces what stands between the two markers in RESULTS.md; the
+  # notes around them stay.
+  python3 - "$rows" "$details" "$machine" <<'EOF'
+import datetime, subprocess, sys
+rows, details, machine = open(sys.argv[1]).read(), open(sys.argv[2]).read(), sys.argv[3]
+commit = subprocess.run(["git", "rev-parse", "--short", "HEAD"],
+                        capture_output=True, text=True).stdout.strip()
+block = ("<!-- results begin -->\n"
+         "Machine: %s. Commit %s, %s.\n\n%s\n```\n%s```\n"
+         "<!-- results end -->" % (machine, commit or "?",
+                                   datetime.date.today().isoformat(), rows, details))
+path = "bench/RESULTS.md"
+try:
+    text = open(path).read()
+except FileNotFoundError:
+    text = "# Benchmark results\n\n<!-- results begin -->\n<!-- results end -->\n"
+begin, end = text.index("<!-- results begin -->"), text.index("<!-- results end -->")
+text = text[:begin] + block + text[end + len("<!-- results end -->"):]
+open(path, "w").write(text)
+print("recorded in " + path)
+EOF
+fi
