@@ -38,6 +38,7 @@ TrayShell::TrayShell(HINSTANCE instance)
 int TrayShell::run() {
   LoadStringA(instance_, IDS_APP_TITLE, title_, sizeof(title_));
   LoadStringA(instance_, IDS_CLASS_NAME, class_name_, sizeof(class_name_));
+  static_assert(IDI_FRAME_COUNT == TrayAnimation::kFrameCount);
   registerWindowClass();
   settings_.load(store_);
   for (int i = 0; i < IDI_FRAME_COUNT; ++i)
@@ -193,17 +194,11 @@ void TrayShell::onCommand(HWND window, WORD command) {
 }
 
 void TrayShell::animationTick() {
-  if (relay_.connected()) {
-    if (frame_index_ == 0) {
-      KillTimer(window_, kAnimationTimerId);
-      tray_.setTip(kTipConnected);
-    } else {
-      tray_.setTip(kTipWaitingForPassword);
-    }
-  }
-  tray_.setIcon(frame_icons_[frame_index_]);
+  const TrayAnimation::Step step = animation_.tick(relay_.connected());
+  if (step.stop_timer) KillTimer(window_, kAnimationTimerId);
+  if (step.tip != nullptr) tray_.setTip(step.tip);
+  tray_.setIcon(frame_icons_[step.frame]);
   tray_.update();
-  frame_index_ = (frame_index_ + 1) % IDI_FRAME_COUNT;
 }
 
 void TrayShell::onTrayNotify(LPARAM mouse_message) {

@@ -16,6 +16,7 @@
 #include "settings/proxy_settings.h"
 #include "win32/registry_settings_store.h"
 #include "win32/settings_dialog.h"
+#include "win32/tray_animation.h"
 #include "win32/tray_icon.h"
 #include "win32/tray_relay_ui.h"
 #include "win32/window_relay_threads.h"
@@ -63,7 +64,7 @@ class TrayShell {
   HACCEL accelerators_ = nullptr;
   UINT taskbar_created_ = 0;
   HICON frame_icons_[IDI_FRAME_COUNT] = {};
-  int frame_index_ = 0;
+  TrayAnimation animation_;
 
   ProxySettings settings_;
   RegistrySettingsStore store_;

@@ -329,16 +329,29 @@ int commandExit(int port, const std::string& word) {
   return failures;
 }
 
+// Prints "rect: WxH+X+Y" (imagemagick's crop geometry) for screenshots.
+void printRect(HWND w) {
+  RECT r;
+  GetWindowRect(w, &r);
+  std::printf("rect: %ldx%ld+%ld+%ld\n", r.right - r.left, r.bottom - r.top,
+              r.left, r.top);
+}
+
 int commandShow(const std::string& what) {
+  HWND shown = nullptr;
   if (what == "show-menu") {
-    check(openTrayMenu() != nullptr, "the tray menu opens");
+    shown = openTrayMenu();
+    check(shown != nullptr, "the tray menu opens");
   } else if (what == "show-settings") {
     chooseFromTrayMenu(kSettings);
-    check(waitDialog("Settings") != nullptr, "Settings opens");
+    shown = waitDialog("Settings");
+    check(shown != nullptr, "Settings opens");
   } else {
     chooseFromTrayMenu(kAbout);
-    check(waitDialog("About") != nullptr, "About opens");
+    shown = waitDialog("About");
+    check(shown != nullptr, "About opens");
   }
+  if (shown != nullptr) printRect(shown);
   return failures;
 }
 
@@ -349,8 +362,9 @@ int commandCloseAll() {
   }
   for (const char* title : {"Settings", "About"}) {
     if (HWND dialog = visibleWindow(kDialogClass, title)) {
-      pressButton(dialog, IDCANCEL);
-      check(waitGone(dialog), std::string(title) + " closes with Cancel");
+      // What Escape or the close box sends.
+      PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+      check(waitGone(dialog), std::string(title) + " closes");
     }
   }
   return failures;

@@ -1,0 +1,325 @@
+#!/usr/bin/env python3
+"""End-to-end tests of didedudu.exe under wine: a fake game server and a
+MUD client on loopback, and ui_driver.exe working the tray menu and the
+dialogs. Each scenario runs in a fresh copy of a prepared wine prefix, with
+its settings put into the registry by `wine reg add` first.
+
+Usage: e2e.py BUILD_DIR   (needs DISPLAY, and wine on the PATH)
+Prints one "ok:" or "FAIL:" line per check and ends with
+"e2e: N passed, M failed"; exits 1 when a check failed.
+"""
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+KEY = r"HKCU\Software\Orlith EQ Proxy"
+YETI_REPLY = b"3 items: yeti fur boots, yeti skin robe thick, yeti white pelt\n"
+
+passed = 0
+failed = 0
+
+
+def check(ok, what):
+    global passed, failed
+    print(("ok: " if ok else "FAIL: ") + what, flush=True)
+    if ok:
+        passed += 1
+    else:
+        failed += 1
+    return ok
+
+
+def free_port():
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+class GameServer:
+    """Greets each connection and echoes what it receives, prefixed."""
+
+    def __init__(self):
+        self.sock = socket.socket()
+        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.sock.bind(("127.0.0.1", 0))
+        self.sock.listen(5)
+        self.port = self.sock.getsockname()[1]
+        self.received = b""
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            try:
+                conn, _ = self.sock.accept()
+            except OSError:
+                return
+            threading.Thread(target=self._talk, args=(conn,), daemon=True).start()
+
+    def _talk(self, conn):
+        try:
+            conn.sendall(b"Welcome to the game\r\n")
+            while True:
+                data = conn.recv(4096)
+                if not data:
+                    break
+                self.received += data
+                conn.sendall(b"game got: " + data)
+        except OSError:  # the proxy dropped the link
+            pass
+        conn.close()
+
+    def close(self):
+        self.sock.close()
+
+
+def read_until(conn, wanted, timeout=5.0):
+    """Reads until `wanted` has arrived, the peer closed, or time is up."""
+    conn.settimeout(0.2)
+    data = b""
+    end = time.time() + timeout
+    while wanted not in data and time.time() < end:
+        try:
+            chunk = conn.recv(8192)
+        except socket.timeout:
+            continue
+        except OSError:
+            break
+        if not chunk:
+            break
+        data += chunk
+    return data
+
+
+def connect(port, timeout=30.0):
+    """Connects to the proxy, retrying while it starts."""
+    end = time.time() + timeout
+    while True:
+        try:
+            return socket.create_connection(("127.0.0.1", port), timeout=2)
+        except OSError:
+            if time.time() > end:
+                raise
+            time.sleep(0.1)
+
+
+class Wine:
+    """A wine prefix copied from the prepared template, and its processes."""
+
+    def __init__(self, template, build):
+        self.dir = tempfile.mkdtemp(prefix="didedudu-e2e-")
+        self.prefix = os.path.join(self.dir, "prefix")
+        self.work = os.path.join(self.dir, "work")  # the program's cwd
+        shutil.copytree(template, self.prefix, symlinks=True)
+        os.makedirs(self.work)
+        self.build = build
+        self.env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all")
+        self.program = None
+
+    def reg_add(self, name, kind, data):
+        subprocess.run(["wine", "reg", "add", KEY, "/v", name, "/t", kind,
+                        "/d", str(data), "/f"], env=self.env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def settings(self, game_port, service_port, **extra):
+        self.reg_add("host name", "REG_SZ", "127.0.0.1")
+        self.reg_add("host port", "REG_DWORD", game_port)
+        self.reg_add("service port", "REG_DWORD", service_port)
+        for name, (kind, data) in extra.items():
+            self.reg_add(name.replace("_", " "), kind, data)
+
+    def start(self):
+        self.started = time.time()
+        self.program = subprocess.Popen(
+            ["wine", os.path.join(self.build, "didedudu.exe")], cwd=self.work,
+            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def driver(self, *args):
+        r = subprocess.run(["wine", os.path.join(self.build, "ui_driver.exe")]
+                           + [str(a) for a in args], env=self.env,
+                           capture_output=True, text=True, timeout=120)
+        sys.stdout.write("".join("    " + l + "\n"
+                                 for l in r.stdout.splitlines()))
+        return r.returncode == 0
+
+    def program_ended(self, timeout):
+        try:
+            self.program.wait(timeout=timeout)
+            return True
+        except subprocess.TimeoutExpired:
+            return False
+
+    def close(self):
+        # Ends every process of this prefix: only ours run in it.
+        subprocess.run(["wineserver", "-k"], env=self.env,
+                       stderr=subprocess.DEVNULL)
+        if self.program:
+            try:
+                self.program.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.program.kill()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def scenario_relay_clipboard_exit(wine):
+    """Traffic both ways, a local answer, the clipboard, and Exit saving."""
+    game = GameServer()
+    port = free_port()
+    wine.settings(game.port, port)
+    wine.start()
+    client = connect(port)
+    check(True, "didedudu.exe accepts on port %d after %.1f s"
+          % (port, time.time() - wine.started))
+    check(b"Welcome to the game" in read_until(client, b"Welcome"),
+          "the game's greeting reaches the client")
+    client.sendall(b"item yeti\r\n")
+    check(read_until(client, b"pelt\n") == YETI_REPLY,
+          "item yeti is answered locally")
+    check(wine.driver("clipboard", YETI_REPLY.decode().replace("\n", "\\n")),
+          "the reply's plain form is on the clipboard")
+    client.sendall(b"say hello\r\n")
+    check(read_until(client, b"hello\r\n").endswith(b"game got: say hello\r\n"),
+          "other lines go to the game and its answer comes back")
+    check(b"item yeti" not in game.received, "the query never reached the game")
+
+    # A client that sends each key stroke alone.
+    for byte in b"item fur boots\r":
+        client.sendall(bytes([byte]))
+        time.sleep(0.02)
+    reply = read_until(client, b"boots")
+    check(b"yeti fur boots" in reply, "a key-stroke query is answered")
+
+    client.close()
+    # The link ended and the listener opens anew. A client that comes before
+    # that waits in the old listener's backlog and is dropped with it, so
+    # try until one is greeted.
+    served = False
+    end = time.time() + 10
+    while not served and time.time() < end:
+        again = connect(port, timeout=10)
+        served = b"Welcome" in read_until(again, b"Welcome", timeout=2)
+        again.close()
+    check(served, "a second client is served after the first left")
+
+    check(wine.driver("exit", port, "item"),
+          "Exit from the tray menu saves the eight settings")
+    check(wine.program_ended(10), "the program has ended")
+    game.close()
+
+
+def scenario_settings_dialog(wine):
+    """Settings from the tray menu moves the listener and saves."""
+    game = GameServer()
+    old, new = free_port(), free_port()
+    wine.settings(game.port, old)
+    wine.start()
+    connect(old).close()
+    check(wine.driver("settings", old, new, "find"),
+          "Settings: port %d -> %d and item -> find" % (old, new))
+    client = connect(new, timeout=10)
+    read_until(client, b"Welcome")
+    client.sendall(b"find yeti\r\n")
+    check(read_until(client, b"pelt\n") == YETI_REPLY,
+          "the new item word answers at once")
+    client.close()
+    game.close()
+
+
+def scenario_port_taken(wine):
+    """A taken service port opens the Settings dialog at start-up."""
+    game = GameServer()
+    blocker = socket.socket()
+    blocker.bind(("127.0.0.1", 0))
+    blocker.listen(1)
+    taken = blocker.getsockname()[1]
+    new = free_port()
+    wine.settings(game.port, taken)
+    wine.start()
+    check(wine.driver("port-taken", taken, new),
+          "the Settings dialog opens for the taken port %d" % taken)
+    client = connect(new, timeout=10)
+    check(b"Welcome" in read_until(client, b"Welcome"),
+          "the port chosen in the dialog relays")
+    client.close()
+    blocker.close()
+    game.close()
+
+
+def scenario_game_down(wine):
+    """A game server that refuses: the error box, then the client is dropped."""
+    port = free_port()
+    dead = free_port()  # nothing listens there
+    wine.settings(dead, port)
+    wine.start()
+    client = connect(port)
+    check(wine.driver("error-box", "Failed to connect to Orlith (error 10061)"),
+          "the refused connect is reported in an error box")
+    check(read_until(client, b"never", timeout=5) == b"",
+          "the client is dropped once the box is dismissed")
+    client.close()
+    # The successor serves the next client.
+    game_client = connect(port)
+    check(wine.driver("error-box", "Failed to connect to Orlith (error 10061)"),
+          "the next client is tried again")
+    game_client.close()
+
+
+def scenario_masslog(wine):
+    """masslog 2 in the registry turns the logs on."""
+    game = GameServer()
+    port = free_port()
+    wine.settings(game.port, port, masslog=("REG_DWORD", 2))
+    wine.start()
+    client = connect(port)
+    read_until(client, b"Welcome")
+    client.sendall(b"item yeti\r\n")
+    read_until(client, b"pelt\n")
+    client.close()
+    time.sleep(0.5)
+    log_path = os.path.join(wine.work, "didedudu.log")
+    check(os.path.exists(log_path) and b"PDB OK\n" in open(log_path, "rb").read(),
+          "didedudu.log says PDB OK")
+    traffic_path = os.path.join(wine.work, "masslog.log")
+    traffic = open(traffic_path, "rb").read() if os.path.exists(traffic_path) else b""
+    check(b"\ngot: item yeti\r\n" in traffic, "masslog.log holds the client's line")
+    check(b"\nrgot: Welcome to the game" in traffic,
+          "masslog.log holds the game's greeting")
+    game.close()
+
+
+def main():
+    build = os.path.abspath(sys.argv[1])
+    template = tempfile.mkdtemp(prefix="didedudu-prefix-")
+    env = dict(os.environ, WINEPREFIX=template, WINEDEBUG="-all")
+    t = time.time()
+    subprocess.run(["wineboot", "-i"], env=env, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    subprocess.run(["wineserver", "-w"], env=env)
+    print("wine prefix prepared in %.1f s" % (time.time() - t), flush=True)
+    scenarios = [scenario_relay_clipboard_exit, scenario_settings_dialog,
+                 scenario_port_taken, scenario_game_down, scenario_masslog]
+    only = os.environ.get("E2E_ONLY")
+    for scenario in scenarios:
+        if only and only not in scenario.__name__:
+            continue
+        print("--- " + scenario.__name__, flush=True)
+        wine = Wine(template, build)
+        try:
+            scenario(wine)
+        except Exception as e:  # a scenario that broke counts as a failure
+            check(False, "%s ran to its end (%r)" % (scenario.__name__, e))
+        finally:
+            wine.close()
+    shutil.rmtree(template, ignore_errors=True)
+    print("e2e: %d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
