@@ -1,7 +1,8 @@
 // Start-up: opening the database and loading the data set, beside SQLite
 // running the same rows as one script of INSERT statements in one
 // transaction. Prints one table row per figure (median and 90th percentile).
-//   startup_bench [--data FILE] [--runs N]
+//   startup_bench [--data FILE] [--runs N] [--only ours|reference]
+// (--only runs one side alone, for a profiler; it prints no table.)
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -65,8 +66,11 @@ int countRows(sqlite3* db) {
 int run(int argc, char** argv) {
   DataSet data(argc, argv);
   int runs = 60;
-  for (int i = 1; i + 1 < argc; ++i)
+  std::string_view only;
+  for (int i = 1; i + 1 < argc; ++i) {
     if (std::string_view(argv[i]) == "--runs") runs = std::atoi(argv[i + 1]);
+    if (std::string_view(argv[i]) == "--only") only = argv[i + 1];
+  }
 
   size_t script_rows = 0;
   const std::string script = buildInsertScript(data.bytes(), &script_rows);
@@ -76,7 +80,7 @@ int run(int argc, char** argv) {
   // Alternate the two so that drift of the machine hits both alike; the
   // first round of each warms caches and the allocator and is not counted.
   for (int i = 0; i <= runs; ++i) {
-    {
+    if (only != "reference") {
       Clock::time_point start = Clock::now();
       EquipmentDatabase db;
       bool ok = db.open() && db.loadEmbeddedDataSet(false, data.bytes());
@@ -88,7 +92,7 @@ int run(int argc, char** argv) {
       if (i > 0) ours.push_back(us);
       ours_rows = countRows(db.handle());
     }
-    {
+    if (only != "ours") {
       Clock::time_point start = Clock::now();
       sqlite3* db = nullptr;
       char* error = nullptr;
@@ -110,6 +114,7 @@ int run(int argc, char** argv) {
       sqlite3_close(db);
     }
   }
+  if (!only.empty()) return 0;
   if (ours_rows != reference_rows) {
     std::fprintf(stderr,
                  "startup_bench: row counts differ: ours %d, reference %d\n",
