@@ -1,12 +1,57 @@
-#include <iostream>
+#include <signal.h>
+
+#include <string>
 
 #include "posix/console_app.h"
+#include "posix/console_relay_ui.h"
+#include "posix/poll_loop.h"
+#include "posix/posix_network.h"
+#include "query/query_command_processor.h"
+#include "relay/connection_relay.h"
+#include "relay/traffic_log.h"
 
 namespace didedudu {
 
 int runProxy(ConsoleContext& context) {
-  std::cerr << "didedudu: the proxy is not built yet; use --query\n";
-  return kExitFailure;
+  ::signal(SIGPIPE, SIG_IGN);  // a vanished peer is a failed send, no more
+  ConsoleRelayUi ui;
+  PollLoop loop;
+  PosixNetwork network(loop);
+  FileTrafficLog log;
+  ConnectionRelay relay(context.settings, network, loop, ui, log);
+  QueryCommandProcessor processor(context.db, context.settings, relay,
+                                  &context.clipboard);
+  relay.setLineProcessor(
+      [&processor](std::string_view text) { return processor.processLine(text); });
+
+  // The console has no Settings dialog to offer when the port is taken, and
+  // a proxy without its port serves no one: it stops instead.
+  bool lost_listener = !relay.restartListener();
+  if (!lost_listener) {
+    loop.run(relay, [&] {
+      lost_listener = !relay.hasListener();
+      return !lost_listener;
+    });
+  }
+  if (lost_listener)
+    ui.say("cannot serve without the service port " +
+           context.settings.listen_address + ":" +
+           std::to_string(static_cast<std::uint16_t>(
+               context.settings.service_port)) +
+           "; free it, or choose another with --port or the \"service port\" "
+           "setting");
+
+  // Shutdown order: listener, database, connections, settings.
+  relay.beginShutdown();
+  context.db.close();
+  relay.closeConnections();
+  context.settings.save(context.store);
+  // A connection thread may still be connecting or looking up; wake what
+  // can be woken and wait for it before its platform objects go.
+  network.cancelConnects();
+  loop.joinConnectionThreads();
+  if (!lost_listener) ui.say("stopped");
+  return lost_listener ? kExitFailure : kExitOk;
 }
 
 }  // namespace didedudu

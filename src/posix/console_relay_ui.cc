@@ -1,0 +1,50 @@
+#include "posix/console_relay_ui.h"
+
+#include <unistd.h>
+
+namespace didedudu {
+
+void ConsoleRelayUi::say(std::string_view text) {
+  std::string line = "didedudu: ";
+  line += text;
+  line += '\n';
+  std::lock_guard<std::mutex> lock(mutex_);
+  size_t done = 0;
+  while (done < line.size()) {
+    ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
+void ConsoleRelayUi::reportError(std::string_view message,
+                                 std::string_view cause) {
+  std::string text(message);
+  if (!cause.empty()) {
+    text += ": ";
+    text += cause;
+  }
+  say(text);
+}
+
+void ConsoleRelayUi::note(RelayNote note, std::string_view detail) {
+  std::string d(detail);
+  switch (note) {
+    case RelayNote::kListening:
+      say("listening on " + d);
+      break;
+    case RelayNote::kWaitingForClient:
+      break;  // the tooltip's "not connected"; the console keeps quiet
+    case RelayNote::kClientConnected:
+      say("client connected from " + d);
+      break;
+    case RelayNote::kGameConnected:
+      say("game connected: " + d);
+      break;
+    case RelayNote::kLinkClosed:
+      say("link closed: " + d);
+      break;
+  }
+}
+
+}  // namespace didedudu

@@ -1,0 +1,33 @@
+// The console's RelayUi: one line on standard error per event and per
+// error, in place of the tray tooltip and the error boxes.
+#ifndef DIDEDUDU_POSIX_CONSOLE_RELAY_UI_H_
+#define DIDEDUDU_POSIX_CONSOLE_RELAY_UI_H_
+
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "relay/relay_ui.h"
+
+namespace didedudu {
+
+// Thread-safe: each line goes out whole in one write. It never blocks a
+// thread beyond that, and has no Settings dialog to offer after a failed
+// bind.
+class ConsoleRelayUi : public RelayUi {
+ public:
+  void reportError(std::string_view message, std::string_view cause) override;
+  void note(RelayNote note, std::string_view detail) override;
+  bool chooseServicePortAgain() override { return false; }
+  void restartAnimation() override {}
+
+  // A line of the program's own ("didedudu: " + text).
+  void say(std::string_view text);
+
+ private:
+  std::mutex mutex_;
+};
+
+}  // namespace didedudu
+
+#endif  // DIDEDUDU_POSIX_CONSOLE_RELAY_UI_H_

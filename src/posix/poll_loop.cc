@@ -1,0 +1,185 @@
+#include "posix/poll_loop.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+
+namespace didedudu {
+namespace {
+
+// The handler may only write to a pipe, so it finds it here.
+int g_signal_pipe = -1;
+volatile std::sig_atomic_t g_signalled = 0;
+
+void onStopSignal(int) {
+  const int saved = errno;
+  g_signalled = 1;
+  if (g_signal_pipe >= 0) {
+    const char byte = 's';
+    ssize_t ignored = ::write(g_signal_pipe, &byte, 1);
+    (void)ignored;
+  }
+  errno = saved;
+}
+
+void setStopHandler(void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace
+
+PollLoop::PollLoop() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    wake_read_ = fds[0];
+    wake_write_ = fds[1];
+  }
+  g_signalled = 0;
+  g_signal_pipe = wake_write_;
+  setStopHandler(onStopSignal);
+}
+
+PollLoop::~PollLoop() {
+  joinConnectionThreads();
+  setStopHandler(SIG_DFL);
+  g_signal_pipe = -1;
+  if (wake_read_ >= 0) ::close(wake_read_);
+  if (wake_write_ >= 0) ::close(wake_write_);
+}
+
+PollLoop::Watched* PollLoop::find(SocketId id) {
+  for (Watched& w : watched_)
+    if (w.id == id) return &w;
+  return nullptr;
+}
+
+void PollLoop::watch(int fd, SocketId id, SocketRole role) {
+  watched_.push_back(Watched{fd, id, role});
+}
+
+void PollLoop::setInterest(SocketId id, bool read, bool write) {
+  if (Watched* w = find(id)) {
+    w->read = read;
+    w->write = write;
+  }
+}
+
+void PollLoop::unwatch(SocketId id) {
+  watched_.erase(std::remove_if(watched_.begin(), watched_.end(),
+                                [id](const Watched& w) { return w.id == id; }),
+                 watched_.end());
+}
+
+void PollLoop::startConnectionThread(std::function<void()> procedure) {
+  // Threads that have ended are joined here, so they do not pile up.
+  for (auto it = workers_.begin(); it != workers_.end();) {
+    if (it->done->load()) {
+      it->thread.join();
+      it = workers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread thread([procedure = std::move(procedure), done] {
+    procedure();
+    done->store(true);
+  });
+  workers_.push_back(Worker{std::move(thread), done});
+}
+
+void PollLoop::postToUiThread(std::function<void()> task) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  wake();
+}
+
+void PollLoop::wake() {
+  const char byte = 't';
+  ssize_t ignored = ::write(wake_write_, &byte, 1);  // a full pipe wakes too
+  (void)ignored;
+}
+
+void PollLoop::runPosted() {
+  std::deque<std::function<void()>> batch;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    batch.swap(tasks_);
+  }
+  for (auto& task : batch) task();
+}
+
+void PollLoop::joinConnectionThreads() {
+  for (Worker& worker : workers_) worker.thread.join();
+  workers_.clear();
+}
+
+void PollLoop::deliver(ConnectionRelay& relay, SocketId id, short revents) {
+  auto send = [&](SocketEvent event) {
+    Watched* w = find(id);  // an earlier event may have closed it
+    if (w == nullptr) return;
+    if (w->role == SocketRole::kClient)
+      relay.onClientSocketEvent(id, event);
+    else
+      relay.onServerSocketEvent(id, event);
+  };
+  Watched* w = find(id);
+  if (w == nullptr) return;
+  const bool hangup = (revents & (POLLHUP | POLLERR)) != 0;
+  if (revents & POLLOUT) send(SocketEvent::kWritable);
+  w = find(id);
+  if (w == nullptr) return;
+  if ((revents & POLLIN) || (hangup && w->read)) {
+    send(SocketEvent::kReadable);
+  } else if (hangup && !w->hangup_reported) {
+    // poll reports a hang-up whether asked or not; say it once, then stop
+    // watching until the relay wants to read or write again.
+    w->hangup_reported = true;
+    send(SocketEvent::kClosed);
+  }
+}
+
+bool PollLoop::run(ConnectionRelay& relay,
+                   const std::function<bool()>& keep_running) {
+  std::vector<pollfd> fds;
+  std::vector<SocketId> ids;
+  while (!g_signalled && keep_running()) {
+    fds.clear();
+    ids.clear();
+    fds.push_back({wake_read_, POLLIN, 0});
+    for (const Watched& w : watched_) {
+      short events = (w.read ? POLLIN : 0) | (w.write ? POLLOUT : 0);
+      if (events == 0 && w.hangup_reported) continue;
+      fds.push_back({w.fd, events, 0});
+      ids.push_back(w.id);
+    }
+    if (::poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (fds[0].revents != 0) {
+      char drain[64];
+      while (::read(wake_read_, drain, sizeof drain) > 0) {
+      }
+    }
+    if (g_signalled) break;
+    runPosted();
+    for (size_t i = 1; i < fds.size(); ++i)
+      if (fds[i].revents != 0) deliver(relay, ids[i - 1], fds[i].revents);
+  }
+  return g_signalled != 0;
+}
+
+}  // namespace didedudu

@@ -1,0 +1,147 @@
+#include "posix/posix_socket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace didedudu {
+namespace {
+
+std::atomic<SocketId> g_next_id{1};
+
+void setNoDelay(int fd) {
+  int on = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+}  // namespace
+
+std::string describeAddress(const sockaddr* address, socklen_t length) {
+  char host[INET6_ADDRSTRLEN] = "?";
+  if (address->sa_family == AF_INET &&
+      length >= static_cast<socklen_t>(sizeof(sockaddr_in))) {
+    auto* in = reinterpret_cast<const sockaddr_in*>(address);
+    ::inet_ntop(AF_INET, &in->sin_addr, host, sizeof host);
+    return std::string(host) + ":" + std::to_string(ntohs(in->sin_port));
+  }
+  if (address->sa_family == AF_INET6 &&
+      length >= static_cast<socklen_t>(sizeof(sockaddr_in6))) {
+    auto* in6 = reinterpret_cast<const sockaddr_in6*>(address);
+    ::inet_ntop(AF_INET6, &in6->sin6_addr, host, sizeof host);
+    return "[" + std::string(host) + "]:" + std::to_string(ntohs(in6->sin6_port));
+  }
+  return "?";
+}
+
+std::string errorText(int error) { return std::strerror(error); }
+
+PosixStreamSocket::PosixStreamSocket(int fd, PollLoop& loop, std::string peer)
+    : fd_(fd), id_(g_next_id++), loop_(loop), peer_(std::move(peer)) {
+  setNoDelay(fd_);
+}
+
+PosixStreamSocket::~PosixStreamSocket() {
+  if (watched_) loop_.unwatch(id_);
+  ::close(fd_);
+}
+
+bool PosixStreamSocket::startEvents(SocketRole role, std::string* cause) {
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) < 0) {
+    *cause = errorText(errno);
+    return false;
+  }
+  loop_.watch(fd_, id_, role);
+  watched_ = true;
+  loop_.setInterest(id_, read_, write_);
+  return true;
+}
+
+IoResult PosixStreamSocket::receive(char* buffer, std::size_t capacity) {
+  for (;;) {
+    const ssize_t n = ::recv(fd_, buffer, capacity, 0);
+    if (n > 0) return {IoStatus::kDone, static_cast<std::size_t>(n), 0};
+    if (n == 0) return {IoStatus::kEndOfStream, 0, 0};
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK)
+      return {IoStatus::kWouldBlock, 0, 0};
+    return {IoStatus::kFailed, 0, errno};
+  }
+}
+
+IoResult PosixStreamSocket::send(const char* data, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::send(fd_, data, size, MSG_NOSIGNAL);
+    if (n >= 0) {
+      if (n == 0) return {IoStatus::kWouldBlock, 0, 0};
+      return {IoStatus::kDone, static_cast<std::size_t>(n), 0};
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK)
+      return {IoStatus::kWouldBlock, 0, 0};
+    return {IoStatus::kFailed, 0, errno};
+  }
+}
+
+void PosixStreamSocket::setReadInterest(bool wanted) {
+  read_ = wanted;
+  if (watched_) loop_.setInterest(id_, read_, write_);
+}
+
+void PosixStreamSocket::setWriteInterest(bool wanted) {
+  write_ = wanted;
+  if (watched_) loop_.setInterest(id_, read_, write_);
+}
+
+PosixListener::PosixListener(int fd, PollLoop& loop) : fd_(fd), loop_(loop) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    name_ = describeAddress(reinterpret_cast<sockaddr*>(&address), length);
+}
+
+PosixListener::~PosixListener() { ::close(fd_); }
+
+AcceptResult PosixListener::accept() {
+  for (;;) {
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    const int fd = ::accept4(fd_, reinterpret_cast<sockaddr*>(&peer), &length,
+                             SOCK_CLOEXEC);
+    if (closed_.load()) {
+      if (fd >= 0) ::close(fd);
+      return {nullptr, ""};
+    }
+    if (fd >= 0) {
+      return {std::make_unique<PosixStreamSocket>(
+                  fd, loop_,
+                  describeAddress(reinterpret_cast<sockaddr*>(&peer), length)),
+              ""};
+    }
+    const int error = errno;
+    // A client that gave up before we took it is no failure of ours.
+    if (error == EINTR || error == ECONNABORTED || error == EPROTO) continue;
+    // Out of descriptors or memory: the caller reports it and tries again,
+    // so give the system a moment first.
+    if (error == EMFILE || error == ENFILE || error == ENOBUFS ||
+        error == ENOMEM)
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return {nullptr, errorText(error)};
+  }
+}
+
+void PosixListener::close() {
+  if (closed_.exchange(true)) return;
+  // Wakes a thread blocked in accept() and refuses the backlog; the
+  // descriptor stays valid until the last owner lets go.
+  ::shutdown(fd_, SHUT_RDWR);
+}
+
+}  // namespace didedudu

@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""A scripted stand-in for the game server, on 127.0.0.1.
+
+Imported by the integration tests, which give it a handler per
+connection; run as a script it is the "line game" for the end-to-end
+client tests:
+
+    fake_game.py PORT RECORD_FILE
+
+which greets each connection, answers every line with "you said: LINE",
+and appends every byte it receives to RECORD_FILE.
+"""
+import socket
+import sys
+import threading
+import time
+
+BANNER = b"Welcome to the fake game.\r\n"
+
+
+class GameConnection:
+    """One accepted connection: what it received, and helpers to wait."""
+
+    def __init__(self, sock):
+        self.sock = sock
+        self.received = bytearray()
+        self.closed_by_peer = False
+        self._cond = threading.Condition()
+
+    def record(self, data):
+        with self._cond:
+            if data:
+                self.received += data
+            else:
+                self.closed_by_peer = True
+            self._cond.notify_all()
+
+    def wait_for(self, predicate, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        with self._cond:
+            while not predicate(self):
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    return False
+                self._cond.wait(left)
+            return True
+
+    def wait_received(self, data, timeout=10.0):
+        return self.wait_for(lambda c: data in c.received, timeout)
+
+    def send(self, data):
+        self.sock.sendall(data)
+
+    def close(self):
+        try:
+            self.sock.close()
+        except OSError:
+            pass
+
+
+def line_game(conn):
+    """Greets, then answers each line; records everything."""
+    conn.send(BANNER)
+    pending = b""
+    while True:
+        try:
+            data = conn.sock.recv(65536)
+        except OSError:
+            data = b""
+        conn.record(data)
+        if not data:
+            return
+        pending += data
+        while b"\n" in pending:
+            line, pending = pending.split(b"\n", 1)
+            line = line.rstrip(b"\r").replace(b"\0", b"")
+            try:
+                conn.send(b"you said: " + line + b"\r\n")
+            except OSError:
+                return
+
+
+def recording_game(conn):
+    """Says nothing; records everything until the peer closes."""
+    while True:
+        try:
+            data = conn.sock.recv(65536)
+        except OSError:
+            data = b""
+        conn.record(data)
+        if not data:
+            return
+
+
+class FakeGame:
+    """Accepts connections one after another and runs `handler(conn)` for
+    each on its own thread. `connections` lists them in order."""
+
+    def __init__(self, handler=line_game, port=0):
+        self.handler = handler
+        self.server = socket.create_server(("127.0.0.1", port))
+        self.port = self.server.getsockname()[1]
+        self.connections = []
+        self._cond = threading.Condition()
+        self._stopped = False
+        self._thread = threading.Thread(target=self._accept_loop, daemon=True)
+        self._thread.start()
+
+    def _accept_loop(self):
+        while True:
+            try:
+                sock, _ = self.server.accept()
+            except OSError:
+                return
+            sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            conn = GameConnection(sock)
+            with self._cond:
+                self.connections.append(conn)
+                self._cond.notify_all()
+            threading.Thread(target=self._serve, args=(conn,), daemon=True).start()
+
+    def _serve(self, conn):
+        try:
+            self.handler(conn)
+        except OSError:
+            pass
+
+    def connection(self, index, timeout=10.0):
+        """The index-th connection, waiting for it; None on timeout."""
+        deadline = time.monotonic() + timeout
+        with self._cond:
+            while len(self.connections) <= index:
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    return None
+                self._cond.wait(left)
+            return self.connections[index]
+
+    def close(self):
+        try:
+            self.server.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        self.server.close()
+        for conn in self.connections:
+            conn.close()
+
+
+def main():
+    port = int(sys.argv[1])
+    record_path = sys.argv[2]
+
+    def handler(conn):
+        original = conn.record
+
+        def record(data):
+            original(data)
+            with open(record_path, "ab") as f:
+                f.write(data)
+
+        conn.record = record
+        line_game(conn)
+
+    game = FakeGame(handler, port)
+    print(f"fake game on 127.0.0.1:{game.port}", flush=True)
+    try:
+        while True:
+            time.sleep(3600)
+    except KeyboardInterrupt:
+        game.close()
+
+
+if __name__ == "__main__":
+    main()
