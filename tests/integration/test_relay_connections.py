@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""The proxy's connections on loopback: a game that refuses, does not
+resolve or closes mid-stream, a client that vanishes, a second client in
+the backlog, a taken service port, and shutdown by signal."""
+import os
+import signal
+import socket
+import struct
+import time
+import unittest
+
+import fake_game
+from proxy_harness import (Proxy, connect, free_port, recv_until,
+                           recv_until_closed)
+
+
+class ProxyCase(unittest.TestCase):
+    def start_proxy(self, game_port, settings=(), **kwargs):
+        proxy = Proxy(game_port, settings, **kwargs)
+        self.addCleanup(proxy.cleanup)
+        return proxy
+
+    def start_game(self, handler=fake_game.line_game):
+        game = fake_game.FakeGame(handler)
+        self.addCleanup(game.close)
+        return game
+
+    def client(self, proxy):
+        sock = connect(proxy.port)
+        self.addCleanup(sock.close)
+        return sock
+
+
+class GameFailureTest(ProxyCase):
+    def test_game_refusing_drops_the_client_and_retries(self):
+        proxy = self.start_proxy(free_port())  # nothing listens there
+        proxy.wait_listening()
+        for attempt in (1, 2):
+            with self.subTest(attempt=attempt):
+                client = self.client(proxy)
+                line = proxy.wait_line(r"Failed to connect to Orlith", attempt)
+                self.assertRegex(
+                    line, r"^didedudu: Failed to connect to Orlith \(error \d+\): \S")
+                self.assertEqual(recv_until_closed(client), b"")
+        # Retries wait on the same listener.
+        self.assertEqual(proxy.count(r"listening on"), 1)
+
+    def test_game_not_resolving(self):
+        proxy = self.start_proxy(4000, ["host name = no-such-host.invalid"])
+        proxy.wait_listening()
+        client = self.client(proxy)
+        line = proxy.wait_line(r"Failed to resolve", timeout=30)
+        self.assertRegex(line, r"^didedudu: Failed to resolve Orlith hostname: \S")
+        self.assertEqual(recv_until_closed(client, timeout=30), b"")
+
+    def test_every_address_of_the_name_is_tried(self):
+        # "localhost" may come back as ::1 before 127.0.0.1, where the game
+        # listens; either way the link must come up.
+        game = self.start_game()
+        proxy = self.start_proxy(game.port, ["host name = localhost"])
+        proxy.wait_listening()
+        client = self.client(proxy)
+        recv_until(client, fake_game.BANNER)
+
+    def test_game_closing_mid_stream(self):
+        payload = os.urandom(1 << 20).replace(b"\xfb", b"\x00")
+
+        def handler(conn):
+            conn.send(b"partial")
+            time.sleep(0.2)
+            conn.send(payload)
+            conn.sock.close()
+
+        game = self.start_game(handler)
+        proxy = self.start_proxy(game.port)
+        proxy.wait_listening()
+        client = self.client(proxy)
+        self.assertEqual(recv_until_closed(client), b"partial" + payload)
+        proxy.wait_line(r"link closed: game closed")
+        proxy.wait_listening(2)
+        # And the next client is served.
+        game.handler = fake_game.line_game
+        recv_until(self.client(proxy), fake_game.BANNER)
+
+
+class ClientTest(ProxyCase):
+    def test_client_vanishing(self):
+        game = self.start_game()
+        proxy = self.start_proxy(game.port)
+        proxy.wait_listening()
+        client = connect(proxy.port)
+        recv_until(client, fake_game.BANNER)
+        client.sendall(b"look\r\n")
+        first = game.connection(0)
+        self.assertTrue(first.wait_received(b"look\r\n"))
+        # Abortive close: the proxy sees a reset, not an orderly end.
+        client.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        client.close()
+        self.assertTrue(first.wait_for(lambda c: c.closed_by_peer))
+        proxy.wait_line(r"link closed: client")
+        proxy.wait_listening(2)
+        recv_until(self.client(proxy), fake_game.BANNER)
+        self.assertIsNotNone(game.connection(1))
+
+    def test_second_client_waits_in_the_backlog_until_the_link_ends(self):
+        game = self.start_game()
+        proxy = self.start_proxy(game.port)
+        proxy.wait_listening()
+        first = connect(proxy.port)
+        recv_until(first, fake_game.BANNER)
+        second = self.client(proxy)  # completes in the backlog
+        second.sendall(b"hello from the second\r\n")
+        time.sleep(0.5)
+        self.assertEqual(len(game.connections), 1, "the second client was served")
+        self.assertEqual(proxy.count(r"client connected"), 1)
+        # The first link ends: the listener is opened anew and the waiting
+        # client, never accepted, is dropped.
+        proxy.end_link(first)
+        self.assertEqual(recv_until_closed(second), b"")
+        self.assertNotIn(b"second", bytes(game.connection(0).received))
+        recv_until(self.client(proxy), fake_game.BANNER)
+        self.assertEqual(len(game.connections), 2)
+
+
+class LifecycleTest(ProxyCase):
+    def test_taken_service_port_ends_the_program(self):
+        blocker = socket.create_server(("127.0.0.1", 0))
+        self.addCleanup(blocker.close)
+        port = blocker.getsockname()[1]
+        proxy = self.start_proxy(4000, port=port)
+        status = proxy.process.wait(15)
+        proxy._reader.join(5)
+        self.assertNotEqual(status, 0)
+        text = "\n".join(proxy.lines)
+        self.assertRegex(text, r"didedudu: Failed to bind to service port: .*"
+                               + str(port) + r".*\S")
+        self.assertIn("cannot serve without the service port", text)
+
+    def test_listen_address_setting(self):
+        proxy = self.start_proxy(4000, ["listen address = 0.0.0.0"])
+        self.assertIn(f"listening on 0.0.0.0:{proxy.port}", proxy.wait_listening())
+        default = self.start_proxy(4000)
+        self.assertIn(f"listening on 127.0.0.1:{default.port}", default.wait_listening())
+
+    def test_signals_shut_down_and_save_settings(self):
+        for sig in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal=sig.name):
+                game = self.start_game()
+                proxy = self.start_proxy(game.port)
+                proxy.wait_listening()
+                client = self.client(proxy)
+                recv_until(client, fake_game.BANNER)
+                self.assertEqual(proxy.stop(sig), 0)
+                self.assertEqual(recv_until_closed(client), fake_game.BANNER[:0])
+                self.assertTrue(game.connection(0).wait_for(lambda c: c.closed_by_peer))
+                with open(proxy.config) as f:
+                    saved = f.read()
+                self.assertIn(f"service port = {proxy.port}", saved)
+                self.assertIn("use clipboard = 1", saved)
+                self.assertIn("host port = ", saved, "hand-set lines are kept")
+
+    def test_signal_while_waiting_for_a_client(self):
+        proxy = self.start_proxy(free_port())
+        proxy.wait_listening()
+        self.assertEqual(proxy.stop(signal.SIGTERM), 0)
+        self.assertEqual(proxy.lines[-1], "didedudu: stopped")
+
+
+if __name__ == "__main__":
+    unittest.main()
