@@ -70,10 +70,11 @@ def line_game(conn):
         conn.record(data)
         if not data:
             return
-        pending += data
+        # Lines end in LF, CR LF, or CR NUL (telnet in character mode).
+        pending = (pending + data).replace(b"\r\0", b"\n").replace(b"\r\n", b"\n")
         while b"\n" in pending:
             line, pending = pending.split(b"\n", 1)
-            line = line.rstrip(b"\r").replace(b"\0", b"")
+            line = line.replace(b"\0", b"")
             try:
                 conn.send(b"you said: " + line + b"\r\n")
             except OSError:

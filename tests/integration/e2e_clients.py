@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""End to end with real MUD clients, driven headless in tmux: tintin++
+(a line client) and telnet in character mode (each key stroke a packet
+of its own, Enter as CR NUL), through the proxy to the fake game. Each
+asks a query, which the proxy answers, and sends a line, which reaches
+the game.
+
+Needs tmux, tintin++ (tt++) and telnet; a client that is missing is
+skipped. DIDEDUDU_BINARY names the program to test.
+"""
+import os
+import shutil
+import subprocess
+import time
+import unittest
+
+import fake_game
+from proxy_harness import Proxy
+
+TMUX_SOCKET = f"didedudu-e2e-{os.getpid()}"
+
+
+def find_program(name, extra_dirs=("/usr/games",)):
+    found = shutil.which(name)
+    if found:
+        return found
+    for d in extra_dirs:
+        path = os.path.join(d, name)
+        if os.access(path, os.X_OK):
+            return path
+    return None
+
+
+def tmux(*args, check=True):
+    return subprocess.run(["tmux", "-L", TMUX_SOCKET, *args], check=check,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          text=True)
+
+
+class TerminalClient:
+    """A program running in a detached tmux pane of 250 by 50."""
+
+    def __init__(self, name, command):
+        self.name = name
+        tmux("new-session", "-d", "-s", name, "-x", "250", "-y", "50", command)
+
+    def keys(self, *keys):
+        tmux("send-keys", "-t", self.name, *keys)
+
+    def type_slowly(self, text):
+        """One key at a time, so that a character-mode client sends each
+        in a packet of its own."""
+        for ch in text:
+            self.keys("-l", ch)
+            time.sleep(0.05)
+
+    def screen(self):
+        return tmux("capture-pane", "-p", "-J", "-t", self.name).stdout
+
+    def wait_screen(self, text, timeout=15.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if text in self.screen():
+                return True
+            time.sleep(0.1)
+        return False
+
+    def close(self):
+        tmux("kill-session", "-t", self.name, check=False)
+
+
+class ClientCase(unittest.TestCase):
+    program = None
+
+    @classmethod
+    def setUpClass(cls):
+        if shutil.which("tmux") is None:
+            raise unittest.SkipTest("tmux is not installed")
+
+    def setUp(self):
+        self.game = fake_game.FakeGame()
+        self.addCleanup(self.game.close)
+        self.proxy = Proxy(self.game.port)
+        self.addCleanup(self.proxy.cleanup)
+        self.proxy.wait_listening()
+        # The answer as the program gives it for this data set, whatever
+        # the data set holds; its first line is what the screen must show.
+        self.answer = self.proxy.query("item yeti").decode("latin-1")
+        self.answer_line = self.answer.split("\n")[0].strip()
+        self.assertTrue(self.answer_line)
+
+    def start(self, name, command):
+        client = TerminalClient(name, command)
+        self.addCleanup(client.close)
+        return client
+
+    def check_query_and_line(self, client, typed_by_key):
+        send = client.type_slowly if typed_by_key else (lambda t: client.keys("-l", t))
+        send("item yeti")
+        client.keys("Enter")
+        self.assertTrue(client.wait_screen(self.answer_line),
+                        "no answer on the screen:\n" + client.screen())
+        send("look")
+        client.keys("Enter")
+        self.assertTrue(client.wait_screen("you said: look"),
+                        "the line did not reach the game:\n" + client.screen())
+        game = self.game.connection(0)
+        received = bytes(game.received)
+        if typed_by_key:
+            # Every key stroke reaches the game, the query's included.
+            self.assertIn(b"item yeti\r\0", received)
+            self.assertIn(b"look\r\0", received)
+        else:
+            # A whole-line query never reaches the game.
+            self.assertNotIn(b"item yeti", received)
+            self.assertIn(b"look\r\n", received)
+
+
+class TintinTest(ClientCase):
+    def test_line_client(self):
+        program = find_program("tt++")
+        if program is None:
+            self.skipTest("tintin++ is not installed")
+        client = self.start(
+            "tintin", f"{program} -G -e '#session mud 127.0.0.1 {self.proxy.port}'")
+        self.assertTrue(client.wait_screen(fake_game.BANNER.decode().strip()),
+                        client.screen())
+        self.check_query_and_line(client, typed_by_key=False)
+
+
+class TelnetCharacterModeTest(ClientCase):
+    def test_key_stroke_client(self):
+        program = find_program("telnet")
+        if program is None:
+            self.skipTest("telnet is not installed")
+        client = self.start("telnet", f"{program} 127.0.0.1 {self.proxy.port}")
+        self.assertTrue(client.wait_screen(fake_game.BANNER.decode().strip()),
+                        client.screen())
+        client.keys("C-]")
+        self.assertTrue(client.wait_screen("telnet>"), client.screen())
+        client.keys("-l", "mode character")
+        client.keys("Enter")
+        time.sleep(0.5)
+        self.check_query_and_line(client, typed_by_key=True)
+
+
+def tearDownModule():
+    tmux("kill-server", check=False)
+
+
+if __name__ == "__main__":
+    unittest.main()
