@@ -5,6 +5,17 @@
 #include "relay/relay_messages.h"
 
 namespace didedudu {
+namespace {
+
+// "127.0.0.1:4000" when the host name is the address, else
+// "game.example.org (192.0.2.7:4000)".
+std::string describeGame(const std::string& host, const std::string& address) {
+  if (address.rfind(host + ":", 0) == 0 || address.rfind("[" + host + "]:", 0) == 0)
+    return address;
+  return host + " (" + address + ")";
+}
+
+}  // namespace
 
 bool ConnectionJob::cancelled() const {
   return shared->shutting_down.load() || shared->generation.load() != generation;
@@ -44,7 +55,7 @@ void ConnectionJob::run() {
       ui->reportError(connectGameFailedMessage(game.error), game.cause);
       continue;
     }
-    ui->note(RelayNote::kGameConnected, host + " " + game_name);
+    ui->note(RelayNote::kGameConnected, describeGame(host, game_name));
 
     // std::function wants a copyable task, so the sockets travel in a
     // shared holder; an unrun task closes them when it is destroyed.

@@ -12,7 +12,19 @@ std::optional<std::string> LineAssembler::feed(std::string_view chunk,
                                                bool collect) {
   bool have_key = false;
   char key = 0;
-  for (char c : chunk) {
+  for (size_t i = 0; i < chunk.size(); ++i) {
+    if (scanner_.passesPlainBytes()) {
+      // Skip to the next IAC; the first byte skipped is a key when it is
+      // data, not part of a subnegotiation.
+      const size_t iac = chunk.find(static_cast<char>(telnet::kIac), i);
+      if (iac != i && !have_key && !scanner_.inCommand()) {
+        have_key = true;
+        key = chunk[i];
+      }
+      if (iac == std::string_view::npos) break;
+      i = iac;
+    }
+    const char c = chunk[i];
     TelnetScanner::Kind kind = scanner_.feed(static_cast<unsigned char>(c));
     if (kind == TelnetScanner::Kind::kData && !have_key) {
       have_key = true;

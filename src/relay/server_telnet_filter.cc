@@ -12,7 +12,17 @@ bool isCompression(unsigned char option) {
 
 void ServerTelnetFilter::feed(std::string_view chunk, std::string* to_client,
                               std::string* to_server) {
-  for (char c : chunk) {
+  for (size_t i = 0; i < chunk.size(); ++i) {
+    if (held_.empty() && scanner_.passesPlainBytes()) {
+      // Up to the next IAC, data or a subnegotiation's body, everything
+      // goes through in one piece.
+      size_t iac = chunk.find(static_cast<char>(telnet::kIac), i);
+      if (iac == std::string_view::npos) iac = chunk.size();
+      to_client->append(chunk.data() + i, iac - i);
+      i = iac;
+      if (i == chunk.size()) break;
+    }
+    const char c = chunk[i];
     const auto byte = static_cast<unsigned char>(c);
     const bool was_in_command = scanner_.inCommand();
     const TelnetScanner::Kind kind = scanner_.feed(byte);

@@ -41,6 +41,11 @@ class TelnetScanner {
   unsigned char verb() const { return verb_; }
   // True between an IAC and the end of the command it starts.
   bool inCommand() const { return state_ != State::kData; }
+  // True when any byte but IAC leaves the state as it is (plain data, or
+  // the body of a subnegotiation), so a run of such bytes can be skipped.
+  bool passesPlainBytes() const {
+    return state_ == State::kData || state_ == State::kSub;
+  }
 
  private:
   enum class State : std::uint8_t { kData, kIac, kOption, kSub, kSubIac };
