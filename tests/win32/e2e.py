@@ -97,6 +97,31 @@ def read_until(conn, wanted, timeout=5.0):
     return data
 
 
+def session(port, timeout=10.0):
+    """A client connection on `port` that the game has greeted, or None. A
+    client can land in the backlog of a listener that is about to be
+    replaced (the previous link just ended) and be dropped with it, so this
+    tries again until the time is up."""
+    end = time.time() + timeout
+    while time.time() < end:
+        try:
+            conn = connect(port, timeout=2)
+        except OSError:
+            time.sleep(0.2)
+            continue
+        if b"Welcome" in read_until(conn, b"Welcome", timeout=2):
+            return conn
+        conn.close()
+    return None
+
+
+def greeted(port):
+    conn = session(port)
+    if conn:
+        conn.close()
+    return conn is not None
+
+
 def connect(port, timeout=30.0):
     """Connects to the proxy, retrying while it starts."""
     end = time.time() + timeout
@@ -196,16 +221,7 @@ def scenario_relay_clipboard_exit(wine):
     check(b"yeti fur boots" in reply, "a key-stroke query is answered")
 
     client.close()
-    # The link ended and the listener opens anew. A client that comes before
-    # that waits in the old listener's backlog and is dropped with it, so
-    # try until one is greeted.
-    served = False
-    end = time.time() + 10
-    while not served and time.time() < end:
-        again = connect(port, timeout=10)
-        served = b"Welcome" in read_until(again, b"Welcome", timeout=2)
-        again.close()
-    check(served, "a second client is served after the first left")
+    check(greeted(port), "a second client is served after the first left")
 
     check(wine.driver("exit", port, "item"),
           "Exit from the tray menu saves the eight settings")
@@ -219,11 +235,12 @@ def scenario_settings_dialog(wine):
     old, new = free_port(), free_port()
     wine.settings(game.port, old)
     wine.start()
-    connect(old).close()
+    check(wine.driver("wait-listening", old), "the program listens")
     check(wine.driver("settings", old, new, "find"),
           "Settings: port %d -> %d and item -> find" % (old, new))
-    client = connect(new, timeout=10)
-    read_until(client, b"Welcome")
+    client = session(new)
+    if not check(client is not None, "the new port relays"):
+        return
     client.sendall(b"find yeti\r\n")
     check(read_until(client, b"pelt\n") == YETI_REPLY,
           "the new item word answers at once")
@@ -243,10 +260,25 @@ def scenario_port_taken(wine):
     wine.start()
     check(wine.driver("port-taken", taken, new),
           "the Settings dialog opens for the taken port %d" % taken)
-    client = connect(new, timeout=10)
-    check(b"Welcome" in read_until(client, b"Welcome"),
-          "the port chosen in the dialog relays")
-    client.close()
+    check(greeted(new), "the port chosen in the dialog relays")
+    blocker.close()
+    game.close()
+
+
+def scenario_port_taken_cancel(wine):
+    """Cancel leaves the program without a listener until Settings moves it."""
+    game = GameServer()
+    blocker = socket.socket()  # bound, not listening: connects are refused
+    blocker.bind(("127.0.0.1", 0))
+    taken = blocker.getsockname()[1]
+    new = free_port()
+    wine.settings(game.port, taken)
+    wine.start()
+    check(wine.driver("port-taken", taken, "cancel"),
+          "Cancel: the port is bound once more and the failure reported")
+    check(wine.driver("settings", taken, new, "item", "no-listener"),
+          "Settings from the tray menu opens a listener on port %d" % new)
+    check(greeted(new), "the new port relays")
     blocker.close()
     game.close()
 
@@ -303,7 +335,8 @@ def main():
     subprocess.run(["wineserver", "-w"], env=env)
     print("wine prefix prepared in %.1f s" % (time.time() - t), flush=True)
     scenarios = [scenario_relay_clipboard_exit, scenario_settings_dialog,
-                 scenario_port_taken, scenario_game_down, scenario_masslog]
+                 scenario_port_taken, scenario_port_taken_cancel,
+                 scenario_game_down, scenario_masslog]
     only = os.environ.get("E2E_ONLY")
     for scenario in scenarios:
         if only and only not in scenario.__name__:

@@ -4,12 +4,18 @@
 // held, 1 otherwise. Run under the same wine prefix as the program.
 //
 //   ui_driver wait-main                        the main window exists
-//   ui_driver settings OLD NEW WORD            Settings from the tray menu:
-//       the port field shows OLD; set the port to NEW and the item command
-//       to WORD, press OK; NEW accepts, OLD refuses; the registry holds the
-//       eight saved values with NEW and WORD
+//   ui_driver wait-listening PORT              something listens on PORT
+//   ui_driver threads                          prints the program's threads
+//   ui_driver settings OLD NEW WORD [no-listener]
+//       Settings from the tray menu: the port field shows OLD; set the port
+//       to NEW and the item command to WORD, press OK; no error box, one
+//       connection thread; NEW accepts, OLD refuses; the registry holds the
+//       eight saved values with NEW and WORD. no-listener: the program had
+//       no listener before (so no connection thread either)
 //   ui_driver port-taken TAKEN NEW             the Settings dialog opened by
 //       itself showing TAKEN; set NEW, OK; NEW accepts
+//   ui_driver port-taken TAKEN cancel          the same dialog, left with
+//       Cancel: "Failed to bind to service port" follows
 //   ui_driver clipboard EXPECTED               the clipboard's text is
 //       EXPECTED (in which \n stands for a line feed)
 //   ui_driver exit PORT WORD                   Exit from the tray menu; the
@@ -22,6 +28,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -226,12 +233,54 @@ void checkSavedValues(int port, const std::string& item_word) {
         "registry has no \"listen address\"");
 }
 
+// The number of threads of the program that owns the main window.
+int programThreads() {
+  DWORD process_id = 0;
+  GetWindowThreadProcessId(mainWindow(), &process_id);
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return -1;
+  int count = 0;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Thread32First(snapshot, &entry); more;
+       more = Thread32Next(snapshot, &entry))
+    if (entry.th32OwnerProcessID == process_id) ++count;
+  CloseHandle(snapshot);
+  return count;
+}
+
+// True when some socket listens on 127.0.0.1:port, found without
+// connecting (which would hand the program a client): binding it fails.
+bool portListening(int port) {
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<u_short>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool taken =
+      bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 &&
+      WSAGetLastError() == WSAEADDRINUSE;
+  closesocket(s);
+  return taken;
+}
+
+bool noErrorBox() {
+  return waitFor<HWND>([] { return visibleWindow(kDialogClass, "Error"); },
+                       1500) == nullptr;
+}
+
 int commandWaitMain() {
   check(waitFor<HWND>(mainWindow) != nullptr, "the main window exists");
   return failures;
 }
 
-int commandSettings(int old_port, int new_port, const std::string& word) {
+// `had_listener`: a connection thread waits on the old port (otherwise the
+// program runs without a listener until this OK).
+int commandSettings(int old_port, int new_port, const std::string& word,
+                    bool had_listener) {
+  // After the move exactly one connection thread waits, on the new port.
+  Sleep(300);  // the thread starts just after the listener
+  const int threads_before = programThreads() - (had_listener ? 1 : 0);
   if (!chooseFromTrayMenu(kSettings)) return ++failures;
   HWND dialog = waitDialog("Settings");
   check(dialog != nullptr, "Settings opens from the tray menu");
@@ -251,6 +300,15 @@ int commandSettings(int old_port, int new_port, const std::string& word) {
   setWindowText(GetDlgItem(dialog, IDC_ITEM_COMMAND), word);
   pressButton(dialog, IDOK);
   check(waitGone(dialog), "OK closes the dialog");
+  // The dialog is hidden before OK applies the fields (under wine without a
+  // window manager, handing the focus back takes a moment in between).
+  check(waitFor<bool>([new_port] { return portListening(new_port); }, 10000),
+        "port " + std::to_string(new_port) + " listens");
+  // Counted before any client comes, which would end the thread.
+  check(noErrorBox(), "no error box follows (the old thread ends silently)");
+  const int threads_after = programThreads();
+  std::printf("threads: %d before, %d after\n", threads_before, threads_after);
+  check(threads_after == threads_before + 1, "exactly one connection thread");
   check(waitFor<bool>([new_port] { return portAccepts(new_port); }, 5000),
         "port " + std::to_string(new_port) + " accepts");
   check(!portAccepts(old_port), "port " + std::to_string(old_port) + " refuses");
@@ -258,6 +316,9 @@ int commandSettings(int old_port, int new_port, const std::string& word) {
   return failures;
 }
 
+int commandErrorBox(const std::string& expected);
+
+// new_port 0: leave the dialog with Cancel.
 int commandPortTaken(int taken_port, int new_port) {
   HWND dialog = waitDialog("Settings");
   check(dialog != nullptr, "Settings opens by itself when the port is taken");
@@ -265,14 +326,17 @@ int commandPortTaken(int taken_port, int new_port) {
   check(windowText(GetDlgItem(dialog, IDC_LOCAL_PORT)) ==
             std::to_string(taken_port),
         "the port field shows the taken port " + std::to_string(taken_port));
+  if (new_port == 0) {
+    pressButton(dialog, IDCANCEL);
+    check(waitGone(dialog), "Cancel closes the dialog");
+    return commandErrorBox("Failed to bind to service port");
+  }
   setWindowText(GetDlgItem(dialog, IDC_LOCAL_PORT), std::to_string(new_port));
   pressButton(dialog, IDOK);
   check(waitGone(dialog), "OK closes the dialog");
   check(waitFor<bool>([new_port] { return portAccepts(new_port); }, 5000),
         "port " + std::to_string(new_port) + " accepts");
-  check(waitFor<HWND>([] { return visibleWindow(kDialogClass, "Error"); },
-                      1500) == nullptr,
-        "no error box follows");
+  check(noErrorBox(), "no error box follows");
   return failures;
 }
 
@@ -394,12 +458,13 @@ int main(int argc, char** argv) {
   int result;
   if (command == "wait-main") {
     result = commandWaitMain();
-  } else if (command == "settings" && args.size() == 4) {
+  } else if (command == "settings" && (args.size() == 4 || args.size() == 5)) {
     result = commandSettings(std::atoi(arg(1).c_str()),
-                             std::atoi(arg(2).c_str()), arg(3));
+                             std::atoi(arg(2).c_str()), arg(3),
+                             arg(4) != "no-listener");
   } else if (command == "port-taken" && args.size() == 3) {
     result = commandPortTaken(std::atoi(arg(1).c_str()),
-                              std::atoi(arg(2).c_str()));
+                              arg(2) == "cancel" ? 0 : std::atoi(arg(2).c_str()));
   } else if (command == "clipboard" && args.size() == 2) {
     result = commandClipboard(unescape(arg(1)));
   } else if (command == "exit" && args.size() == 3) {
@@ -407,6 +472,14 @@ int main(int argc, char** argv) {
   } else if (command == "show-menu" || command == "show-settings" ||
              command == "show-about") {
     result = commandShow(command);
+  } else if (command == "wait-listening" && args.size() == 2) {
+    const int port = std::atoi(arg(1).c_str());
+    check(waitFor<bool>([port] { return portListening(port); }, 30000),
+          "port " + arg(1) + " listens");
+    result = failures;
+  } else if (command == "threads") {
+    std::printf("threads: %d\n", programThreads());
+    result = 0;
   } else if (command == "close-all") {
     result = commandCloseAll();
   } else if (command == "error-box" && args.size() == 2) {
