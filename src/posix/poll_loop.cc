@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 
@@ -13,15 +14,16 @@ namespace didedudu {
 namespace {
 
 // The handler may only write to a pipe, so it finds it here.
-int g_signal_pipe = -1;
+std::atomic<int> g_signal_pipe{-1};  // lock-free, so safe in a handler
 volatile std::sig_atomic_t g_signalled = 0;
 
 void onStopSignal(int) {
   const int saved = errno;
   g_signalled = 1;
-  if (g_signal_pipe >= 0) {
+  const int pipe = g_signal_pipe.load();
+  if (pipe >= 0) {
     const char byte = 's';
-    ssize_t ignored = ::write(g_signal_pipe, &byte, 1);
+    ssize_t ignored = ::write(pipe, &byte, 1);
     (void)ignored;
   }
   errno = saved;
@@ -51,10 +53,14 @@ PollLoop::PollLoop() {
 
 PollLoop::~PollLoop() {
   joinConnectionThreads();
-  setStopHandler(SIG_DFL);
-  g_signal_pipe = -1;
+  releaseSignals();
   if (wake_read_ >= 0) ::close(wake_read_);
   if (wake_write_ >= 0) ::close(wake_write_);
+}
+
+void PollLoop::releaseSignals() {
+  setStopHandler(SIG_DFL);
+  g_signal_pipe = -1;
 }
 
 PollLoop::Watched* PollLoop::find(SocketId id) {

@@ -42,6 +42,10 @@ class PollLoop : public RelayThreads {
   // Returns true when a signal ended it.
   bool run(ConnectionRelay& relay, const std::function<bool()>& keep_running);
 
+  // Gives SIGINT and SIGTERM back their default action, so that a second
+  // one ends a shutdown that waits too long. Idempotent.
+  void releaseSignals();
+
   // Waits for every connection thread to end. Their blocking calls must
   // have been woken first (listener closed, connects cancelled).
   void joinConnectionThreads();

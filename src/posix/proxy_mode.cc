@@ -41,6 +41,8 @@ int runProxy(ConsoleContext& context) {
            "; free it, or choose another with --port or the \"service port\" "
            "setting");
 
+  loop.releaseSignals();
+
   // Shutdown order: listener, database, connections, settings.
   relay.beginShutdown();
   context.db.close();

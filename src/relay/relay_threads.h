@@ -14,11 +14,12 @@ class RelayThreads {
 
   // Runs `procedure` on a new thread, started at once. Called on the UI
   // thread by ConnectionRelay::restartListener and after a failed event
-  // registration; the relay makes sure at most one procedure is accepting
-  // or connecting at a time. The procedure ends by itself (when it has
-  // handed a link over, or its listener was closed); the driver need not
-  // keep the thread, but must not destroy what the procedure uses
-  // (Network, RelayUi, this object) while it may still run.
+  // registration. At most one procedure accepts at a time; one whose
+  // listener was replaced while it looked up or connected may still finish
+  // that step, then ends without a word. The procedure ends by itself
+  // (when it has handed a link over, or its listener was closed); the
+  // driver need not keep the thread, but must not destroy what the
+  // procedure uses (Network, RelayUi, this object) while it may still run.
   virtual void startConnectionThread(std::function<void()> procedure) = 0;
 
   // Queues `task` to run on the UI thread, in the same queue as the socket

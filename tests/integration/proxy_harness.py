@@ -156,6 +156,12 @@ class Proxy:
                     return int(line.split()[1])
         return 0
 
+    def sanitized(self):
+        """True when the program runs with a sanitizer runtime, whose
+        shadow memory and quarantine make its memory use meaningless."""
+        with open(f"/proc/{self.process.pid}/maps") as f:
+            return any(name in f.read() for name in ("libasan", "libtsan"))
+
     def stop(self, sig=signal.SIGTERM, timeout=15.0):
         """Signals the proxy and returns its exit status."""
         if self.process.poll() is None:
@@ -174,3 +180,8 @@ class Proxy:
         self._reader.join(5)
         self.process.stderr.close()
         shutil.rmtree(self.dir, ignore_errors=True)
+        # Under a sanitizer, its reports fail the test that caused them.
+        reports = [line for line in self.lines
+                   if "Sanitizer" in line or "runtime error:" in line]
+        if reports:
+            raise AssertionError("sanitizer report:\n" + "\n".join(self.lines))
