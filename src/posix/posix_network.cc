@@ -70,9 +70,11 @@ ListenResult PosixNetwork::openListener(const std::string& address,
   sockaddr_storage bind_address;
   socklen_t length = 0;
   if (!parseListenAddress(address, port, &bind_address, &length))
-    return listenFailure(ListenStep::kBind,
-                         "\"" + address + "\" is not a numeric IPv4 or IPv6 "
-                         "address (setting \"listen address\", option --listen)");
+    return listenFailure(
+        ListenStep::kBind,
+        "\"" + address +
+            "\" is not a numeric IPv4 or IPv6 "
+            "address (setting \"listen address\", option --listen)");
   const int fd =
       ::socket(bind_address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return listenFailure(ListenStep::kCreate, errorText(errno));
@@ -83,11 +85,10 @@ ListenResult PosixNetwork::openListener(const std::string& address,
   if (::bind(fd, reinterpret_cast<sockaddr*>(&bind_address), length) < 0) {
     const int error = errno;
     ::close(fd);
-    return listenFailure(ListenStep::kBind,
-                         describeAddress(reinterpret_cast<sockaddr*>(
-                                             &bind_address),
-                                         length) +
-                             ": " + errorText(error));
+    return listenFailure(
+        ListenStep::kBind,
+        describeAddress(reinterpret_cast<sockaddr*>(&bind_address), length) +
+            ": " + errorText(error));
   }
   if (::listen(fd, 2) < 0) {
     const int error = errno;
@@ -104,9 +105,11 @@ LookupResult PosixNetwork::lookUp(const std::string& host,
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
   LookupResult result;
-  const int status = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+  const int status =
+      ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
   if (status != 0) {
-    result.cause = status == EAI_SYSTEM ? errorText(errno) : ::gai_strerror(status);
+    result.cause =
+        status == EAI_SYSTEM ? errorText(errno) : ::gai_strerror(status);
     return result;
   }
   for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
@@ -128,8 +131,8 @@ ConnectResult PosixNetwork::connect(const PeerAddress& address) {
     return {nullptr, EINVAL, errorText(EINVAL)};
   std::memcpy(&peer, address.sockaddr.data(), address.sockaddr.size());
   const auto length = static_cast<socklen_t>(address.sockaddr.size());
-  const int fd = ::socket(peer.ss_family,
-                          SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  const int fd =
+      ::socket(peer.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return {nullptr, errno, errorText(errno)};
   auto fail = [fd](int error) {
     ::close(fd);
@@ -145,7 +148,8 @@ ConnectResult PosixNetwork::connect(const PeerAddress& address) {
     if (fds[1].revents != 0) return fail(ECANCELED);
     int error = 0;
     socklen_t size = sizeof error;
-    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) < 0) error = errno;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) < 0)
+      error = errno;
     if (error != 0) return fail(error);
   }
   // Blocking, like an accepted client, until the relay registers it.

@@ -35,7 +35,8 @@ std::string describeAddress(const sockaddr* address, socklen_t length) {
       length >= static_cast<socklen_t>(sizeof(sockaddr_in6))) {
     auto* in6 = reinterpret_cast<const sockaddr_in6*>(address);
     ::inet_ntop(AF_INET6, &in6->sin6_addr, host, sizeof host);
-    return "[" + std::string(host) + "]:" + std::to_string(ntohs(in6->sin6_port));
+    return "[" + std::string(host) +
+           "]:" + std::to_string(ntohs(in6->sin6_port));
   }
   return "?";
 }

@@ -21,8 +21,9 @@ int runProxy(ConsoleContext& context) {
   ConnectionRelay relay(context.settings, network, loop, ui, log);
   QueryCommandProcessor processor(context.db, context.settings, relay,
                                   &context.clipboard);
-  relay.setLineProcessor(
-      [&processor](std::string_view text) { return processor.processLine(text); });
+  relay.setLineProcessor([&processor](std::string_view text) {
+    return processor.processLine(text);
+  });
 
   // The console has no Settings dialog to offer when the port is taken, and
   // a proxy without its port serves no one: it stops instead.
@@ -36,8 +37,8 @@ int runProxy(ConsoleContext& context) {
   if (lost_listener)
     ui.say("cannot serve without the service port " +
            context.settings.listen_address + ":" +
-           std::to_string(static_cast<std::uint16_t>(
-               context.settings.service_port)) +
+           std::to_string(
+               static_cast<std::uint16_t>(context.settings.service_port)) +
            "; free it, or choose another with --port or the \"service port\" "
            "setting");
 

@@ -10,7 +10,8 @@ namespace {
 // "127.0.0.1:4000" when the host name is the address, else
 // "game.example.org (192.0.2.7:4000)".
 std::string describeGame(const std::string& host, const std::string& address) {
-  if (address.rfind(host + ":", 0) == 0 || address.rfind("[" + host + "]:", 0) == 0)
+  if (address.rfind(host + ":", 0) == 0 ||
+      address.rfind("[" + host + "]:", 0) == 0)
     return address;
   return host + " (" + address + ")";
 }
@@ -18,7 +19,8 @@ std::string describeGame(const std::string& host, const std::string& address) {
 }  // namespace
 
 bool ConnectionJob::cancelled() const {
-  return shared->shutting_down.load() || shared->generation.load() != generation;
+  return shared->shutting_down.load() ||
+         shared->generation.load() != generation;
 }
 
 void ConnectionJob::run() {

@@ -41,7 +41,10 @@ bool ConnectionRelay::restartListener() {
   }
   const bool had_link = link_ != nullptr;
   closeLink();  // and a client still being connected is dropped by its job
-  if (had_link) ui_.note(RelayNote::kLinkClosed, "listener restarted");
+  if (had_link) {
+    ui_.note(RelayNote::kLinkClosed, "listener restarted");
+    ui_.restartAnimation();  // the tray shows the wait for a client again
+  }
 
   auto open = [this] {
     return network_.openListener(

@@ -69,11 +69,11 @@ class RelayLink {
     SocketRole role;
     ByteQueue outgoing;
     bool input_ended = false;
-    bool closed_seen = false;   // kClosed came: read without waiting
+    bool closed_seen = false;  // kClosed came: read without waiting
     bool send_failed = false;
-    bool reading = true;        // read interest as last told the socket
-    bool writing = false;       // write interest as last told the socket
-    bool paused = false;        // as of the last settle()
+    bool reading = true;   // read interest as last told the socket
+    bool writing = false;  // write interest as last told the socket
+    bool paused = false;   // as of the last settle()
     std::string end_reason;
   };
 

@@ -24,10 +24,10 @@ enum class SocketRole { kClient, kServer };
 // the Winsock event codes (FD_READ, FD_WRITE, FD_CLOSE), so the Windows
 // driver can pass the low word of lParam through after checking it.
 enum class SocketEvent : int {
-  kReadable = 1,   // receive() may return data, end of stream or an error
-  kWritable = 2,   // send() may take bytes again after it would have blocked
-  kClosed = 32,    // the peer closed; what it sent before can still be
-                   // received, and receive() then reports end of stream
+  kReadable = 1,  // receive() may return data, end of stream or an error
+  kWritable = 2,  // send() may take bytes again after it would have blocked
+  kClosed = 32,   // the peer closed; what it sent before can still be
+                  // received, and receive() then reports end of stream
 };
 
 enum class IoStatus {

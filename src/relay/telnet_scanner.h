@@ -29,10 +29,10 @@ inline constexpr unsigned char kCompress3 = 87;
 class TelnetScanner {
  public:
   enum class Kind {
-    kData,         // a data byte (for IAC IAC: the second IAC)
-    kCommand,      // inside a command or subnegotiation
-    kOptionVerb,   // the byte is the option of IAC WILL/WONT/DO/DONT;
-                   // verb() tells which verb
+    kData,        // a data byte (for IAC IAC: the second IAC)
+    kCommand,     // inside a command or subnegotiation
+    kOptionVerb,  // the byte is the option of IAC WILL/WONT/DO/DONT;
+                  // verb() tells which verb
   };
 
   // Feeds one byte and says what it was.

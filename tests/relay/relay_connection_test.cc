@@ -36,13 +36,12 @@ TEST_P(ListenFailureTest, ReportedAndNoProcedureStarted) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, ListenFailureTest,
-    ::testing::Values(
-        ListenFailureCase{"Create", ListenStep::kCreate,
-                          "Failed to create service socket"},
-        ListenFailureCase{"BindWithoutDialog", ListenStep::kBind,
-                          "Failed to bind to service port"},
-        ListenFailureCase{"Listen", ListenStep::kListen,
-                          "Failed to listen on service port"}),
+    ::testing::Values(ListenFailureCase{"Create", ListenStep::kCreate,
+                                        "Failed to create service socket"},
+                      ListenFailureCase{"BindWithoutDialog", ListenStep::kBind,
+                                        "Failed to bind to service port"},
+                      ListenFailureCase{"Listen", ListenStep::kListen,
+                                        "Failed to listen on service port"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RelayListener, OpensOnTheListenAddressWithThePortsLow16Bits) {
@@ -147,7 +146,8 @@ class ConnectionFailureTest : public ::testing::Test {
 TEST_F(ConnectionFailureTest, AcceptFailureRetriesOnTheSameListener) {
   listener->offerFailure("too many open files");
   ASSERT_TRUE(h.threads.pumpUntil([&] { return !h.ui.errors().empty(); }));
-  EXPECT_EQ(h.ui.errors(), Errors{"Failed to negotiate connection with mud client"});
+  EXPECT_EQ(h.ui.errors(),
+            Errors{"Failed to negotiate connection with mud client"});
   EXPECT_TRUE(listener->waitForWaiting(1));
   EXPECT_EQ(h.network.listenerCount(), 1u);
   EXPECT_TRUE(h.connect().client);
@@ -237,9 +237,10 @@ TEST(RelayLinkState, ConnectedWhileLinkedAndNotesInOrder) {
   EXPECT_EQ(link.game->role, SocketRole::kServer);
   std::vector<RelayNote> kinds;
   for (const auto& note : h.ui.notes()) kinds.push_back(note.first);
-  EXPECT_EQ(kinds, (std::vector<RelayNote>{
-                       RelayNote::kListening, RelayNote::kWaitingForClient,
-                       RelayNote::kClientConnected, RelayNote::kGameConnected}));
+  EXPECT_EQ(kinds,
+            (std::vector<RelayNote>{
+                RelayNote::kListening, RelayNote::kWaitingForClient,
+                RelayNote::kClientConnected, RelayNote::kGameConnected}));
   EXPECT_EQ(h.network.listenerCount(), 1u);
   EXPECT_EQ(h.network.lastListener()->waiting(), 0)
       << "no one accepts while a client is served";

@@ -58,8 +58,7 @@ TEST_P(KeyStrokeTest, KeysForwardedAndLineAnswered) {
 INSTANTIATE_TEST_SUITE_P(
     Enter, KeyStrokeTest,
     ::testing::Values(KeyStrokeCase{"CrNul", std::string("\r\0", 2)},
-                      KeyStrokeCase{"CrLf", "\r\n"},
-                      KeyStrokeCase{"Lf", "\n"}),
+                      KeyStrokeCase{"CrLf", "\r\n"}, KeyStrokeCase{"Lf", "\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RelayTrafficTest, EveryReceivedByteIsRelayedAndOfferedWhole) {

@@ -1,13 +1,13 @@
 // The traffic log file: records appended as raw bytes, and a file that
 // cannot be opened skipped without a word.
+#include "relay/traffic_log.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
-
-#include "relay/traffic_log.h"
 
 namespace didedudu {
 namespace {
@@ -24,7 +24,8 @@ TEST(FileTrafficLog, AppendsRecordsAsRawBytes) {
   log.append(kClientRecordPrefix, std::string("a\0\xff\r\n", 5));
   log.append(kServerRecordPrefix, "");
   log.append(kLineRecordPrefix, "x\r");
-  EXPECT_EQ(readFile(path), std::string("\ngot: a\0\xff\r\n\nrgot: \nen masse: x\r", 31));
+  EXPECT_EQ(readFile(path),
+            std::string("\ngot: a\0\xff\r\n\nrgot: \nen masse: x\r", 31));
   std::remove(path.c_str());
 }
 

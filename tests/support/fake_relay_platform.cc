@@ -73,8 +73,8 @@ void FakeListener::close() {
 
 void FakeListener::offerClient(std::shared_ptr<FakeConnection> connection) {
   std::lock_guard<std::mutex> lock(mutex_);
-  queue_.push_back({std::make_unique<FakeStreamSocket>(std::move(connection)),
-                    ""});
+  queue_.push_back(
+      {std::make_unique<FakeStreamSocket>(std::move(connection)), ""});
   changed_.notify_all();
 }
 
@@ -96,8 +96,7 @@ int FakeListener::waiting() {
 
 bool FakeListener::waitForWaiting(int count) {
   std::unique_lock<std::mutex> lock(mutex_);
-  return changed_.wait_for(lock, kPatience,
-                           [&] { return waiting_ == count; });
+  return changed_.wait_for(lock, kPatience, [&] { return waiting_ == count; });
 }
 
 ListenResult FakeNetwork::openListener(const std::string& address,
@@ -109,8 +108,8 @@ ListenResult FakeNetwork::openListener(const std::string& address,
     listen_failures_.pop_front();
     return {nullptr, step, cause};
   }
-  auto listener = std::make_shared<FakeListener>(address + ":" +
-                                                 std::to_string(port));
+  auto listener =
+      std::make_shared<FakeListener>(address + ":" + std::to_string(port));
   listeners_.push_back(listener);
   return {listener, ListenStep::kCreate, ""};
 }
@@ -129,8 +128,7 @@ ConnectResult FakeNetwork::connect(const PeerAddress& address) {
   std::lock_guard<std::mutex> lock(mutex_);
   connects_.push_back(address.name);
   auto refused = refusals_.find(address.name);
-  if (refused != refusals_.end())
-    return {nullptr, refused->second, "refused"};
+  if (refused != refusals_.end()) return {nullptr, refused->second, "refused"};
   auto game = makeFakeConnection(address.name);
   games_.push_back(game);
   return {std::make_unique<FakeStreamSocket>(game), 0, ""};
@@ -274,9 +272,9 @@ std::vector<std::pair<RelayNote, std::string>> FakeRelayUi::notes() {
 
 int FakeRelayUi::count(RelayNote note) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return static_cast<int>(std::count_if(
-      notes_.begin(), notes_.end(),
-      [note](const auto& n) { return n.first == note; }));
+  return static_cast<int>(
+      std::count_if(notes_.begin(), notes_.end(),
+                    [note](const auto& n) { return n.first == note; }));
 }
 
 }  // namespace didedudu::testing

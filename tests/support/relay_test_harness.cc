@@ -4,8 +4,8 @@ namespace didedudu::testing {
 
 RelayHarness::RelayHarness() {
   settings.host_name = "game.example";
-  relay = std::make_unique<ConnectionRelay>(settings, network, threads, ui,
-                                            log);
+  relay =
+      std::make_unique<ConnectionRelay>(settings, network, threads, ui, log);
   relay->setLineProcessor([this](std::string_view text) -> std::string {
     processed.emplace_back(text);
     if (text.substr(0, 5) != "item ") return std::string(text);
