@@ -5,8 +5,8 @@
 namespace didedudu {
 
 std::optional<std::string_view> findEmbeddedDataSet(HMODULE module) {
-  HRSRC info = FindResourceA(module, MAKEINTRESOURCEA(IDR_EQDATA),
-                             EQDATA_RESOURCE_TYPE);
+  HRSRC info =
+      FindResourceA(module, MAKEINTRESOURCEA(IDR_EQDATA), EQDATA_RESOURCE_TYPE);
   if (info == nullptr) return std::nullopt;
   HGLOBAL loaded = LoadResource(module, info);
   if (loaded == nullptr) return std::nullopt;

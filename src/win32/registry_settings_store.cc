@@ -30,9 +30,9 @@ bool RegistrySettingsStore::readRaw(std::string_view name, DWORD capacity,
   std::string buffer(capacity, '\0');
   DWORD size = capacity;
   // No type output: the value is taken whatever its type.
-  LONG status = RegQueryValueExA(
-      key, terminated(name).c_str(), nullptr, nullptr,
-      reinterpret_cast<BYTE*>(buffer.data()), &size);
+  LONG status =
+      RegQueryValueExA(key, terminated(name).c_str(), nullptr, nullptr,
+                       reinterpret_cast<BYTE*>(buffer.data()), &size);
   RegCloseKey(key);
   // ERROR_MORE_DATA (the value needs more than `capacity`) is a failure too.
   if (status != ERROR_SUCCESS || size > capacity) return false;
@@ -75,8 +75,7 @@ void RegistrySettingsStore::writeText(std::string_view name,
                  static_cast<DWORD>(text.size() + 1));
 }
 
-void RegistrySettingsStore::writeNumber(std::string_view name,
-                                        uint32_t value) {
+void RegistrySettingsStore::writeNumber(std::string_view name, uint32_t value) {
   if (write_key_ == nullptr) return;
   DWORD number = value;
   RegSetValueExA(write_key_, terminated(name).c_str(), 0, REG_DWORD,

@@ -28,8 +28,7 @@ void fillFields(HWND dialog, const SettingsFields& fields) {
   for (const WordField& w : kWordFields)
     SetDlgItemTextA(dialog, w.id, (fields.*w.field).c_str());
   if (fields.use_clipboard)
-    SendDlgItemMessageA(dialog, IDC_USE_CLIPBOARD, BM_SETCHECK, BST_CHECKED,
-                        0);
+    SendDlgItemMessageA(dialog, IDC_USE_CLIPBOARD, BM_SETCHECK, BST_CHECKED, 0);
   if (fields.mxp)
     SendDlgItemMessageA(dialog, IDC_USE_MXP, BM_SETCHECK, BST_CHECKED, 0);
 }
@@ -45,15 +44,14 @@ SettingsFields readFields(HWND dialog) {
   }
   fields.use_clipboard = SendDlgItemMessageA(dialog, IDC_USE_CLIPBOARD,
                                              BM_GETCHECK, 0, 0) == BST_CHECKED;
-  fields.mxp =
-      SendDlgItemMessageA(dialog, IDC_USE_MXP, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  fields.mxp = SendDlgItemMessageA(dialog, IDC_USE_MXP, BM_GETCHECK, 0, 0) ==
+               BST_CHECKED;
   return fields;
 }
 
 }  // namespace
 
-INT_PTR SettingsDialog::run(HINSTANCE instance, HWND owner,
-                            Context* context) {
+INT_PTR SettingsDialog::run(HINSTANCE instance, HWND owner, Context* context) {
   return DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_SETTINGS), owner,
                          &SettingsDialog::dialogProc,
                          reinterpret_cast<LPARAM>(context));

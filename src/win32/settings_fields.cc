@@ -26,8 +26,7 @@ bool SettingsFields::operator==(const SettingsFields& o) const {
   return tie(*this) == tie(o);
 }
 
-bool applySettingsFields(const SettingsFields& fields,
-                         ProxySettings* settings,
+bool applySettingsFields(const SettingsFields& fields, ProxySettings* settings,
                          const std::function<void()>& restart_listener,
                          const std::function<void()>& save) {
   if (fields == SettingsFields::from(*settings)) return false;

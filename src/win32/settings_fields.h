@@ -31,8 +31,7 @@ struct SettingsFields {
 // may read *settings, and may even open the dialog again); then the five
 // words (item, qeq, detail, pops, loads) and the two flags (use clipboard,
 // then mxp) are stored, `save` runs, and true is returned.
-bool applySettingsFields(const SettingsFields& fields,
-                         ProxySettings* settings,
+bool applySettingsFields(const SettingsFields& fields, ProxySettings* settings,
                          const std::function<void()>& restart_listener,
                          const std::function<void()>& save);
 

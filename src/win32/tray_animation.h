@@ -14,9 +14,9 @@ class TrayAnimation {
 
   // What one tick does.
   struct Step {
-    int frame;         // the frame to show, 0 to kFrameCount - 1
-    bool stop_timer;   // stop the animation timer
-    const char* tip;   // the new tooltip, or null to keep the current one
+    int frame;        // the frame to show, 0 to kFrameCount - 1
+    bool stop_timer;  // stop the animation timer
+    const char* tip;  // the new tooltip, or null to keep the current one
   };
 
   Step tick(bool connected);

@@ -3,6 +3,7 @@
 #define DIDEDUDU_WIN32_TRAY_ICON_H_
 
 #include <windows.h>
+// windows.h first: shellapi.h relies on its types.
 #include <shellapi.h>
 
 #include <mutex>

@@ -29,8 +29,7 @@ TrayShell* TrayShell::current_ = nullptr;
 
 TrayShell::TrayShell(HINSTANCE instance)
     : instance_(instance),
-      settings_dialog_context_{&settings_,
-                               [this] { relay_.restartListener(); },
+      settings_dialog_context_{&settings_, [this] { relay_.restartListener(); },
                                [this] { settings_.save(store_); }} {
   current_ = this;
 }
@@ -102,10 +101,9 @@ void TrayShell::registerWindowClass() {
 
 bool TrayShell::createMainWindowAndTrayIcon() {
   // Never shown: the tray icon is the way in.
-  window_ = CreateWindowExA(0, class_name_, title_, WS_OVERLAPPEDWINDOW,
-                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                            CW_USEDEFAULT, nullptr, nullptr, instance_,
-                            nullptr);
+  window_ = CreateWindowExA(
+      0, class_name_, title_, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance_, nullptr);
   if (window_ == nullptr) return false;
   network_.setEventWindow(window_);
   threads_.setWindow(window_);
@@ -119,8 +117,8 @@ bool TrayShell::createMainWindowAndTrayIcon() {
   return true;
 }
 
-LRESULT CALLBACK TrayShell::windowProc(HWND window, UINT message,
-                                       WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK TrayShell::windowProc(HWND window, UINT message, WPARAM wparam,
+                                       LPARAM lparam) {
   if (current_ == nullptr)
     return DefWindowProcA(window, message, wparam, lparam);
   return current_->handleMessage(window, message, wparam, lparam);
@@ -159,8 +157,7 @@ LRESULT TrayShell::handleMessage(HWND window, UINT message, WPARAM wparam,
       const WORD event = WSAGETSELECTEVENT(lparam);
       // The relay knows readable, writable and closed; Winsock sends no
       // other event for what was asked, but a stray one is ignored.
-      if (event != FD_READ && event != FD_WRITE && event != FD_CLOSE)
-        return 0;
+      if (event != FD_READ && event != FD_WRITE && event != FD_CLOSE) return 0;
       const SocketId socket = static_cast<SocketId>(wparam);
       if (message == WM_CLIENT_SOCKET)
         relay_.onClientSocketEvent(socket, static_cast<SocketEvent>(event));
@@ -206,8 +203,8 @@ void TrayShell::onTrayNotify(LPARAM mouse_message) {
   SetForegroundWindow(window_);
   // Centred 64 pixels left of the right edge and pushed below the screen,
   // which the system corrects: the menu opens in the bottom right corner.
-  TrackPopupMenu(popup_menu_, TPM_BOTTOMALIGN | TPM_CENTERALIGN |
-                                  TPM_RIGHTBUTTON,
+  TrackPopupMenu(popup_menu_,
+                 TPM_BOTTOMALIGN | TPM_CENTERALIGN | TPM_RIGHTBUTTON,
                  GetSystemMetrics(SM_CXSCREEN) - 64,
                  GetSystemMetrics(SM_CYSCREEN) + 32, 0, window_, nullptr);
   // Lets the menu close properly when the user clicks elsewhere.

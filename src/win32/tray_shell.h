@@ -4,6 +4,7 @@
 #define DIDEDUDU_WIN32_TRAY_SHELL_H_
 
 #include <winsock2.h>
+// winsock2.h first, as Winsock wants.
 #include <windows.h>
 
 #include <memory>

@@ -24,8 +24,7 @@ void WindowRelayThreads::setWindow(HWND window) {
 void WindowRelayThreads::startConnectionThread(
     std::function<void()> procedure) {
   auto* parameter = new std::function<void()>(std::move(procedure));
-  HANDLE thread =
-      CreateThread(nullptr, 0, &threadMain, parameter, 0, nullptr);
+  HANDLE thread = CreateThread(nullptr, 0, &threadMain, parameter, 0, nullptr);
   if (thread == nullptr) {
     delete parameter;
     return;
@@ -40,8 +39,7 @@ void WindowRelayThreads::postToUiThread(std::function<void()> task) {
     const std::uint64_t serial = next_serial_++;
     tasks_.emplace_back(serial, std::move(task));
     // Posting under the lock keeps messages and queue in the same order.
-    if (window_ != nullptr &&
-        PostMessageA(window_, WM_RELAY_TASK, 0, 0))
+    if (window_ != nullptr && PostMessageA(window_, WM_RELAY_TASK, 0, 0))
       return;
     for (auto it = tasks_.begin(); it != tasks_.end(); ++it) {
       if (it->first == serial) {

@@ -7,8 +7,7 @@
 namespace didedudu {
 
 void WindowsClipboard::setText(std::string_view text) {
-  HWND owner = FindWindowExA(nullptr, nullptr, window_class_.c_str(),
-                             nullptr);
+  HWND owner = FindWindowExA(nullptr, nullptr, window_class_.c_str(), nullptr);
   if (!OpenClipboard(owner)) return;
   EmptyClipboard();
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);

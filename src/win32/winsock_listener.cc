@@ -10,8 +10,7 @@ namespace {
 
 // Winsock's word for a client that gave up before it was accepted.
 bool transientAcceptError(int error) {
-  return error == WSAEWOULDBLOCK || error == WSAECONNRESET ||
-         error == WSAEINTR;
+  return error == WSAEWOULDBLOCK || error == WSAECONNRESET || error == WSAEINTR;
 }
 
 }  // namespace
@@ -42,8 +41,7 @@ AcceptResult WinsockListener::accept() {
   }
   for (;;) {
     HANDLE events[2] = {wake_event_, accept_event_};
-    const DWORD which =
-        WaitForMultipleObjects(2, events, FALSE, INFINITE);
+    const DWORD which = WaitForMultipleObjects(2, events, FALSE, INFINITE);
     if (which != WAIT_OBJECT_0 + 1) return result;  // closed (or failed)
 
     SOCKET client = INVALID_SOCKET;

@@ -4,7 +4,6 @@
 
 #include <winsock2.h>
 
-#include <atomic>
 #include <mutex>
 
 #include "relay/listener.h"
@@ -26,8 +25,9 @@ class WinsockListener : public Listener {
 
   // True when the events could be set up; a listener that is not valid
   // fails every accept().
-  bool valid() const { return accept_event_ != WSA_INVALID_EVENT &&
-                              wake_event_ != nullptr; }
+  bool valid() const {
+    return accept_event_ != WSA_INVALID_EVENT && wake_event_ != nullptr;
+  }
 
   AcceptResult accept() override;
   void close() override;

@@ -67,8 +67,7 @@ LookupResult WinsockNetwork::lookUp(const std::string& host,
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_protocol = IPPROTO_TCP;
   addrinfo* found = nullptr;
-  const int status =
-      getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+  const int status = getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
   if (status != 0) {
     result.cause = socketErrorText(status);
     return result;
@@ -103,7 +102,8 @@ ConnectResult WinsockNetwork::connect(const PeerAddress& address) {
     if (s != INVALID_SOCKET) closesocket(s);
     return result;
   }
-  result.socket = std::make_unique<WinsockStreamSocket>(s, event_window_.load());
+  result.socket =
+      std::make_unique<WinsockStreamSocket>(s, event_window_.load());
   return result;
 }
 

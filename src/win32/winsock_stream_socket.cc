@@ -17,8 +17,8 @@ int clampSize(std::size_t size) {
 IoResult failure() {
   IoResult result;
   result.error = WSAGetLastError();
-  result.status =
-      result.error == WSAEWOULDBLOCK ? IoStatus::kWouldBlock : IoStatus::kFailed;
+  result.status = result.error == WSAEWOULDBLOCK ? IoStatus::kWouldBlock
+                                                 : IoStatus::kFailed;
   return result;
 }
 

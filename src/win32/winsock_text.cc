@@ -9,9 +9,9 @@ std::string socketErrorText(int error) {
   DWORD length = FormatMessageA(
       FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
       static_cast<DWORD>(error), 0, buffer, sizeof(buffer), nullptr);
-  while (length > 0 && (buffer[length - 1] == '\r' ||
-                        buffer[length - 1] == '\n' ||
-                        buffer[length - 1] == ' ' || buffer[length - 1] == '.'))
+  while (length > 0 &&
+         (buffer[length - 1] == '\r' || buffer[length - 1] == '\n' ||
+          buffer[length - 1] == ' ' || buffer[length - 1] == '.'))
     --length;
   if (length == 0) return "error " + std::to_string(error);
   return std::string(buffer, length);
@@ -31,8 +31,8 @@ std::string addressText(const sockaddr* address, int length) {
     const auto* in6 = reinterpret_cast<const sockaddr_in6*>(address);
     if (inet_ntop(AF_INET6, &in6->sin6_addr, host, sizeof(host)) == nullptr)
       return "";
-    return "[" + std::string(host) + "]:" +
-           std::to_string(ntohs(in6->sin6_port));
+    return "[" + std::string(host) +
+           "]:" + std::to_string(ntohs(in6->sin6_port));
   }
   return "";
 }

@@ -89,8 +89,12 @@ TEST_F(RegistryStoreTest, LoadRules) {
     std::string bytes;
     std::function<bool(const ProxySettings&)> check;
   };
-  auto text = [](const std::string& t) { return std::string(t.c_str(), t.size() + 1); };
-  auto dword = [](DWORD n) { return std::string(reinterpret_cast<char*>(&n), 4); };
+  auto text = [](const std::string& t) {
+    return std::string(t.c_str(), t.size() + 1);
+  };
+  auto dword = [](DWORD n) {
+    return std::string(reinterpret_cast<char*>(&n), 4);
+  };
   const Case cases[] = {
       {"255 characters are kept", "item command", REG_SZ,
        text(std::string(255, 'i')),
@@ -111,7 +115,8 @@ TEST_F(RegistryStoreTest, LoadRules) {
        [](auto& s) { return s.listen_address == "0.0.0.0"; }},
       {"masslog 2 is on", "masslog", REG_DWORD, dword(2),
        [](auto& s) { return s.masslog; }},
-      {"mxp 1 is on", "mxp", REG_DWORD, dword(1), [](auto& s) { return s.mxp; }},
+      {"mxp 1 is on", "mxp", REG_DWORD, dword(1),
+       [](auto& s) { return s.mxp; }},
       {"use clipboard 0 is off", "use clipboard", REG_DWORD, dword(0),
        [](auto& s) { return !s.use_clipboard; }},
       {"a port is taken unchanged", "service port", REG_DWORD, dword(70000),
@@ -153,7 +158,9 @@ TEST_F(RegistryStoreTest, SaveWritesTheEightValuesOnly) {
   ASSERT_TRUE(settings.save(store));
 
   auto all = values();
-  auto dword = [](DWORD n) { return std::string(reinterpret_cast<char*>(&n), 4); };
+  auto dword = [](DWORD n) {
+    return std::string(reinterpret_cast<char*>(&n), 4);
+  };
   const std::map<std::string, std::pair<DWORD, std::string>> expected = {
       {"service port", {REG_DWORD, dword(4123)}},
       {"item command", {REG_SZ, std::string("find\0", 5)}},

@@ -46,25 +46,36 @@ TEST(SettingsFieldsTest, OkApplies) {
     std::function<bool(const ProxySettings&)> check;
   };
   const Case cases[] = {
-      {"no change stores and saves nothing", [](auto&) {}, {},
+      {"no change stores and saves nothing",
+       [](auto&) {},
+       {},
        [](auto& s) { return s == ProxySettings(); }},
       {"a word alone: saved, the listener stays",
-       [](auto& f) { f.qeq_command = "Qeq"; }, {"save"},
+       [](auto& f) { f.qeq_command = "Qeq"; },
+       {"save"},
        [](auto& s) { return s.qeq_command == "Qeq"; }},
       {"an emptied word is stored empty",
-       [](auto& f) { f.loads_command.clear(); }, {"save"},
+       [](auto& f) { f.loads_command.clear(); },
+       {"save"},
        [](auto& s) { return s.loads_command.empty(); }},
-      {"mxp alone", [](auto& f) { f.mxp = true; }, {"save"},
+      {"mxp alone",
+       [](auto& f) { f.mxp = true; },
+       {"save"},
        [](auto& s) { return s.mxp; }},
-      {"use clipboard alone", [](auto& f) { f.use_clipboard = false; }, {"save"},
+      {"use clipboard alone",
+       [](auto& f) { f.use_clipboard = false; },
+       {"save"},
        [](auto& s) { return !s.use_clipboard; }},
       {"a new port restarts, then saves",
-       [](auto& f) { f.service_port = 4100; }, {"restart", "save"},
+       [](auto& f) { f.service_port = 4100; },
+       {"restart", "save"},
        [](auto& s) { return s.service_port == 4100; }},
       {"port 0 (a field that is not a number)",
-       [](auto& f) { f.service_port = 0; }, {"restart", "save"},
+       [](auto& f) { f.service_port = 0; },
+       {"restart", "save"},
        [](auto& s) { return s.service_port == 0; }},
-      {"every field", [](auto& f) {
+      {"every field",
+       [](auto& f) {
          f.service_port = 5000;
          f.item_command = "i";
          f.qeq_command = "q";

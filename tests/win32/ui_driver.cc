@@ -27,7 +27,9 @@
 //       appears; it is dismissed
 #include <winsock2.h>
 #include <ws2tcpip.h>
+// After winsock2.h, which must come before windows.h.
 #include <windows.h>
+// windows.h first: tlhelp32.h relies on its types.
 #include <tlhelp32.h>
 
 #include <cstdio>
@@ -71,7 +73,9 @@ T waitFor(const std::function<T()>& found, DWORD timeout = kTimeoutMs) {
   }
 }
 
-HWND mainWindow() { return FindWindowExA(nullptr, nullptr, kMainClass, nullptr); }
+HWND mainWindow() {
+  return FindWindowExA(nullptr, nullptr, kMainClass, nullptr);
+}
 
 HWND visibleWindow(const char* window_class, const char* title) {
   HWND w = FindWindowExA(nullptr, nullptr, window_class, title);
@@ -153,8 +157,8 @@ bool chooseFromTrayMenu(MenuItem item) {
   const int frame = 3;
   const int item_height = (r.bottom - r.top - 2 * frame) / kMenuItems;
   Sleep(200);
-  clickAt((r.left + r.right) / 2, r.top + frame + item_height * item +
-                                      item_height / 2);
+  clickAt((r.left + r.right) / 2,
+          r.top + frame + item_height * item + item_height / 2);
   return waitGone(menu, 5000);
 }
 
@@ -191,7 +195,8 @@ std::map<std::string, RegistryValue> registryValues() {
     if (RegEnumValueA(key, i, name, &name_size, nullptr, &type, data,
                       &data_size) != ERROR_SUCCESS)
       break;
-    values[name] = {type, std::string(reinterpret_cast<char*>(data), data_size)};
+    values[name] = {type,
+                    std::string(reinterpret_cast<char*>(data), data_size)};
   }
   RegCloseKey(key);
   return values;
@@ -311,7 +316,8 @@ int commandSettings(int old_port, int new_port, const std::string& word,
   check(threads_after == threads_before + 1, "exactly one connection thread");
   check(waitFor<bool>([new_port] { return portAccepts(new_port); }, 5000),
         "port " + std::to_string(new_port) + " accepts");
-  check(!portAccepts(old_port), "port " + std::to_string(old_port) + " refuses");
+  check(!portAccepts(old_port),
+        "port " + std::to_string(old_port) + " refuses");
   checkSavedValues(new_port, word);
   return failures;
 }
@@ -459,12 +465,13 @@ int main(int argc, char** argv) {
   if (command == "wait-main") {
     result = commandWaitMain();
   } else if (command == "settings" && (args.size() == 4 || args.size() == 5)) {
-    result = commandSettings(std::atoi(arg(1).c_str()),
-                             std::atoi(arg(2).c_str()), arg(3),
-                             arg(4) != "no-listener");
+    result =
+        commandSettings(std::atoi(arg(1).c_str()), std::atoi(arg(2).c_str()),
+                        arg(3), arg(4) != "no-listener");
   } else if (command == "port-taken" && args.size() == 3) {
-    result = commandPortTaken(std::atoi(arg(1).c_str()),
-                              arg(2) == "cancel" ? 0 : std::atoi(arg(2).c_str()));
+    result =
+        commandPortTaken(std::atoi(arg(1).c_str()),
+                         arg(2) == "cancel" ? 0 : std::atoi(arg(2).c_str()));
   } else if (command == "clipboard" && args.size() == 2) {
     result = commandClipboard(unescape(arg(1)));
   } else if (command == "exit" && args.size() == 3) {

@@ -1,8 +1,7 @@
 #include "win32/windows_clipboard.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <fstream>
 #include <iterator>
@@ -59,8 +58,8 @@ TEST(EmbeddedDataSetTest, TheProgramCarriesTheDataSet) {
   std::string exe(path);
   exe = exe.substr(0, exe.find_last_of("\\/"));
   exe = exe.substr(0, exe.find_last_of("\\/")) + "\\didedudu.exe";
-  HMODULE program = LoadLibraryExA(exe.c_str(), nullptr,
-                                   LOAD_LIBRARY_AS_DATAFILE);
+  HMODULE program =
+      LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (program == nullptr) GTEST_SKIP() << "no " << exe;
   std::optional<std::string_view> data = findEmbeddedDataSet(program);
   ASSERT_TRUE(data);

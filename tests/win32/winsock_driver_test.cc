@@ -1,9 +1,8 @@
 // The Winsock driver against the real (wine) socket stack: listener,
 // look-up, connect, and socket events delivered as window messages.
+#include <gtest/gtest.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -36,8 +35,7 @@ class EventWindow {
     RegisterClassA(&c);
     window_ = CreateWindowExA(0, c.lpszClassName, "", 0, 0, 0, 0, 0,
                               HWND_MESSAGE, nullptr, c.hInstance, nullptr);
-    SetWindowLongPtrA(window_, GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
   ~EventWindow() { DestroyWindow(window_); }
   HWND handle() const { return window_; }
@@ -67,8 +65,8 @@ class EventWindow {
     auto* self =
         reinterpret_cast<EventWindow*>(GetWindowLongPtrA(w, GWLP_USERDATA));
     if (self && (m == WM_CLIENT_SOCKET || m == WM_SERVER_SOCKET)) {
-      self->events.push_back({m, static_cast<SocketId>(wp),
-                              WSAGETSELECTEVENT(lp)});
+      self->events.push_back(
+          {m, static_cast<SocketId>(wp), WSAGETSELECTEVENT(lp)});
       return 0;
     }
     return DefWindowProcA(w, m, wp, lp);
@@ -91,8 +89,8 @@ class WinsockDriverTest : public ::testing::Test {
     EXPECT_TRUE(r.listener) << r.cause;
     if (!r.listener) return nullptr;
     const std::string name = r.listener->localName();
-    *port = static_cast<std::uint16_t>(
-        std::stoi(name.substr(name.rfind(':') + 1)));
+    *port =
+        static_cast<std::uint16_t>(std::stoi(name.substr(name.rfind(':') + 1)));
     return r.listener;
   }
   // Connects through the driver, as the connection thread does.
@@ -197,9 +195,8 @@ TEST_F(WinsockDriverTest, EventsArriveAsWindowMessagesWithTheirSocket) {
             IoStatus::kWouldBlock);
 
   ASSERT_EQ(server->send("item yeti\n", 10).status, IoStatus::kDone);
-  ASSERT_TRUE(window_.pumpUntil([&] {
-    return window_.saw(WM_CLIENT_SOCKET, client.id(), FD_READ);
-  }));
+  ASSERT_TRUE(window_.pumpUntil(
+      [&] { return window_.saw(WM_CLIENT_SOCKET, client.id(), FD_READ); }));
   IoResult got = client.receive(buffer, sizeof(buffer));
   ASSERT_EQ(got.status, IoStatus::kDone);
   EXPECT_EQ(std::string(buffer, got.bytes), "item yeti\n");
@@ -207,9 +204,8 @@ TEST_F(WinsockDriverTest, EventsArriveAsWindowMessagesWithTheirSocket) {
 
   const SocketId server_id = server->id();
   server.reset();  // the game hangs up
-  ASSERT_TRUE(window_.pumpUntil([&] {
-    return window_.saw(WM_CLIENT_SOCKET, client.id(), FD_CLOSE);
-  }));
+  ASSERT_TRUE(window_.pumpUntil(
+      [&] { return window_.saw(WM_CLIENT_SOCKET, client.id(), FD_CLOSE); }));
   EXPECT_EQ(client.receive(buffer, sizeof(buffer)).status,
             IoStatus::kEndOfStream);
   // No event names the closed socket as a client.
