@@ -88,7 +88,8 @@ int runConsoleApp(const std::vector<std::string>& args) {
 
   ConsoleContext context(options->config ? *options->config
                                          : FileSettingsStore::defaultPath());
-  context.settings.load(context.store);
+  context.stored.load(context.store);
+  context.settings = context.stored;
   applyOverrides(*options, &context.settings);
 
   if (options->check_data)

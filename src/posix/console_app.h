@@ -25,7 +25,12 @@ struct ConsoleContext {
   explicit ConsoleContext(std::string settings_path)
       : store(std::move(settings_path)) {}
   FileSettingsStore store;
+  // The settings in force: the stored ones with the command line's
+  // overrides, which hold for this run only.
   ProxySettings settings;
+  // The settings as the store gave them; this is what shutdown saves, so
+  // that an override never becomes the player's stored setting.
+  ProxySettings stored;
   EquipmentDatabase db;
   CommandClipboard clipboard;
 };

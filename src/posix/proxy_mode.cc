@@ -48,7 +48,7 @@ int runProxy(ConsoleContext& context) {
   relay.beginShutdown();
   context.db.close();
   relay.closeConnections();
-  context.settings.save(context.store);
+  context.stored.save(context.store);
   // A connection thread may still be connecting or looking up; wake what
   // can be woken and wait for it before its platform objects go.
   network.cancelConnects();

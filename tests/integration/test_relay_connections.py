@@ -155,7 +155,8 @@ class LifecycleTest(ProxyCase):
                 self.assertTrue(game.connection(0).wait_for(lambda c: c.closed_by_peer))
                 with open(proxy.config) as f:
                     saved = f.read()
-                self.assertIn(f"service port = {proxy.port}", saved)
+                # The --port override holds for the run only.
+                self.assertIn("service port = 4000\n", saved)
                 self.assertIn("use clipboard = 1", saved)
                 self.assertIn("host port = ", saved, "hand-set lines are kept")
 
