@@ -123,6 +123,10 @@ bool EquipmentDatabase::open() {
     close();
     return false;
   }
+  // No item value comes near 1 MB. A player's qeq that makes a huge string
+  // or blob (randomblob, zeroblob and the like) then fails at once, not
+  // after running past the time limit and eating memory inside one step.
+  sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, 1000000);
   sqlite3_exec(db_,
                "BEGIN; DELETE FROM eq; DELETE FROM pops; DELETE FROM namemap; "
                "COMMIT;",

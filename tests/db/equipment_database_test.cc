@@ -197,6 +197,30 @@ TEST(EquipmentDatabaseTest, EmbeddedDataSetLoadsInPlace) {
             "a battle band");
 }
 
+// One step that builds a huge value runs past any time limit, since the
+// deadline is checked between steps: such values must fail at once.
+TEST(EquipmentDatabaseTest, HugeValuesInPlayerSqlFailAtOnce) {
+  struct Case {
+    const char* name;
+    const char* sql;
+    bool ok;
+  };
+  const Case kCases[] = {
+      {"zeroblob", "select length(zeroblob(900000000))", false},
+      {"randomblob", "select length(randomblob(2000000))", false},
+      {"item-sized value", "select length(randomblob(1000))", true},
+  };
+  EquipmentDatabase db;
+  ASSERT_TRUE(db.open());
+  for (const Case& c : kCases) {
+    std::string error;
+    EXPECT_EQ(db.executeReadOnly(c.sql, nullptr, &error), c.ok) << c.name;
+    if (!c.ok) {
+      EXPECT_EQ(error, "string or blob too big") << c.name;
+    }
+  }
+}
+
 TEST(EquipmentDatabaseTest, ClosedDatabaseFailsCleanly) {
   EquipmentDatabase db;
   std::string error;
