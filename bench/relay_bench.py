@@ -253,6 +253,29 @@ def run_up(relay, size, block):
     return seconds
 
 
+def set_realtime(pids, on):
+    """Puts every thread of `pids` (0: this process) under SCHED_FIFO, or
+    back under the normal policy. On a shared machine other tenants' work
+    otherwise lands in the round trips as millisecond-long waits, at random
+    on one relay or the other; under a real-time policy all the relays run
+    as soon as their data arrives, so the figures compare the relays."""
+    policy = os.SCHED_FIFO if on else os.SCHED_OTHER
+    param = os.sched_param(1 if on else 0)
+    for pid in pids:
+        tids = [0] if pid == 0 else [int(t) for t in os.listdir("/proc/%d/task" % pid)]
+        for tid in tids:
+            os.sched_setscheduler(tid, policy, param)
+
+
+def realtime_allowed():
+    try:
+        set_realtime([0], True)
+        set_realtime([0], False)
+        return True
+    except (OSError, AttributeError):
+        return False
+
+
 def run_pings(relays, count, warmup):
     """Round trips of one key stroke through each relay, in microseconds.
     One link through each stays open and the relays take turns key by key,
@@ -323,6 +346,10 @@ def main():
     parser.add_argument("--up-mib", type=int, default=64)
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--pings", type=int, default=2000)
+    parser.add_argument("--realtime", choices=("auto", "on", "off"),
+                        default="auto",
+                        help="real-time scheduling for the round trips "
+                             "(auto: when permitted)")
     args = parser.parse_args()
     if args.serve:
         serve(args.serve)
@@ -356,7 +383,21 @@ def main():
                 print("round %d %-6s down %.3f s, up %.3f s" % (
                     i + 1, relay.name, down[relay.name][-1],
                     up[relay.name][-1]), file=sys.stderr)
-        pings = run_pings(relays, args.pings, warmup=100)
+        realtime = args.realtime == "on" or (args.realtime == "auto" and
+                                              realtime_allowed())
+        if realtime:
+            # The game server, both proxies (socat's link processes inherit
+            # the policy when they fork) and this client.
+            set_realtime([0, game.pid] + [r.process.pid for r in relays
+                                          if r.process is not None], True)
+        try:
+            pings = run_pings(relays, args.pings, warmup=100)
+        finally:
+            if realtime:
+                set_realtime([0], False)
+        print("key-stroke round trips: %d per relay, %s scheduling" % (
+            args.pings, "real-time (SCHED_FIFO)" if realtime else "normal"),
+            file=sys.stderr)
         busy_kib = peak_rss_kib(ours.process.pid)
 
         throughput_rows("game → client", args.down_mib, down)
