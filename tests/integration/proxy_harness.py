@@ -22,7 +22,8 @@ def binary():
     path = os.environ.get("DIDEDUDU_BINARY")
     if not path:
         raise RuntimeError("set DIDEDUDU_BINARY to the built didedudu")
-    return path
+    # The proxy runs in a scratch directory: the path must not be relative.
+    return os.path.abspath(path)
 
 
 def free_port():
