@@ -81,7 +81,11 @@ size_t countAllRows(EquipmentDatabase& db) {
 }
 
 void load(EquipmentDatabase& db, RecordReader& reader) {
-  check(db.open());
+  // Emptying the tables is what open() does after the schema; opening anew
+  // for every input would cost more than the load itself.
+  if (!db.isOpen()) check(db.open());
+  check(db.execute("DELETE FROM eq; DELETE FROM pops; DELETE FROM namemap;",
+                   nullptr, nullptr));
   CountingObserver observer;
   LoadSummary summary = db.loadRecords(reader, &observer);
   check(summary.records == observer.calls);
