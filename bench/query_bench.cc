@@ -84,7 +84,8 @@ std::vector<std::string> chooseMix(sqlite3* db) {
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db, "select name from eq", -1, &stmt, nullptr);
   while (one.empty() && sqlite3_step(stmt) == SQLITE_ROW) {
-    std::string name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    std::string name =
+        reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
     if (plainWord(name) && nameMatches(db, name) == 1) one = name;
   }
   sqlite3_finalize(stmt);
@@ -110,10 +111,13 @@ std::vector<std::string> chooseMix(sqlite3* db) {
       "select who from pops group by who order by count(*) desc, who limit 1",
       "");
 
-  std::vector<std::string> mix = {
-      "item " + several, "item " + one, "item zqxjvw",
-      "details " + one,  "pops " + what, "loads " + who,
-      "qeq where ac > 5 order by ac desc, name"};
+  std::vector<std::string> mix = {"item " + several,
+                                  "item " + one,
+                                  "item zqxjvw",
+                                  "details " + one,
+                                  "pops " + what,
+                                  "loads " + who,
+                                  "qeq where ac > 5 order by ac desc, name"};
   for (std::string& line : mix) line += "\r\n";
   return mix;
 }
@@ -181,7 +185,8 @@ int run(int argc, char** argv) {
   DataSet data(argc, argv);
   int rounds = 300;
   for (int i = 1; i + 1 < argc; ++i)
-    if (std::string_view(argv[i]) == "--rounds") rounds = std::atoi(argv[i + 1]);
+    if (std::string_view(argv[i]) == "--rounds")
+      rounds = std::atoi(argv[i + 1]);
   EquipmentDatabase db;
   if (!db.open() || !db.loadEmbeddedDataSet(false, data.bytes())) {
     std::fprintf(stderr, "query_bench: loading failed\n");

@@ -50,8 +50,9 @@ std::string buildInsertScript(std::string_view data, size_t* rows) {
 
 int countRows(sqlite3* db) {
   int total = 0;
-  for (const char* sql : {"select count(*) from eq", "select count(*) from pops",
-                          "select count(*) from namemap"}) {
+  for (const char* sql :
+       {"select count(*) from eq", "select count(*) from pops",
+        "select count(*) from namemap"}) {
     sqlite3_exec(
         db, sql,
         [](void* context, int, char** values, char**) {
@@ -96,11 +97,11 @@ int run(int argc, char** argv) {
       Clock::time_point start = Clock::now();
       sqlite3* db = nullptr;
       char* error = nullptr;
-      bool ok = sqlite3_open(":memory:", &db) == SQLITE_OK &&
-                sqlite3_exec(db, kSchemaSql, nullptr, nullptr, &error) ==
-                    SQLITE_OK &&
-                sqlite3_exec(db, script.c_str(), nullptr, nullptr, &error) ==
-                    SQLITE_OK;
+      bool ok =
+          sqlite3_open(":memory:", &db) == SQLITE_OK &&
+          sqlite3_exec(db, kSchemaSql, nullptr, nullptr, &error) == SQLITE_OK &&
+          sqlite3_exec(db, script.c_str(), nullptr, nullptr, &error) ==
+              SQLITE_OK;
       double us = microsSince(start);
       if (!ok) {
         std::fprintf(stderr, "startup_bench: reference script failed: %s\n",
@@ -128,8 +129,8 @@ int run(int argc, char** argv) {
   if (rows.size() > 3) rows.insert(rows.size() - 3, ",");
   printRow("start-up: open + load " + rows + " rows, median", median(ours),
            median(reference), 0.5);
-  printRow("start-up: open + load " + rows + " rows, p90",
-           quantile(ours, 0.9), quantile(reference, 0.9), 0.5);
+  printRow("start-up: open + load " + rows + " rows, p90", quantile(ours, 0.9),
+           quantile(reference, 0.9), 0.5);
   return 0;
 }
 
