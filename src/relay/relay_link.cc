@@ -35,7 +35,7 @@ void RelayLink::onEvent(SocketRole role, SocketEvent event) {
   Side& s = side(role);
   switch (event) {
     case SocketEvent::kReadable:
-      pull(s, 1);
+      pull(s, kBurstChunks);
       break;
     case SocketEvent::kWritable:
       flush(s);
@@ -62,6 +62,17 @@ bool RelayLink::shouldPause(const Side& s) const {
 }
 
 bool RelayLink::pull(Side& s, int chunks) {
+  // The chunks of one burst are sent together: one send for many receives
+  // is what keeps bulk traffic at the speed of the loopback. Each chunk is
+  // still handled on its own, as it arrived.
+  batching_ = true;
+  bool more = pullChunks(s, chunks);
+  batching_ = false;
+  for (Side* t : {&client_, &server_}) flush(*t);
+  return more && canRead(s);
+}
+
+bool RelayLink::pullChunks(Side& s, int chunks) {
   for (int i = 0; i < chunks; ++i) {
     if (!canRead(s)) return false;
     IoResult r = s.socket->receive(buffer_.data(), buffer_.size());
@@ -129,7 +140,7 @@ void RelayLink::onServerChunk(std::string_view chunk) {
 
 void RelayLink::write(Side& to, std::string_view bytes) {
   if (to.send_failed || bytes.empty()) return;
-  if (to.outgoing.empty()) {
+  if (to.outgoing.empty() && !batching_) {
     while (!bytes.empty()) {
       IoResult r = to.socket->send(bytes.data(), bytes.size());
       if (r.status == IoStatus::kDone) {

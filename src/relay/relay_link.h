@@ -86,6 +86,9 @@ class RelayLink {
   // Receives up to `chunks` chunks; true when it stopped at that limit
   // with more possibly waiting.
   bool pull(Side& s, int chunks);
+  bool pullChunks(Side& s, int chunks);
+  // While a burst is read, writes only queue; the burst's end sends them.
+  bool batching_ = false;
   void endInput(Side& s, const IoResult& result);
   void onClientChunk(std::string_view chunk);
   void onServerChunk(std::string_view chunk);
