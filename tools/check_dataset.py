@@ -625,34 +625,34 @@ DEFAULTS = dict([(c, 0) for c in STAT_COLUMNS + ['ac', 'charges', 'castlevel',
 
 
 def check_items(db, report):
-    for name, spec in NAMED_ITEMS.items():
+    for name, wanted in NAMED_ITEMS.items():
         found = rows(db, 'SELECT * FROM eq WHERE name = ?', name)
         report.expect('item %r present' % name, len(found), 1)
         if not found:
             continue
         row = dict(zip(EQ_COLUMNS, found[0]))
         want = dict(DEFAULTS)
-        want.update((k, v) for k, v in spec.items() if k in EQ_COLUMNS)
+        want.update((k, v) for k, v in wanted.items() if k in EQ_COLUMNS)
         for col, value in want.items():
             report.expect('%s.%s' % (name, col), row[col], value)
         entries = row['anticlass'].split(',')
-        if 'classes_except' in spec:
+        if 'classes_except' in wanted:
             report.expect('%s barred classes' % name,
                           sorted(e for e in entries if e in CLASSES),
                           sorted(c for c in CLASSES
-                                 if c not in spec['classes_except']))
-        if 'classes_only' in spec:
+                                 if c not in wanted['classes_except']))
+        if 'classes_only' in wanted:
             report.expect('%s barred classes' % name,
                           sorted(e for e in entries if e in CLASSES),
-                          sorted(spec['classes_only']))
-            report.require('%s bars races %r' % (name, spec['races_include']),
-                           all(r in entries for r in spec['races_include']))
-        if 'entries' in spec:
+                          sorted(wanted['classes_only']))
+            report.require('%s bars races %r' % (name, wanted['races_include']),
+                           all(r in entries for r in wanted['races_include']))
+        if 'entries' in wanted:
             report.expect('%s anticlass entries' % name, sorted(entries),
-                          sorted(spec['entries']))
-        if 'not_kind' in spec:
+                          sorted(wanted['entries']))
+        if 'not_kind' in wanted:
             report.require('%s has nothing to show' % name,
-                           row['kind'] not in spec['not_kind'])
+                           row['kind'] not in wanted['not_kind'])
 
 
 def check_queries(db, report):
