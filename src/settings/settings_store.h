@@ -16,8 +16,9 @@ class SettingsStore {
 
   // Reads a value; nullopt when the store or the value is missing or cannot
   // be read. Text is returned with all its bytes: the caller applies the
-  // length rule. A number that the store does not hold as a number reads
-  // as missing.
+  // length rule. Whether a value of the other kind reads as missing is the
+  // store's own rule: the settings file and the in-memory store say
+  // missing, the registry reads whatever bytes the value holds.
   virtual std::optional<std::string> readText(std::string_view name) = 0;
   virtual std::optional<uint32_t> readNumber(std::string_view name) = 0;
 
