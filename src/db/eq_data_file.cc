@@ -24,18 +24,18 @@ bool parseValue(std::string_view s, size_t* pos, RecordValue* out) {
   if (s[i] == '\'') {
     out->type = RecordValue::Type::kText;
     out->text.clear();
-    for (++i;; ++i) {
-      if (i >= s.size()) return false;  // unterminated string
-      if (s[i] == '\'') {
-        if (i + 1 < s.size() && s[i + 1] == '\'') {
-          out->text += '\'';
-          ++i;
-          continue;
-        }
-        *pos = i + 1;
-        return true;
+    for (++i;;) {
+      // Copy the run up to the next quote, then see whether it is doubled.
+      size_t quote = s.find('\'', i);
+      if (quote == std::string_view::npos) return false;  // unterminated
+      out->text.append(s.data() + i, quote - i);
+      if (quote + 1 < s.size() && s[quote + 1] == '\'') {
+        out->text += '\'';
+        i = quote + 2;
+        continue;
       }
-      out->text += s[i];
+      *pos = quote + 1;
+      return true;
     }
   }
   if (s[i] == '+' || s[i] == '-' || isDigit(s[i])) {
@@ -66,20 +66,33 @@ bool parseValue(std::string_view s, size_t* pos, RecordValue* out) {
 
 }  // namespace
 
-std::optional<std::vector<RecordValue>> parseRecord(std::string_view record) {
-  if (record.find('\0') != std::string_view::npos) return std::nullopt;
-  std::vector<RecordValue> values;
-  size_t pos = 0;
-  for (;;) {
+bool parseRecordInto(std::string_view record,
+                     std::vector<RecordValue>* values) {
+  // Elements are reused from call to call, so their texts keep their
+  // buffers: loading thousands of records allocates next to nothing.
+  size_t count = 0;
+  bool ok = record.find('\0') == std::string_view::npos;
+  for (size_t pos = 0; ok;) {
     while (pos < record.size() && isBlank(record[pos])) ++pos;
-    RecordValue value;
-    if (!parseValue(record, &pos, &value)) return std::nullopt;
-    values.push_back(std::move(value));
+    if (count == values->size()) values->emplace_back();
+    if (!parseValue(record, &pos, &(*values)[count])) {
+      ok = false;
+      break;
+    }
+    ++count;
     while (pos < record.size() && isBlank(record[pos])) ++pos;
-    if (pos == record.size()) return values;
-    if (record[pos] != ',') return std::nullopt;
+    if (pos == record.size()) break;
+    if (record[pos] != ',') ok = false;
     ++pos;
   }
+  values->resize(ok ? count : 0);
+  return ok;
+}
+
+std::optional<std::vector<RecordValue>> parseRecord(std::string_view record) {
+  std::vector<RecordValue> values;
+  if (!parseRecordInto(record, &values)) return std::nullopt;
+  return values;
 }
 
 bool EmbeddedRecordReader::next(std::string_view* record, size_t* number) {

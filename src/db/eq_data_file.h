@@ -28,6 +28,11 @@ struct RecordValue {
 // format error, since no value may carry one.
 std::optional<std::vector<RecordValue>> parseRecord(std::string_view record);
 
+// The same, into *values, whose elements (and their text buffers) are
+// reused. Returns false, with *values empty, when the record does not
+// follow the format.
+bool parseRecordInto(std::string_view record, std::vector<RecordValue>* values);
+
 // Yields the records of a source one at a time, as views into the source's
 // bytes. The views live as long as the bytes handed to the reader.
 class RecordReader {

@@ -225,8 +225,8 @@ RecordOutcome EquipmentDatabase::insertRecord(sqlite3_stmt* stmt,
   if (record == kNamemapMarker || record == kPopsMarker ||
       record == kEndMarker)
     return RecordOutcome::kMarkerOutOfPlace;
-  std::optional<std::vector<RecordValue>> values = parseRecord(record);
-  if (!values) return RecordOutcome::kBadFormat;
+  std::vector<RecordValue>* values = &record_values_;
+  if (!parseRecordInto(record, values)) return RecordOutcome::kBadFormat;
   const size_t columns = section == Section::kEq ? kEqColumnCount : 2;
   if (values->size() != columns) return RecordOutcome::kWrongValueCount;
   for (size_t i = 0; i < columns; ++i) {

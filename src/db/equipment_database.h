@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/data_loader.h"
 #include "db/row_view.h"
@@ -91,7 +92,8 @@ class EquipmentDatabase {
   std::string directory_;
   sqlite3* db_ = nullptr;
   std::chrono::milliseconds time_limit_{1000};
-  bool in_statement_ = false;  // a statement is stepping (callbacks nest)
+  bool in_statement_ = false;
+  std::vector<RecordValue> record_values_;  // reused by insertRecord  // a statement is stepping (callbacks nest)
 };
 
 }  // namespace didedudu
