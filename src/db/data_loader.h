@@ -35,8 +35,8 @@ struct LoadSummary {
 class LoadObserver {
  public:
   virtual ~LoadObserver() = default;
-  virtual void onRecord(size_t number, Section section,
-                        std::string_view record, RecordOutcome outcome) = 0;
+  virtual void onRecord(size_t number, Section section, std::string_view record,
+                        RecordOutcome outcome) = 0;
 };
 
 }  // namespace didedudu

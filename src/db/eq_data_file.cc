@@ -109,8 +109,10 @@ bool LineRecordReader::next(std::string_view* record, size_t* number) {
   if (pos_ >= data_.size()) return false;
   size_t end = data_.find('\n', pos_);
   size_t next = end == std::string_view::npos ? data_.size() : end + 1;
-  if (end == std::string_view::npos) end = data_.size();
-  else if (end > pos_ && data_[end - 1] == '\r') --end;
+  if (end == std::string_view::npos)
+    end = data_.size();
+  else if (end > pos_ && data_[end - 1] == '\r')
+    --end;
   *record = data_.substr(pos_, end - pos_);
   pos_ = next;
   *number = ++count_;

@@ -96,14 +96,22 @@ bool bindValue(sqlite3_stmt* stmt, int index, const RecordValue& value) {
 
 std::string_view describeOutcome(RecordOutcome outcome) {
   switch (outcome) {
-    case RecordOutcome::kInserted: return "inserted";
-    case RecordOutcome::kSectionMarker: return "section marker";
-    case RecordOutcome::kBadFormat: return "format: not a list of values";
-    case RecordOutcome::kMarkerOutOfPlace: return "marker out of place";
-    case RecordOutcome::kWrongValueCount: return "value count";
-    case RecordOutcome::kNullForbidden: return "NULL in a column that forbids it";
-    case RecordOutcome::kDuplicateKey: return "duplicate key";
-    case RecordOutcome::kInsertFailed: return "refused by the database";
+    case RecordOutcome::kInserted:
+      return "inserted";
+    case RecordOutcome::kSectionMarker:
+      return "section marker";
+    case RecordOutcome::kBadFormat:
+      return "format: not a list of values";
+    case RecordOutcome::kMarkerOutOfPlace:
+      return "marker out of place";
+    case RecordOutcome::kWrongValueCount:
+      return "value count";
+    case RecordOutcome::kNullForbidden:
+      return "NULL in a column that forbids it";
+    case RecordOutcome::kDuplicateKey:
+      return "duplicate key";
+    case RecordOutcome::kInsertFailed:
+      return "refused by the database";
   }
   return "unknown";
 }
@@ -186,8 +194,8 @@ LoadSummary EquipmentDatabase::loadRecords(RecordReader& reader,
   };
   Statement insert[3];
   for (int i = 0; i < 3; ++i) {
-    if (sqlite3_prepare_v2(db_, kInsertSql[i], -1, &insert[i].stmt,
-                           nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db_, kInsertSql[i], -1, &insert[i].stmt, nullptr) !=
+        SQLITE_OK)
       return summary;
   }
 
@@ -209,8 +217,8 @@ LoadSummary EquipmentDatabase::loadRecords(RecordReader& reader,
       section = Section::kPops;
       outcome = RecordOutcome::kSectionMarker;
     } else {
-      outcome = insertRecord(insert[static_cast<int>(section)].stmt, section,
-                             record);
+      outcome =
+          insertRecord(insert[static_cast<int>(section)].stmt, section, record);
       if (outcome == RecordOutcome::kInserted) ++summary.inserted;
     }
     if (observer != nullptr)
@@ -222,8 +230,7 @@ LoadSummary EquipmentDatabase::loadRecords(RecordReader& reader,
 RecordOutcome EquipmentDatabase::insertRecord(sqlite3_stmt* stmt,
                                               Section section,
                                               std::string_view record) {
-  if (record == kNamemapMarker || record == kPopsMarker ||
-      record == kEndMarker)
+  if (record == kNamemapMarker || record == kPopsMarker || record == kEndMarker)
     return RecordOutcome::kMarkerOutOfPlace;
   std::vector<RecordValue>* values = &record_values_;
   if (!parseRecordInto(record, values)) return RecordOutcome::kBadFormat;
@@ -290,8 +297,8 @@ bool EquipmentDatabase::runStatements(std::string_view sql,
   while (text < end) {
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    int rc = sqlite3_prepare_v2(db_, text, static_cast<int>(end - text),
-                                &stmt, &tail);
+    int rc = sqlite3_prepare_v2(db_, text, static_cast<int>(end - text), &stmt,
+                                &tail);
     if (rc != SQLITE_OK) {
       storeError(db_, error);
       if (read_only && !statements.empty() && error != nullptr)
@@ -308,8 +315,7 @@ bool EquipmentDatabase::runStatements(std::string_view sql,
   if (read_only) {
     if (statements.size() != 1) {
       if (error != nullptr)
-        *error = statements.empty() ? "no statement"
-                                    : kSingleSelectMessage;
+        *error = statements.empty() ? "no statement" : kSingleSelectMessage;
       return false;
     }
     if (!sqlite3_stmt_readonly(statements[0])) {

@@ -93,7 +93,9 @@ class EquipmentDatabase {
   sqlite3* db_ = nullptr;
   std::chrono::milliseconds time_limit_{1000};
   bool in_statement_ = false;
-  std::vector<RecordValue> record_values_;  // reused by insertRecord  // a statement is stepping (callbacks nest)
+  std::vector<RecordValue>
+      record_values_;  // reused by insertRecord  // a statement is stepping
+                       // (callbacks nest)
 };
 
 }  // namespace didedudu

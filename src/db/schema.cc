@@ -58,57 +58,26 @@ const char kSchemaSql[] =
     ");\n";
 
 const char* const kEqColumnNames[kEqColumnCount] = {
-    "name",
-    "damage",
-    "dam",
-    "hit",
-    "armor",
-    "ac",
-    "kind",
-    "wear",
-    "weight",
-    "value",
-    "hp",
-    "mana",
-    "age",
-    "str",
-    "con",
-    "wis",
-    "int",
-    "cha",
-    "dex",
-    "pearth",
-    "pair",
-    "pfire",
-    "pwater",
-    "pspirit",
-    "mearth",
-    "mair",
-    "mfire",
-    "mwater",
-    "mspirit",
-    "moves",
-    "charges",
-    "castlevel",
-    "affects",
-    "spells",
-    "perc_cast",
-    "antialignment",
-    "flags",
-    "anticlass",
+    "name",    "damage",    "dam",     "hit",    "armor",     "ac",
+    "kind",    "wear",      "weight",  "value",  "hp",        "mana",
+    "age",     "str",       "con",     "wis",    "int",       "cha",
+    "dex",     "pearth",    "pair",    "pfire",  "pwater",    "pspirit",
+    "mearth",  "mair",      "mfire",   "mwater", "mspirit",   "moves",
+    "charges", "castlevel", "affects", "spells", "perc_cast", "antialignment",
+    "flags",   "anticlass",
 };
 
 const bool kEqColumnNotNull[kEqColumnCount] = {
-    true,  // name
+    true,   // name
     false,  // damage
     false,  // dam
     false,  // hit
     false,  // armor
     false,  // ac
-    true,  // kind
-    true,  // wear
-    true,  // weight
-    true,  // value
+    true,   // kind
+    true,   // wear
+    true,   // weight
+    true,   // value
     false,  // hp
     false,  // mana
     false,  // age
@@ -132,11 +101,11 @@ const bool kEqColumnNotNull[kEqColumnCount] = {
     false,  // charges
     false,  // castlevel
     false,  // affects
-    true,  // spells
+    true,   // spells
     false,  // perc_cast
-    true,  // antialignment
+    true,   // antialignment
     false,  // flags
-    true,  // anticlass
+    true,   // anticlass
 };
 
 }  // namespace didedudu

@@ -57,7 +57,8 @@ void CommandClipboard::setText(std::string_view text) {
       posix_spawn_file_actions_adddup2(&actions, devnull, STDERR_FILENO);
     }
     std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : argv)
+      args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid;
     int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(),
@@ -70,7 +71,8 @@ void CommandClipboard::setText(std::string_view text) {
       return;
     }
     // A tool that exits early must not kill us with SIGPIPE.
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &old);
     size_t done = 0;

@@ -31,47 +31,57 @@ const std::vector<Option>& options() {
          o.queries.push_back(v);
          return true;
        }},
-      {"--mxp", false, [](ConsoleOptions& o, const std::string&) {
+      {"--mxp", false,
+       [](ConsoleOptions& o, const std::string&) {
          o.mxp = true;
          return true;
        }},
-      {"--no-mxp", false, [](ConsoleOptions& o, const std::string&) {
+      {"--no-mxp", false,
+       [](ConsoleOptions& o, const std::string&) {
          o.mxp = false;
          return true;
        }},
-      {"--config", true, [](ConsoleOptions& o, const std::string& v) {
+      {"--config", true,
+       [](ConsoleOptions& o, const std::string& v) {
          o.config = v;
          return true;
        }},
-      {"--host", true, [](ConsoleOptions& o, const std::string& v) {
+      {"--host", true,
+       [](ConsoleOptions& o, const std::string& v) {
          o.host = v;
          return !v.empty();
        }},
-      {"--host-port", true, [](ConsoleOptions& o, const std::string& v) {
+      {"--host-port", true,
+       [](ConsoleOptions& o, const std::string& v) {
          int32_t p;
          if (!parsePort(v, &p)) return false;
          o.host_port = p;
          return true;
        }},
-      {"--port", true, [](ConsoleOptions& o, const std::string& v) {
+      {"--port", true,
+       [](ConsoleOptions& o, const std::string& v) {
          int32_t p;
          if (!parsePort(v, &p)) return false;
          o.port = p;
          return true;
        }},
-      {"--listen", true, [](ConsoleOptions& o, const std::string& v) {
+      {"--listen", true,
+       [](ConsoleOptions& o, const std::string& v) {
          o.listen = v;
          return !v.empty();
        }},
-      {"--check-data", true, [](ConsoleOptions& o, const std::string& v) {
+      {"--check-data", true,
+       [](ConsoleOptions& o, const std::string& v) {
          o.check_data = v;
          return true;
        }},
-      {"--help", false, [](ConsoleOptions& o, const std::string&) {
+      {"--help", false,
+       [](ConsoleOptions& o, const std::string&) {
          o.help = true;
          return true;
        }},
-      {"--version", false, [](ConsoleOptions& o, const std::string&) {
+      {"--version", false,
+       [](ConsoleOptions& o, const std::string&) {
          o.version = true;
          return true;
        }},
@@ -121,26 +131,27 @@ std::optional<ConsoleOptions> parseConsoleOptions(
 }
 
 std::string consoleUsage() {
-  return
-      "usage: didedudu [OPTIONS]\n"
-      "\n"
-      "Without --query, runs the proxy: a MUD client connects to the service\n"
-      "port, and DideduDU connects onward to the game, answering the\n"
-      "equipment commands (qeq, item, details, pops, loads) itself.\n"
-      "\n"
-      "  --query TEXT       answer TEXT as if the client had typed it, print\n"
-      "                     the reply and exit (repeatable; runs in order)\n"
-      "  --mxp, --no-mxp    MXP or plain replies for this run\n"
-      "  --host NAME        the game server's host name for this run\n"
-      "  --host-port N      the game server's port for this run\n"
-      "  --port N           the service port the client connects to\n"
-      "  --listen ADDRESS   the address the service port listens on\n"
-      "                     (default 127.0.0.1)\n"
-      "  --config FILE      settings file (default\n"
-      "                     $XDG_CONFIG_HOME/didedudu/settings.conf)\n"
-      "  --check-data FILE  report every record of a user data file that\n"
-      "                     would add no row, and why\n"
-      "  --help, --version\n";
+  return "usage: didedudu [OPTIONS]\n"
+         "\n"
+         "Without --query, runs the proxy: a MUD client connects to the "
+         "service\n"
+         "port, and DideduDU connects onward to the game, answering the\n"
+         "equipment commands (qeq, item, details, pops, loads) itself.\n"
+         "\n"
+         "  --query TEXT       answer TEXT as if the client had typed it, "
+         "print\n"
+         "                     the reply and exit (repeatable; runs in order)\n"
+         "  --mxp, --no-mxp    MXP or plain replies for this run\n"
+         "  --host NAME        the game server's host name for this run\n"
+         "  --host-port N      the game server's port for this run\n"
+         "  --port N           the service port the client connects to\n"
+         "  --listen ADDRESS   the address the service port listens on\n"
+         "                     (default 127.0.0.1)\n"
+         "  --config FILE      settings file (default\n"
+         "                     $XDG_CONFIG_HOME/didedudu/settings.conf)\n"
+         "  --check-data FILE  report every record of a user data file that\n"
+         "                     would add no row, and why\n"
+         "  --help, --version\n";
 }
 
 }  // namespace didedudu

@@ -107,7 +107,8 @@ std::optional<std::string> FileSettingsStore::rawValue(std::string_view name) {
   std::optional<std::string> found;
   for (const std::string& line : lines_) {
     std::string_view key, value;
-    if (splitLine(line, &key, &value) && key == name) found = std::string(value);
+    if (splitLine(line, &key, &value) && key == name)
+      found = std::string(value);
   }
   return found;
 }

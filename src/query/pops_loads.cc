@@ -35,34 +35,37 @@ void QueryCommandProcessor::answerPops(std::string_view tail) {
   std::string reply;
 
   if (count == 1) {
-    db_.execute(select, [&](const RowView& row) {
-      std::string_view who = row.value(0), what = row.value(1);
-      if (!mxp) {
-        reply.append(who).append(" => ").append(what).append("\n");
-        return;
-      }
-      reply += kLineModePrefix;
-      reply += kBoldItalic;
-      reply += "<color teal><send \"";
-      data(&reply, settings_.loads_command);
-      reply += ' ';
-      data(&reply, who);
-      reply += "\" \"also loads?\">";
-      data(&reply, who);
-      reply += "</send> </color><color maroon>=></color><color teal> ";
-      data(&reply, what);
-      reply += kEndColor;
-      reply += kEndBoldItalic;
-      reply += '\n';
-    }, nullptr);
+    db_.execute(
+        select,
+        [&](const RowView& row) {
+          std::string_view who = row.value(0), what = row.value(1);
+          if (!mxp) {
+            reply.append(who).append(" => ").append(what).append("\n");
+            return;
+          }
+          reply += kLineModePrefix;
+          reply += kBoldItalic;
+          reply += "<color teal><send \"";
+          data(&reply, settings_.loads_command);
+          reply += ' ';
+          data(&reply, who);
+          reply += "\" \"also loads?\">";
+          data(&reply, who);
+          reply += "</send> </color><color maroon>=></color><color teal> ";
+          data(&reply, what);
+          reply += kEndColor;
+          reply += kEndBoldItalic;
+          reply += '\n';
+        },
+        nullptr);
     deliver(reply);
     return;
   }
 
   int items = 0;
-  db_.execute("SELECT count(what) FROM (SELECT DISTINCT what " + condition +
-                  ")",
-              [&](const RowView& row) { items = readIntColumn(row); }, nullptr);
+  db_.execute(
+      "SELECT count(what) FROM (SELECT DISTINCT what " + condition + ")",
+      [&](const RowView& row) { items = readIntColumn(row); }, nullptr);
 
   if (items == 1) {
     // One item, several creatures: the creatures, then the item once.
@@ -72,21 +75,24 @@ void QueryCommandProcessor::answerPops(std::string_view tail) {
       reply += kBoldItalic;
       reply += kTeal;
     }
-    db_.execute(select, [&](const RowView& row) {
-      std::string_view who = row.value(0);
-      item.assign(row.value(1));
-      if (mxp) {
-        reply += "<send \"";
-        data(&reply, settings_.loads_command);
-        reply += ' ';
-        data(&reply, who);
-        reply += "\" \"also loads?\">";
-        data(&reply, who);
-        reply += "</send>, ";
-      } else {
-        reply.append(who).append(", ");
-      }
-    }, nullptr);
+    db_.execute(
+        select,
+        [&](const RowView& row) {
+          std::string_view who = row.value(0);
+          item.assign(row.value(1));
+          if (mxp) {
+            reply += "<send \"";
+            data(&reply, settings_.loads_command);
+            reply += ' ';
+            data(&reply, who);
+            reply += "\" \"also loads?\">";
+            data(&reply, who);
+            reply += "</send>, ";
+          } else {
+            reply.append(who).append(", ");
+          }
+        },
+        nullptr);
     trimSeparator(&reply);
     if (mxp) {
       reply += "</color><color maroon> =></color><color teal> ";
@@ -113,20 +119,23 @@ void QueryCommandProcessor::answerPops(std::string_view tail) {
     reply += std::to_string(count);
     reply += " matches: ";
   }
-  db_.execute(select, [&](const RowView& row) {
-    std::string_view what = row.value(1);
-    if (mxp) {
-      reply += "<color teal><send \"";
-      data(&reply, settings_.pops_command);
-      reply += ' ';
-      data(&reply, what);
-      reply += "\" \"who loads?\">";
-      data(&reply, what);
-      reply += "</send></color>, ";
-    } else {
-      reply.append(what).append(", ");
-    }
-  }, nullptr);
+  db_.execute(
+      select,
+      [&](const RowView& row) {
+        std::string_view what = row.value(1);
+        if (mxp) {
+          reply += "<color teal><send \"";
+          data(&reply, settings_.pops_command);
+          reply += ' ';
+          data(&reply, what);
+          reply += "\" \"who loads?\">";
+          data(&reply, what);
+          reply += "</send></color>, ";
+        } else {
+          reply.append(what).append(", ");
+        }
+      },
+      nullptr);
   trimSeparator(&reply);
   if (mxp) reply += kEndBoldItalic;
   reply += '\n';
@@ -136,9 +145,9 @@ void QueryCommandProcessor::answerPops(std::string_view tail) {
 void QueryCommandProcessor::answerLoads(std::string_view tail) {
   const std::string condition = loadsCondition(tail);
   int count = 0;
-  if (!countOrReport("SELECT count(who) FROM (SELECT DISTINCT who " +
-                         condition + ")",
-                     false, &count))
+  if (!countOrReport(
+          "SELECT count(who) FROM (SELECT DISTINCT who " + condition + ")",
+          false, &count))
     return;
   if (count == 0) {
     send(kNoMatches);
@@ -159,20 +168,23 @@ void QueryCommandProcessor::answerLoads(std::string_view tail) {
       reply += std::to_string(count);
       reply += " matches: ";
     }
-    db_.execute("select distinct who " + condition, [&](const RowView& row) {
-      std::string_view who = row.value(0);
-      if (mxp) {
-        reply += "<color teal><send \"";
-        data(&reply, settings_.loads_command);
-        reply += ' ';
-        data(&reply, who);
-        reply += "\" \"who\">";
-        data(&reply, who);
-        reply += "</send></color>, ";
-      } else {
-        reply.append(who).append(", ");
-      }
-    }, nullptr);
+    db_.execute(
+        "select distinct who " + condition,
+        [&](const RowView& row) {
+          std::string_view who = row.value(0);
+          if (mxp) {
+            reply += "<color teal><send \"";
+            data(&reply, settings_.loads_command);
+            reply += ' ';
+            data(&reply, who);
+            reply += "\" \"who\">";
+            data(&reply, who);
+            reply += "</send></color>, ";
+          } else {
+            reply.append(who).append(", ");
+          }
+        },
+        nullptr);
     trimSeparator(&reply);
     if (mxp) reply += kEndBoldItalic;
     reply += '\n';
@@ -184,27 +196,30 @@ void QueryCommandProcessor::answerLoads(std::string_view tail) {
   // item's name is known.
   std::string creature;
   std::string items;
-  db_.execute("select who,what " + condition, [&](const RowView& row) {
-    creature.assign(row.value(0));
-    std::string_view what = row.value(1);
-    std::string name;
-    db_.execute("select shortname from namemap where longname = " +
-                    sqlQuote(what),
-                [&](const RowView& r) { name.assign(r.value(0)); }, nullptr);
-    if (mxp && !name.empty()) {
-      items += kLineModePrefix;
-      items += "<send \"";
-      data(&items, settings_.qeq_command);
-      items += " where name = '";
-      data(&items, doubleApostrophes(name));
-      items += "'\" \"item details\">";
-      data(&items, what);
-      items += "</send>, ";
-    } else {
-      data(&items, what);
-      items += ", ";
-    }
-  }, nullptr);
+  db_.execute(
+      "select who,what " + condition,
+      [&](const RowView& row) {
+        creature.assign(row.value(0));
+        std::string_view what = row.value(1);
+        std::string name;
+        db_.execute(
+            "select shortname from namemap where longname = " + sqlQuote(what),
+            [&](const RowView& r) { name.assign(r.value(0)); }, nullptr);
+        if (mxp && !name.empty()) {
+          items += kLineModePrefix;
+          items += "<send \"";
+          data(&items, settings_.qeq_command);
+          items += " where name = '";
+          data(&items, doubleApostrophes(name));
+          items += "'\" \"item details\">";
+          data(&items, what);
+          items += "</send>, ";
+        } else {
+          data(&items, what);
+          items += ", ";
+        }
+      },
+      nullptr);
   trimSeparator(&items);
   if (mxp) {
     items += kEndColor;

@@ -89,9 +89,15 @@ std::string QueryCommandProcessor::processLine(std::string_view input) {
       continue;
     std::string_view tail = input.substr(text.size() + 1);
     switch (word.command) {
-      case Command::kPops: answerPops(tail); break;
-      case Command::kLoads: answerLoads(tail); break;
-      default: answerEqQuery(word.command, tail); break;
+      case Command::kPops:
+        answerPops(tail);
+        break;
+      case Command::kLoads:
+        answerLoads(tail);
+        break;
+      default:
+        answerEqQuery(word.command, tail);
+        break;
     }
     return std::string();
   }
@@ -152,12 +158,11 @@ void QueryCommandProcessor::answerEqQuery(Command command,
       std::string long_name;
       if (mxp) {
         // The link of the summary line names the item as the game shows it.
-        std::string lookup =
-            "select longname from namemap where shortname = " +
-            sqlQuote(row.value(0));
-        db_.execute(lookup,
-                    [&](const RowView& r) { long_name.assign(r.value(0)); },
-                    nullptr);
+        std::string lookup = "select longname from namemap where shortname = " +
+                             sqlQuote(row.value(0));
+        db_.execute(
+            lookup, [&](const RowView& r) { long_name.assign(r.value(0)); },
+            nullptr);
       }
       SummaryStyle style;
       style.mxp = mxp;

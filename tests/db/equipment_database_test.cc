@@ -22,10 +22,11 @@ using testing::loadLines;
 class TempDir {
  public:
   TempDir() {
-    path_ = std::filesystem::temp_directory_path() /
-            ("didedudu-db-" + std::to_string(::testing::UnitTest::GetInstance()
-                                                 ->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    path_ =
+        std::filesystem::temp_directory_path() /
+        ("didedudu-db-" +
+         std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
@@ -45,8 +46,8 @@ class TempDir {
 
 std::string firstValue(EquipmentDatabase& db, const std::string& sql) {
   std::string value = "<no row>";
-  db.execute(sql, [&](const RowView& row) { value.assign(row.value(0)); },
-             nullptr);
+  db.execute(
+      sql, [&](const RowView& row) { value.assign(row.value(0)); }, nullptr);
   return value;
 }
 
@@ -54,13 +55,14 @@ TEST(EquipmentDatabaseTest, SchemaHasTheDeclaredColumnsAndTypes) {
   EquipmentDatabase db;
   ASSERT_TRUE(db.open());
   std::vector<std::string> columns;
-  db.execute("select name, type, \"notnull\" from pragma_table_info('eq')",
-             [&](const RowView& row) {
-               columns.push_back(std::string(row.value(0)) + " " +
-                                 std::string(row.value(1)) + " " +
-                                 std::string(row.value(2)));
-             },
-             nullptr);
+  db.execute(
+      "select name, type, \"notnull\" from pragma_table_info('eq')",
+      [&](const RowView& row) {
+        columns.push_back(std::string(row.value(0)) + " " +
+                          std::string(row.value(1)) + " " +
+                          std::string(row.value(2)));
+      },
+      nullptr);
   ASSERT_EQ(columns.size(), 38u);
   EXPECT_EQ(columns[0], "name varchar(255) 1");
   EXPECT_EQ(columns[1], "damage varchar(255) 0");
@@ -69,7 +71,8 @@ TEST(EquipmentDatabaseTest, SchemaHasTheDeclaredColumnsAndTypes) {
   EXPECT_EQ(columns[34], "perc_cast smallint(6) 0");
   EXPECT_EQ(columns[37], "anticlass varchar(255) 1");
   // Numeric columns compare as numbers: "ac > 5" is not a text comparison.
-  loadLines(&db, {eqRecord("ten", {{kEqAc, "10"}}), eqRecord("nine", {{kEqAc, "9"}})});
+  loadLines(&db, {eqRecord("ten", {{kEqAc, "10"}}),
+                  eqRecord("nine", {{kEqAc, "9"}})});
   EXPECT_EQ(firstValue(db, "select count(*) from eq where ac > 9"), "1");
 }
 
@@ -86,31 +89,61 @@ TEST(EquipmentDatabaseTest, DamagedRecordsAreSkippedAndTheRestLoads) {
       {"intact",
        {good_eq, "NAMEMAP", "'good sword', 'a good sword'", "POPS",
         "'an orc', 'a good sword'", "END"},
-       1, 1, 1},
+       1,
+       1,
+       1},
       {"37 values, the next record still loads",
        {eqRecord("short").substr(0, eqRecord("short").rfind(',')), good_eq},
-       1, 0, 0},
+       1,
+       0,
+       0},
       {"39 values", {eqRecord("long") + ", 0", good_eq}, 1, 0, 0},
       {"NULL name", {eqRecord("x", {{kEqName, "NULL"}}), good_eq}, 1, 0, 0},
-      {"NULL where allowed", {eqRecord("nullable", {{kEqDamage, "NULL"}})}, 1, 0, 0},
+      {"NULL where allowed",
+       {eqRecord("nullable", {{kEqDamage, "NULL"}})},
+       1,
+       0,
+       0},
       {"NULL kind", {eqRecord("x", {{kEqKind, "NULL"}}), good_eq}, 1, 0, 0},
       {"NULL in pops", {"NAMEMAP", "POPS", "NULL, 'x'", "'a', 'b'"}, 0, 0, 1},
-      {"duplicate name: the first wins", {good_eq, eqRecord("good sword", {{kEqDam, "9"}})}, 1, 0, 0},
-      {"duplicate pair stored once", {"NAMEMAP", "'a', 'b'", "'a', 'b'", "'a', 'c'"}, 0, 2, 0},
+      {"duplicate name: the first wins",
+       {good_eq, eqRecord("good sword", {{kEqDam, "9"}})},
+       1,
+       0,
+       0},
+      {"duplicate pair stored once",
+       {"NAMEMAP", "'a', 'b'", "'a', 'b'", "'a', 'c'"},
+       0,
+       2,
+       0},
       {"cut inside a string", {good_eq.substr(0, 20), good_eq}, 1, 0, 0},
       {"binary junk", {std::string("\x01\xff\x7f'zz", 6), good_eq}, 1, 0, 0},
-      {"NUL byte", {std::string("'a\0b', 'c'", 10), "NAMEMAP", "'x', 'y'"}, 0, 1, 0},
+      {"NUL byte",
+       {std::string("'a\0b', 'c'", 10), "NAMEMAP", "'x', 'y'"},
+       0,
+       1,
+       0},
       {"first record END", {"END", good_eq}, 0, 0, 0},
       {"END with a blank goes on", {"END ", good_eq}, 1, 0, 0},
       {"lower-case marker is a record", {"namemap", "'a', 'b'"}, 0, 0, 0},
       {"namemap records without marker add nothing", {"'a', 'b'"}, 0, 0, 0},
       {"NAMEMAP in pops section changes nothing",
-       {"NAMEMAP", "POPS", "NAMEMAP", "'a', 'b'"}, 0, 0, 1},
+       {"NAMEMAP", "POPS", "NAMEMAP", "'a', 'b'"},
+       0,
+       0,
+       1},
       {"POPS among eq records is a bad record",
-       {"POPS", good_eq, "NAMEMAP", "'a', 'b'"}, 1, 1, 0},
+       {"POPS", good_eq, "NAMEMAP", "'a', 'b'"},
+       1,
+       1,
+       0},
       {"empty sections", {"NAMEMAP", "POPS", "END"}, 0, 0, 0},
       {"empty line adds no row", {"", good_eq}, 1, 0, 0},
-      {"a 1 MiB line", {"'" + std::string(1 << 20, 'x') + "'", good_eq}, 1, 0, 0},
+      {"a 1 MiB line",
+       {"'" + std::string(1 << 20, 'x') + "'", good_eq},
+       1,
+       0,
+       0},
   };
   for (const Damage& c : cases) {
     EquipmentDatabase db;
@@ -151,15 +184,18 @@ TEST(EquipmentDatabaseTest, UserDataFileWinsAndLoadsFirst) {
   ASSERT_TRUE(db.open());
   EXPECT_TRUE(db.loadUserDataFile(false));
   EXPECT_TRUE(db.loadEmbeddedDataSet(false, embedded));
-  EXPECT_EQ(firstValue(db, "select dam from eq where name = 'good sword'"), "7");
+  EXPECT_EQ(firstValue(db, "select dam from eq where name = 'good sword'"),
+            "7");
   EXPECT_EQ(firstValue(db, "select group_concat(name, '|') from eq"),
             "good sword|other");
   EXPECT_EQ(countRows(&db, "namemap"), 2);
-  EXPECT_EQ(firstValue(db, "select count(*) from eq where name = 'after end'"), "0");
+  EXPECT_EQ(firstValue(db, "select count(*) from eq where name = 'after end'"),
+            "0");
 }
 
 TEST(EquipmentDatabaseTest, CrLfAndLfLoadAlike) {
-  std::string lf = eqRecord("one") + "\nNAMEMAP\n'one', 'the one'\nPOPS\n'x', 'the one'";
+  std::string lf =
+      eqRecord("one") + "\nNAMEMAP\n'one', 'the one'\nPOPS\n'x', 'the one'";
   std::string crlf;
   for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   for (const std::string& text : {lf, crlf}) {
@@ -168,7 +204,9 @@ TEST(EquipmentDatabaseTest, CrLfAndLfLoadAlike) {
     EquipmentDatabase db(dir.prefix());
     ASSERT_TRUE(db.open());
     ASSERT_TRUE(db.loadUserDataFile(false));
-    EXPECT_EQ(countRows(&db, "eq") + countRows(&db, "namemap") + countRows(&db, "pops"), 3);
+    EXPECT_EQ(countRows(&db, "eq") + countRows(&db, "namemap") +
+                  countRows(&db, "pops"),
+              3);
     EXPECT_EQ(firstValue(db, "select who from pops"), "x");
   }
 }

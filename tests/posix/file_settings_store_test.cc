@@ -14,9 +14,11 @@ namespace {
 class FileSettingsStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("didedudu-settings-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ =
+        std::filesystem::temp_directory_path() /
+        ("didedudu-settings-" +
+         std::string(
+             ::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir_);
     path_ = (dir_ / "sub" / "settings.conf").string();
   }
@@ -34,14 +36,15 @@ class FileSettingsStoreTest : public ::testing::Test {
 };
 
 TEST_F(FileSettingsStoreTest, HandWrittenFileLoads) {
-  write("# my game\n"
-        "host name = mud.example.org\n"
-        "host port=5000\r\n"
-        "  masslog = 2\n"
-        "mxp = yes\n"            // not a number: default kept
-        "service port = 99999999999\n"  // out of range: default kept
-        "item command = \"  it \"\n"
-        "not a setting line\n");
+  write(
+      "# my game\n"
+      "host name = mud.example.org\n"
+      "host port=5000\r\n"
+      "  masslog = 2\n"
+      "mxp = yes\n"                   // not a number: default kept
+      "service port = 99999999999\n"  // out of range: default kept
+      "item command = \"  it \"\n"
+      "not a setting line\n");
   FileSettingsStore store(path_);
   ProxySettings s;
   s.load(store);
@@ -54,8 +57,8 @@ TEST_F(FileSettingsStoreTest, HandWrittenFileLoads) {
 }
 
 TEST_F(FileSettingsStoreTest, TextsSurviveSaveAndLoad) {
-  const std::string texts[] = {"",       " lead",  "trail ", "\"quoted\"",
-                               "a\\b\"c", "x = y", "#hash", "\tTab\t"};
+  const std::string texts[] = {"",        " lead", "trail ", "\"quoted\"",
+                               "a\\b\"c", "x = y", "#hash",  "\tTab\t"};
   for (const std::string& text : texts) {
     ProxySettings s;
     s.qeq_command = text;
@@ -76,7 +79,8 @@ TEST_F(FileSettingsStoreTest, SaveKeepsOtherLinesAndReplacesInPlace) {
   s.mxp = true;
   s.save(store);
   std::string text = read();
-  EXPECT_EQ(text.rfind("# comment\nhost name = h\nmxp = 1\nmasslog = 1\n", 0), 0u)
+  EXPECT_EQ(text.rfind("# comment\nhost name = h\nmxp = 1\nmasslog = 1\n", 0),
+            0u)
       << text;
   EXPECT_EQ(text.find("mxp = 0"), std::string::npos);
   EXPECT_NE(text.find("service port = 4000\n"), std::string::npos);

@@ -49,12 +49,15 @@ TEST_F(EmbeddedExamplesTest, PlainAnswers) {
     const char* input;
     const char* reply;
   } cases[] = {
-      {"item yeti\n", "3 items: yeti fur boots, yeti skin robe thick, yeti white pelt\n"},
-      {"details yeti\n", "3 items: yeti fur boots, yeti skin robe thick, yeti white pelt\n"},
+      {"item yeti\n",
+       "3 items: yeti fur boots, yeti skin robe thick, yeti white pelt\n"},
+      {"details yeti\n",
+       "3 items: yeti fur boots, yeti skin robe thick, yeti white pelt\n"},
       {"item a'dam\r\n", "2 items: a'dam adam bracelet, a'dam adam collar\n"},
       {"pops zodiac\n", "Bar'adin the Dragon => the Zodiac Rod\n"},
       {"loads a bard\n",
-       "a bard => a green and silver, scale mail poncho, a pair of plain boots\n"},
+       "a bard => a green and silver, scale mail poncho, a pair of plain "
+       "boots\n"},
       {"loads balrog\n", "2 matches: a balrog demon, the balrog doomlord\n"},
       {"loads polar bear\n", "2 matches: The Polar Bear, the Polar Bear\n"},
       {"item black mithril stiletto\n",
@@ -64,7 +67,8 @@ TEST_F(EmbeddedExamplesTest, PlainAnswers) {
        "accursed sword greatsword fireblade - 3D5 +3dam +11pfire -3pwater "
        "+firebolt@5% - Usable by: goodie ap, pal, warrior\n"},
       {"item black laced boots\n",
-       "black laced boots - 2acap +2hit +2cha +Sneak - Usable by: goodie evil or "
+       "black laced boots - 2acap +2hit +2cha +Sneak - Usable by: goodie evil "
+       "or "
        "nuetral ap, arti, bard, cc, druid, mu, monk, ranger, thief, warrior\n"},
       {"item black murky potion\n",
        "black murky potion - strength, free action - Usable by: goodie evil or "
@@ -74,13 +78,17 @@ TEST_F(EmbeddedExamplesTest, PlainAnswers) {
        "bone wand - +15 charges of energy drain - Usable by: goodie evil or "
        "nuetral arti, bard, cc, druid, mu, monk, oc\n"},
       {"item adamantine trapper's claw trap\n",
-       "adamantine trapper's claw trap - 6 efficiency Trapper's tool, 100 uses - "
+       "adamantine trapper's claw trap - 6 efficiency Trapper's tool, 100 uses "
+       "- "
        "Usable by: goodie evil or nuetral ap, arti, barb, bard, cc, druid, mu, "
        "monk, oc, pal, ranger, thief, warrior\n"},
       {"item amulet engraved sunburst\n",
-       "amulet engraved sunburst - +Infra, +  - Usable by: goodie evil or nuetral "
-       "ap, arti, bard, cc, druid, mu, monk, oc, pal, ranger, thief, warrior\n"},
-      {"item a'dam adam collar\n", "a'dam adam collar - - Usable by: goodie evil or nuetral\n"},
+       "amulet engraved sunburst - +Infra, +  - Usable by: goodie evil or "
+       "nuetral "
+       "ap, arti, bard, cc, druid, mu, monk, oc, pal, ranger, thief, "
+       "warrior\n"},
+      {"item a'dam adam collar\n",
+       "a'dam adam collar - - Usable by: goodie evil or nuetral\n"},
       {"details black mithril stiletto\n",
        "Object 'a black mithril stiletto', Item type: WEAPON\n"
        "Item will give you following abilities:  DetInvis\n"
@@ -113,7 +121,8 @@ TEST_F(EmbeddedExamplesTest, PlainAnswers) {
 TEST_F(EmbeddedExamplesTest, GoldSerpentRingListsSevenCreatures) {
   std::string reply = ask("pops gold serpent\n");
   EXPECT_EQ(std::count(reply.begin(), reply.end(), ','), 6) << reply;
-  EXPECT_EQ(reply.substr(reply.size() - 23), "=> a gold serpent ring\n") << reply;
+  EXPECT_EQ(reply.substr(reply.size() - 23), "=> a gold serpent ring\n")
+      << reply;
 }
 
 TEST_F(EmbeddedExamplesTest, MxpAnswers) {
@@ -124,9 +133,10 @@ TEST_F(EmbeddedExamplesTest, MxpAnswers) {
             "</color><color teal> - +1dam +5mana - Usable by: goodie evil or "
             "nuetral ap, arti, bard, cc, druid, mu, oc, pal, ranger, thief, "
             "warrior</color></i></b>\n");
-  EXPECT_NE(ask("loads bar'adin\n", true)
-                .find("<send \"qeq where name = 'zodiac rod'\" \"item details\">"),
-            std::string::npos);
+  EXPECT_NE(
+      ask("loads bar'adin\n", true)
+          .find("<send \"qeq where name = 'zodiac rod'\" \"item details\">"),
+      std::string::npos);
   // The description with double quotes stays whole inside its link.
   std::string reply = ask("pops ysafg\n", true);
   EXPECT_NE(reply.find("a scroll which reads &quot;ysafg&quot;</color>"),

@@ -18,22 +18,27 @@ using testing::RecordingSink;
 class QueryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    loadLines(&db_, {
-        eqRecord("yeti fur boots", {{kEqKind, "'armor'"}, {kEqAc, "2"}}),
-        eqRecord("yeti skin robe thick", {{kEqKind, "'armor'"}, {kEqAc, "8"}}),
-        eqRecord("yeti white pelt", {{kEqKind, "'worn'"}}),
-        eqRecord("a'dam adam bracelet"),
-        eqRecord("a'dam adam collar"),
-        eqRecord("sword long", {{kEqKind, "'weapon'"}, {kEqDamage, "'2D4'"}, {kEqDam, "3"}}),
-        eqRecord("scroll \"ysafg\" <odd>"),
-        "NAMEMAP",
-        "'sword long', 'a long sword'",
-        "POPS",
-        "'an orc', 'a long sword'",
-        "'a goblin', 'a long sword'",
-        "'a troll', 'a scroll which reads \"ysafg\"'",
-        "'a troll', 'a troll hide'",
-    });
+    loadLines(
+        &db_,
+        {
+            eqRecord("yeti fur boots", {{kEqKind, "'armor'"}, {kEqAc, "2"}}),
+            eqRecord("yeti skin robe thick",
+                     {{kEqKind, "'armor'"}, {kEqAc, "8"}}),
+            eqRecord("yeti white pelt", {{kEqKind, "'worn'"}}),
+            eqRecord("a'dam adam bracelet"),
+            eqRecord("a'dam adam collar"),
+            eqRecord(
+                "sword long",
+                {{kEqKind, "'weapon'"}, {kEqDamage, "'2D4'"}, {kEqDam, "3"}}),
+            eqRecord("scroll \"ysafg\" <odd>"),
+            "NAMEMAP",
+            "'sword long', 'a long sword'",
+            "POPS",
+            "'an orc', 'a long sword'",
+            "'a goblin', 'a long sword'",
+            "'a troll', 'a scroll which reads \"ysafg\"'",
+            "'a troll', 'a troll hide'",
+        });
   }
 
   // Runs one input; returns what would be forwarded.
@@ -57,11 +62,11 @@ TEST_F(QueryTest, Recognition) {
     const char* input;
     bool query;
   } cases[] = {
-      {"item", false},          {"item\r\n", false}, {"itemsword\n", false},
-      {"Item sword\n", false},  {"item sword\n", true}, {"item \n", true},
-      {"item ", true},          {"qeqx\n", false},   {"qeq where 1\n", true},
-      {"details x\n", true},    {"pops x\n", true},  {"loads x\n", true},
-      {" item x\n", false},     {"say item x\n", false}, {"", false},
+      {"item", false},         {"item\r\n", false},     {"itemsword\n", false},
+      {"Item sword\n", false}, {"item sword\n", true},  {"item \n", true},
+      {"item ", true},         {"qeqx\n", false},       {"qeq where 1\n", true},
+      {"details x\n", true},   {"pops x\n", true},      {"loads x\n", true},
+      {" item x\n", false},    {"say item x\n", false}, {"", false},
   };
   for (const auto& c : cases) {
     std::string forwarded = run(c.input);
@@ -87,11 +92,13 @@ TEST_F(QueryTest, WordsComeFromTheSettingsInTheirOrder) {
 
 TEST_F(QueryTest, ListReplyPlain) {
   run("item yeti\r\n");
-  EXPECT_EQ(reply(), "3 items: yeti fur boots, yeti skin robe thick, yeti white pelt\n");
+  EXPECT_EQ(reply(),
+            "3 items: yeti fur boots, yeti skin robe thick, yeti white pelt\n");
   ASSERT_EQ(clipboard_.copies.size(), 1u);
   EXPECT_EQ(clipboard_.copies[0], reply());
   run("details yeti\n");
-  EXPECT_EQ(reply(), "3 items: yeti fur boots, yeti skin robe thick, yeti white pelt\n");
+  EXPECT_EQ(reply(),
+            "3 items: yeti fur boots, yeti skin robe thick, yeti white pelt\n");
   run("item a'dam\r\n");
   EXPECT_EQ(reply(), "2 items: a'dam adam bracelet, a'dam adam collar\n");
 }
@@ -99,13 +106,14 @@ TEST_F(QueryTest, ListReplyPlain) {
 TEST_F(QueryTest, ListReplyMxp) {
   settings_.mxp = true;
   run("item a'dam\n");
-  EXPECT_EQ(reply(),
-            "\x1b[1z<color maroon><b><i>2 items:</i></b></color> "
-            "<b><i><color teal><send \"qeq where name ='a''dam adam bracelet'\" "
-            "\"item details\">a'dam adam bracelet</send></color></i></b>"
-            "<color aqua>,</color> "
-            "<b><i><color teal><send \"qeq where name ='a''dam adam collar'\" "
-            "\"item details\">a'dam adam collar</send></color></i></b>\n");
+  EXPECT_EQ(
+      reply(),
+      "\x1b[1z<color maroon><b><i>2 items:</i></b></color> "
+      "<b><i><color teal><send \"qeq where name ='a''dam adam bracelet'\" "
+      "\"item details\">a'dam adam bracelet</send></color></i></b>"
+      "<color aqua>,</color> "
+      "<b><i><color teal><send \"qeq where name ='a''dam adam collar'\" "
+      "\"item details\">a'dam adam collar</send></color></i></b>\n");
   EXPECT_EQ(clipboard_.copies.back(),
             "2 items: a'dam adam bracelet, a'dam adam collar\n");
   // A link that follows the list answers with the one item.
@@ -116,7 +124,8 @@ TEST_F(QueryTest, ListReplyMxp) {
 TEST_F(QueryTest, MxpEscapesDataButTheClipboardKeepsIt) {
   settings_.mxp = true;
   run("item scroll\n");  // one match: the summary line
-  EXPECT_NE(reply().find("scroll &quot;ysafg&quot; &lt;odd&gt;"), std::string::npos)
+  EXPECT_NE(reply().find("scroll &quot;ysafg&quot; &lt;odd&gt;"),
+            std::string::npos)
       << reply();
   EXPECT_EQ(clipboard_.copies.back().rfind("scroll \"ysafg\" <odd> - ", 0), 0u)
       << clipboard_.copies.back();
@@ -126,10 +135,12 @@ TEST_F(QueryTest, MxpEscapesDataButTheClipboardKeepsIt) {
 
 TEST_F(QueryTest, OneMatch) {
   run("item sword\n");
-  EXPECT_EQ(reply().rfind("sword long - 2D4 +3dam - Usable by:", 0), 0u) << reply();
+  EXPECT_EQ(reply().rfind("sword long - 2D4 +3dam - Usable by:", 0), 0u)
+      << reply();
   std::string summary = reply();
   run("details sword\n");
-  EXPECT_EQ(reply().rfind("Object 'sword long', Item type: WEAPON", 0), 0u) << reply();
+  EXPECT_EQ(reply().rfind("Object 'sword long', Item type: WEAPON", 0), 0u)
+      << reply();
   EXPECT_EQ(clipboard_.copies.back(), summary);
   settings_.use_clipboard = false;
   size_t copies = clipboard_.copies.size();
@@ -203,9 +214,12 @@ TEST_F(QueryTest, PopsAndLoadsShapes) {
   } cases[] = {
       {"pops troll hide\n", "a troll => a troll hide\n"},
       {"pops long sword\n", "an orc, a goblin=> a long sword\n"},
-      {"pops a \n", "4 matches: a long sword, a long sword, a scroll which reads \"ysafg\", a troll hide\n"},
+      {"pops a \n",
+       "4 matches: a long sword, a long sword, a scroll which reads \"ysafg\", "
+       "a troll hide\n"},
       {"pops nothing\n", "no matches\n"},
-      {"loads troll\n", "a troll => a scroll which reads \"ysafg\", a troll hide\n"},
+      {"loads troll\n",
+       "a troll => a scroll which reads \"ysafg\", a troll hide\n"},
       {"loads o\n", "3 matches: a goblin, a troll, an orc\n"},
       {"loads nobody\n", "no matches\n"},
   };
@@ -214,20 +228,23 @@ TEST_F(QueryTest, PopsAndLoadsShapes) {
     EXPECT_EQ(reply(), c.reply) << c.input;
   }
   run("loads troll\n");
-  EXPECT_EQ(clipboard_.copies.back(), "a scroll which reads \"ysafg\", a troll hide\n");
+  EXPECT_EQ(clipboard_.copies.back(),
+            "a scroll which reads \"ysafg\", a troll hide\n");
 }
 
 TEST_F(QueryTest, PopsAndLoadsMxp) {
   settings_.mxp = true;
   run("pops ysafg\n");
-  EXPECT_EQ(reply(),
-            "\x1b[1z<b><i><color teal><send \"loads a troll\" \"also loads?\">a troll"
-            "</send> </color><color maroon>=></color><color teal> a scroll which "
-            "reads &quot;ysafg&quot;</color></i></b>\n");
+  EXPECT_EQ(
+      reply(),
+      "\x1b[1z<b><i><color teal><send \"loads a troll\" \"also loads?\">a troll"
+      "</send> </color><color maroon>=></color><color teal> a scroll which "
+      "reads &quot;ysafg&quot;</color></i></b>\n");
   run("pops a \n");
-  EXPECT_NE(reply().find("<send \"pops a scroll which reads &quot;ysafg&quot;\" "
-                         "\"who loads?\">"),
-            std::string::npos)
+  EXPECT_NE(
+      reply().find("<send \"pops a scroll which reads &quot;ysafg&quot;\" "
+                   "\"who loads?\">"),
+      std::string::npos)
       << reply();
   run("loads orc\n");
   EXPECT_EQ(reply(),

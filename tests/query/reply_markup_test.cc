@@ -17,8 +17,8 @@ TEST(StripMarkupTest, Cases) {
        "\x1b[1z<color maroon><b><i>3 items:</i></b></color> x", "3 items: x"},
       {"prefix inside keeps its escape", "a \x1b[1z<send \"x\">b</send>",
        "a \x1b[1zb"},
-      {"entities decoded", "<send \"pops a &quot;q&quot;\">&lt;&amp;&gt;</send>",
-       "<&>"},
+      {"entities decoded",
+       "<send \"pops a &quot;q&quot;\">&lt;&amp;&gt;</send>", "<&>"},
       {"other ampersands stay", "&nbsp; & &amp", "&nbsp; & &amp"},
       {"unclosed tag drops the rest", "a<b", "a"},
   };

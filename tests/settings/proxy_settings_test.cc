@@ -34,12 +34,14 @@ TEST(ProxySettingsTest, LoadRules) {
       {"256 bytes keeps the default", kItemCommandKey, std::string(256, 'i'),
        [](auto& s) { return s.item_command == "item"; }},
       {"text ends at its first zero byte", kPopsCommandKey,
-       std::string("who\0junk", 8), [](auto& s) { return s.pops_command == "who"; }},
+       std::string("who\0junk", 8),
+       [](auto& s) { return s.pops_command == "who"; }},
       {"empty text is a value", kQeqCommandKey, std::string(),
        [](auto& s) { return s.qeq_command.empty(); }},
       {"blanks kept", kLoadsCommandKey, std::string(" l "),
        [](auto& s) { return s.loads_command == " l "; }},
-      {"masslog 2 is on", kMasslogKey, uint32_t{2}, [](auto& s) { return s.masslog; }},
+      {"masslog 2 is on", kMasslogKey, uint32_t{2},
+       [](auto& s) { return s.masslog; }},
       {"use clipboard 0 is off", kUseClipboardKey, uint32_t{0},
        [](auto& s) { return !s.use_clipboard; }},
       {"port taken unchanged", kServicePortKey, uint32_t{70000},
@@ -68,10 +70,10 @@ TEST(ProxySettingsTest, SaveWritesTheEightSavedSettingsOnly) {
   ASSERT_TRUE(settings.save(store));
   std::vector<std::string> names;
   for (auto& [name, value] : store.values) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{
-                       "detail command", "item command", "loads command", "mxp",
-                       "pops command", "qeq command", "service port",
-                       "use clipboard"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"detail command", "item command",
+                                             "loads command", "mxp",
+                                             "pops command", "qeq command",
+                                             "service port", "use clipboard"}));
   ProxySettings reloaded;
   reloaded.load(store);
   EXPECT_EQ(reloaded.item_command, "");

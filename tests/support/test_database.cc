@@ -40,9 +40,10 @@ void loadLines(EquipmentDatabase* db, const std::vector<std::string>& lines) {
 
 int countRows(EquipmentDatabase* db, std::string_view table) {
   int count = -1;
-  db->execute("select count(*) from " + std::string(table),
-              [&](const RowView& row) { count = std::stoi(std::string(row.value(0))); },
-              nullptr);
+  db->execute(
+      "select count(*) from " + std::string(table),
+      [&](const RowView& row) { count = std::stoi(std::string(row.value(0))); },
+      nullptr);
   return count;
 }
 
