@@ -48,6 +48,16 @@ class GameConnection:
     def wait_received(self, data, timeout=10.0):
         return self.wait_for(lambda c: data in c.received, timeout)
 
+    def receive(self):
+        """Receives what has come, records it, and returns it; b"" once the
+        peer has closed (or the connection failed)."""
+        try:
+            data = self.sock.recv(65536)
+        except OSError:
+            data = b""
+        self.record(data)
+        return data
+
     def send(self, data):
         self.sock.sendall(data)
 
@@ -63,11 +73,7 @@ def line_game(conn):
     conn.send(BANNER)
     pending = b""
     while True:
-        try:
-            data = conn.sock.recv(65536)
-        except OSError:
-            data = b""
-        conn.record(data)
+        data = conn.receive()
         if not data:
             return
         # Lines end in LF, CR LF, or CR NUL (telnet in character mode).
@@ -84,11 +90,7 @@ def line_game(conn):
 def recording_game(conn):
     """Says nothing; records everything until the peer closes."""
     while True:
-        try:
-            data = conn.sock.recv(65536)
-        except OSError:
-            data = b""
-        conn.record(data)
+        data = conn.receive()
         if not data:
             return
 

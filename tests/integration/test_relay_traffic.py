@@ -89,11 +89,7 @@ class QueryTest(ProxyTestCase):
 def echo_game(conn):
     """Sends back every byte it receives, unchanged."""
     while True:
-        try:
-            data = conn.sock.recv(65536)
-        except OSError:
-            data = b""
-        conn.record(data)
+        data = conn.receive()
         if not data:
             return
         conn.send(data)
