@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "query/reply_markup.h"
+#include "query/clipboard.h"
 
 namespace didedudu {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "db/eq_columns.h"
-#include "present/ascii_text.h"
+#include "util/ascii_text.h"
 
 namespace didedudu {
 namespace {

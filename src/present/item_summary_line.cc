@@ -6,8 +6,8 @@
 
 #include "db/eq_columns.h"
 #include "db/schema.h"
-#include "present/ascii_text.h"
-#include "query/reply_markup.h"
+#include "util/ascii_text.h"
+#include "present/reply_markup.h"
 
 namespace didedudu {
 namespace {

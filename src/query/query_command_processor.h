@@ -8,7 +8,8 @@
 #include <string_view>
 
 #include "db/equipment_database.h"
-#include "query/reply_markup.h"
+#include "present/reply_markup.h"
+#include "query/clipboard.h"
 #include "query/reply_sink.h"
 #include "settings/proxy_settings.h"
 

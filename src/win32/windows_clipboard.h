@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "query/reply_markup.h"
+#include "query/clipboard.h"
 
 namespace didedudu {
 

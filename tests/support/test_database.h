@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "db/equipment_database.h"
-#include "query/reply_markup.h"
+#include "query/clipboard.h"
 #include "query/reply_sink.h"
 
 namespace didedudu::testing {

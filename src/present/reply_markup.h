@@ -1,7 +1,7 @@
-// The shared vocabulary of replies: MXP pieces, the list-separator trim,
-// the clipboard form of a reply and the clipboard copy itself.
-#ifndef DIDEDUDU_QUERY_REPLY_MARKUP_H_
-#define DIDEDUDU_QUERY_REPLY_MARKUP_H_
+// The shared vocabulary of replies: MXP pieces, the list-separator trim
+// and the clipboard form of a reply.
+#ifndef DIDEDUDU_PRESENT_REPLY_MARKUP_H_
+#define DIDEDUDU_PRESENT_REPLY_MARKUP_H_
 
 #include <string>
 #include <string_view>
@@ -42,19 +42,6 @@ void appendData(std::string* out, std::string_view text, bool mxp);
 // and the four entities of escapeMxp turned back into their characters.
 std::string stripMarkup(std::string_view text);
 
-// Where clipboard copies go. Implementations are silent on failure: a copy
-// that cannot be made changes nothing and reports nothing.
-class Clipboard {
- public:
-  virtual ~Clipboard() = default;
-  virtual void setText(std::string_view text) = 0;
-};
-
-// Hands `text` to `clipboard` when `use_clipboard` is on; with it off the
-// clipboard is not touched at all. `clipboard` may be null (no clipboard).
-void copyToClipboard(Clipboard* clipboard, bool use_clipboard,
-                     std::string_view text);
-
 }  // namespace didedudu
 
-#endif  // DIDEDUDU_QUERY_REPLY_MARKUP_H_
+#endif  // DIDEDUDU_PRESENT_REPLY_MARKUP_H_

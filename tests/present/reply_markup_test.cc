@@ -1,4 +1,4 @@
-#include "query/reply_markup.h"
+#include "present/reply_markup.h"
 
 #include <gtest/gtest.h>
 
@@ -50,22 +50,6 @@ TEST(EscapeMxpTest, EscapesTheFourCharactersAmpersandFirst) {
   EXPECT_EQ(escapeMxp("a \"b\" <c> &amp;"),
             "a &quot;b&quot; &lt;c&gt; &amp;amp;");
   EXPECT_EQ(stripMarkup(escapeMxp("a \"b\" <c> &amp;")), "a \"b\" <c> &amp;");
-}
-
-class CountingClipboard : public Clipboard {
- public:
-  void setText(std::string_view text) override { last = text, ++calls; }
-  std::string last;
-  int calls = 0;
-};
-
-TEST(CopyToClipboardTest, OffLeavesTheClipboardAlone) {
-  CountingClipboard clipboard;
-  copyToClipboard(&clipboard, false, "x");
-  EXPECT_EQ(clipboard.calls, 0);
-  copyToClipboard(&clipboard, true, "x");
-  EXPECT_EQ(clipboard.last, "x");
-  copyToClipboard(nullptr, true, "x");  // no clipboard at all: nothing happens
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-// Letter-case helpers for the item renderers. ASCII letters only, on
+// Letter-case helpers. ASCII letters only, on
 // purpose: replies are bytes in the user's ANSI code page, so the answer
 // must not depend on the C locale, and bytes above 0x7F pass unchanged.
-#ifndef DIDEDUDU_PRESENT_ASCII_TEXT_H_
-#define DIDEDUDU_PRESENT_ASCII_TEXT_H_
+#ifndef DIDEDUDU_UTIL_ASCII_TEXT_H_
+#define DIDEDUDU_UTIL_ASCII_TEXT_H_
 
 #include <string>
 #include <string_view>
@@ -45,4 +45,4 @@ inline void appendAsciiUpper(std::string* out, std::string_view text) {
 
 }  // namespace didedudu
 
-#endif  // DIDEDUDU_PRESENT_ASCII_TEXT_H_
+#endif  // DIDEDUDU_UTIL_ASCII_TEXT_H_

@@ -1,4 +1,4 @@
-#include "query/reply_markup.h"
+#include "present/reply_markup.h"
 
 namespace didedudu {
 
@@ -84,12 +84,6 @@ std::string stripMarkup(std::string_view text) {
   if (out.size() > kLineModePrefix.size() && out[0] == '\x1b')
     out.erase(0, kLineModePrefix.size());
   return decodeEntities(out);
-}
-
-void copyToClipboard(Clipboard* clipboard, bool use_clipboard,
-                     std::string_view text) {
-  if (!use_clipboard || clipboard == nullptr) return;
-  clipboard->setText(text);
 }
 
 }  // namespace didedudu

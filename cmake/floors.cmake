@@ -1,0 +1,48 @@
+# The core's floors. Each folder under src/ is a library that sees only its
+# own headers and those of the floors it declares, so an include across a
+# floor that is not declared fails to compile ("No such file").
+#
+# Every floor gets an include root of its own in the build tree holding one
+# link, <root>/<name> -> src/<name>; a library's include path is its own root
+# plus those of its declared floors (PUBLIC, so transitively). src/ itself is
+# never on a core library's include path.
+#
+#   didedudu_floor(NAME [DEPENDS floor...] [LIBRARIES target...])
+#   didedudu_floor_headers(NAME FLOOR header...)  an interface-only floor that
+#       exposes the named headers of FLOOR and nothing else of it.
+set(DIDEDUDU_FLOOR_ROOTS "${CMAKE_BINARY_DIR}/floors")
+
+function(didedudu_floor name)
+  cmake_parse_arguments(arg "" "" "DEPENDS;LIBRARIES" ${ARGN})
+  set(root "${DIDEDUDU_FLOOR_ROOTS}/${name}")
+  file(MAKE_DIRECTORY "${root}")
+  file(CREATE_LINK "${CMAKE_SOURCE_DIR}/src/${name}" "${root}/${name}" SYMBOLIC)
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${name}/*.cc")
+  set(target didedudu_${name})
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    set(scope PUBLIC)
+  else()
+    add_library(${target} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(${target} ${scope} "${root}")
+  foreach(dep ${arg_DEPENDS})
+    target_link_libraries(${target} ${scope} didedudu_${dep})
+  endforeach()
+  if(arg_LIBRARIES)
+    target_link_libraries(${target} ${scope} ${arg_LIBRARIES})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY DIDEDUDU_FLOORS ${target})
+endfunction()
+
+function(didedudu_floor_headers name floor)
+  set(root "${DIDEDUDU_FLOOR_ROOTS}/${name}")
+  file(MAKE_DIRECTORY "${root}/${floor}")
+  foreach(header ${ARGN})
+    file(CREATE_LINK "${CMAKE_SOURCE_DIR}/src/${floor}/${header}"
+         "${root}/${floor}/${header}" SYMBOLIC)
+  endforeach()
+  add_library(didedudu_${name} INTERFACE)
+  target_include_directories(didedudu_${name} INTERFACE "${root}")
+endfunction()
