@@ -7,6 +7,7 @@
 
 #include "posix/data_check.h"
 #include "query/query_command_processor.h"
+#include "session/database_start.h"
 
 namespace didedudu {
 
@@ -33,23 +34,25 @@ void applyOverrides(const ConsoleOptions& options, ProxySettings* settings) {
   if (options.listen) settings->listen_address = *options.listen;
 }
 
-// Opens and fills the database as start-up does; false when the program
-// cannot go on.
-bool startDatabase(ConsoleContext& context) {
-  if (!context.db.open()) {
+// Tells standard error what filling the database found; false when the
+// program cannot go on. Shared by the query mode and the proxy.
+bool reportDatabaseStart(const DatabaseStart& start) {
+  if (!start.opened) {
     std::cerr << "didedudu: " << kDbInitFailedMessage << "\n";
     return false;
   }
-  context.db.loadUserDataFile(context.settings.masslog);
-  if (!context.db.loadEmbeddedDataSet(context.settings.masslog,
-                                      embeddedDataSetBytes()))
+  if (!start.embedded_loaded)
     std::cerr << "didedudu: " << kCorruptExeMessage << "\n";
   return true;
 }
 
 int runQueries(ConsoleContext& context, const std::vector<std::string>& texts) {
+  EquipmentDatabase db;
+  if (!reportDatabaseStart(
+          startDatabase(db, context.settings, embeddedDataSetBytes())))
+    return kExitFailure;
   StdoutSink sink;
-  QueryCommandProcessor processor(context.db, context.settings, sink,
+  QueryCommandProcessor processor(db, context.settings, sink,
                                   &context.clipboard);
   int status = kExitOk;
   for (std::string text : texts) {
@@ -69,6 +72,10 @@ int runQueries(ConsoleContext& context, const std::vector<std::string>& texts) {
 }
 
 }  // namespace
+
+bool startConsoleDatabase(ProxySession& session) {
+  return reportDatabaseStart(session.openDatabase(embeddedDataSetBytes()));
+}
 
 int runConsoleApp(const std::vector<std::string>& args) {
   std::string error;
@@ -94,7 +101,6 @@ int runConsoleApp(const std::vector<std::string>& args) {
 
   if (options->check_data)
     return checkDataFile(*options->check_data, std::cout, std::cerr);
-  if (!startDatabase(context)) return kExitFailure;
   if (!options->queries.empty()) return runQueries(context, options->queries);
   return runProxy(context);
 }

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "db/equipment_database.h"
 #include "posix/command_clipboard.h"
 #include "posix/console_options.h"
 #include "posix/file_settings_store.h"
+#include "session/proxy_session.h"
 #include "settings/proxy_settings.h"
 
 namespace didedudu {
@@ -31,7 +31,6 @@ struct ConsoleContext {
   // The settings as the store gave them; this is what shutdown saves, so
   // that an override never becomes the player's stored setting.
   ProxySettings stored;
-  EquipmentDatabase db;
   CommandClipboard clipboard;
 };
 
@@ -40,8 +39,12 @@ struct ConsoleContext {
 int runConsoleApp(const std::vector<std::string>& args);
 
 // The proxy mode: serves MUD clients until SIGINT or SIGTERM. `context`
-// has its settings loaded and its database filled.
+// has its settings loaded.
 int runProxy(ConsoleContext& context);
+
+// Fills the session's database, telling standard error what went wrong;
+// false when the program cannot go on.
+bool startConsoleDatabase(ProxySession& session);
 
 }  // namespace didedudu
 

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <thread>
 
+#include "netbase/socket_addresses.h"
+
 namespace didedudu {
 namespace {
 
@@ -22,24 +24,6 @@ void setNoDelay(int fd) {
 }
 
 }  // namespace
-
-std::string describeAddress(const sockaddr* address, socklen_t length) {
-  char host[INET6_ADDRSTRLEN] = "?";
-  if (address->sa_family == AF_INET &&
-      length >= static_cast<socklen_t>(sizeof(sockaddr_in))) {
-    auto* in = reinterpret_cast<const sockaddr_in*>(address);
-    ::inet_ntop(AF_INET, &in->sin_addr, host, sizeof host);
-    return std::string(host) + ":" + std::to_string(ntohs(in->sin_port));
-  }
-  if (address->sa_family == AF_INET6 &&
-      length >= static_cast<socklen_t>(sizeof(sockaddr_in6))) {
-    auto* in6 = reinterpret_cast<const sockaddr_in6*>(address);
-    ::inet_ntop(AF_INET6, &in6->sin6_addr, host, sizeof host);
-    return "[" + std::string(host) +
-           "]:" + std::to_string(ntohs(in6->sin6_port));
-  }
-  return "?";
-}
 
 std::string errorText(int error) { return std::strerror(error); }
 
@@ -105,7 +89,7 @@ PosixListener::PosixListener(int fd, PollLoop& loop) : fd_(fd), loop_(loop) {
   sockaddr_storage address{};
   socklen_t length = sizeof address;
   if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-    name_ = describeAddress(reinterpret_cast<sockaddr*>(&address), length);
+    name_ = socketAddressText(reinterpret_cast<sockaddr*>(&address), length);
 }
 
 PosixListener::~PosixListener() { ::close(fd_); }
@@ -123,7 +107,7 @@ AcceptResult PosixListener::accept() {
     if (fd >= 0) {
       return {std::make_unique<PosixStreamSocket>(
                   fd, loop_,
-                  describeAddress(reinterpret_cast<sockaddr*>(&peer), length)),
+                  socketAddressText(reinterpret_cast<sockaddr*>(&peer), length)),
               ""};
     }
     const int error = errno;

@@ -14,9 +14,6 @@
 
 namespace didedudu {
 
-// "127.0.0.1:4000" or "[::1]:4000".
-std::string describeAddress(const sockaddr* address, socklen_t length);
-
 // The system's text for an error number.
 std::string errorText(int error);
 

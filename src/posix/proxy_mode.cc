@@ -6,8 +6,7 @@
 #include "posix/console_relay_ui.h"
 #include "posix/poll_loop.h"
 #include "posix/posix_network.h"
-#include "query/query_command_processor.h"
-#include "relay/connection_relay.h"
+#include "session/proxy_session.h"
 #include "relay/traffic_log.h"
 
 namespace didedudu {
@@ -18,19 +17,16 @@ int runProxy(ConsoleContext& context) {
   PollLoop loop;
   PosixNetwork network(loop);
   FileTrafficLog log;
-  ConnectionRelay relay(context.settings, network, loop, ui, log);
-  QueryCommandProcessor processor(context.db, context.settings, relay,
-                                  &context.clipboard);
-  relay.setLineProcessor([&processor](std::string_view text) {
-    return processor.processLine(text);
-  });
+  ProxySession session(context.settings, {network, loop, ui, log});
+  if (!startConsoleDatabase(session)) return kExitFailure;
+  session.connectQueries(&context.clipboard);
 
   // The console has no Settings dialog to offer when the port is taken, and
   // a proxy without its port serves no one: it stops instead.
-  bool lost_listener = !relay.restartListener();
+  bool lost_listener = !session.startRelay();
   if (!lost_listener) {
-    loop.run(relay, [&] {
-      lost_listener = !relay.hasListener();
+    loop.run(session.relay(), [&] {
+      lost_listener = !session.relay().hasListener();
       return !lost_listener;
     });
   }
@@ -44,11 +40,8 @@ int runProxy(ConsoleContext& context) {
 
   loop.releaseSignals();
 
-  // Shutdown order: listener, database, connections, settings.
-  relay.beginShutdown();
-  context.db.close();
-  relay.closeConnections();
-  context.stored.save(context.store);
+  // Only the stored settings are saved: an override holds for this run.
+  session.shutdown({nullptr, [&] { context.stored.save(context.store); }});
   // A connection thread may still be connecting or looking up; wake what
   // can be woken and wait for it before its platform objects go.
   network.cancelConnects();

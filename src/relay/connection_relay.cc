@@ -52,7 +52,7 @@ bool ConnectionRelay::restartListener() {
         static_cast<std::uint16_t>(settings_.service_port));
   };
   ListenResult result = open();
-  if (!result.listener && result.failed_step == ListenStep::kBind) {
+  if (result.failed_step == ListenStep::kBind) {
     if (!ui_.chooseServicePortAgain()) {
       ui_.reportError(kBindServicePortFailed, result.cause);
       return false;
@@ -63,8 +63,8 @@ bool ConnectionRelay::restartListener() {
       return listenSocket_ != nullptr;
     result = open();
   }
-  if (!result.listener) {
-    switch (result.failed_step) {
+  if (result.failed_step) {
+    switch (*result.failed_step) {
       case ListenStep::kCreate:
         ui_.reportError(kCreateServiceSocketFailed, result.cause);
         break;

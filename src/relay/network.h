@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,27 @@ namespace didedudu {
 // The step of opening a listener that failed; each has its own message.
 enum class ListenStep { kCreate, kBind, kListen };
 
+// Either a listener, or the step that failed and the system's reason.
 struct ListenResult {
-  std::shared_ptr<Listener> listener;  // null on failure
-  ListenStep failed_step = ListenStep::kCreate;
-  std::string cause;  // the system's reason on failure
+  std::shared_ptr<Listener> listener;     // null on failure
+  std::optional<ListenStep> failed_step;  // set exactly on failure
+  std::string cause;
+
+  static ListenResult opened(std::shared_ptr<Listener> listener) {
+    return {std::move(listener), std::nullopt, ""};
+  }
+  static ListenResult failed(ListenStep step, std::string cause) {
+    return {nullptr, step, std::move(cause)};
+  }
+  // The listen address setting is not a numeric address. No socket could
+  // be made for it, and choosing another port would not help, so both
+  // drivers report it as the create step.
+  static ListenResult badAddress(const std::string& address) {
+    return failed(ListenStep::kCreate,
+                  "\"" + address +
+                      "\" is not a numeric IPv4 or IPv6 address (setting "
+                      "\"listen address\")");
+  }
 };
 
 // One address of the game server as the look-up returned it. `sockaddr`

@@ -29,7 +29,8 @@ TrayShell* TrayShell::current_ = nullptr;
 
 TrayShell::TrayShell(HINSTANCE instance)
     : instance_(instance),
-      settings_dialog_context_{&settings_, [this] { relay_.restartListener(); },
+      settings_dialog_context_{&settings_,
+                               [this] { session_.relay().restartListener(); },
                                [this] { settings_.save(store_); }} {
   current_ = this;
 }
@@ -44,22 +45,18 @@ int TrayShell::run() {
     frame_icons_[i] =
         LoadIconA(instance_, MAKEINTRESOURCEA(IDI_FRAME_FIRST + i));
 
-  if (!database_.open()) {
+  const std::optional<std::string_view> data_set =
+      findEmbeddedDataSet(instance_);
+  const DatabaseStart database = session_.openDatabase(data_set);
+  if (!database.opened) {
     showErrorBox(kDbInitFailedMessage);
     return 0;
   }
-  database_.loadUserDataFile(settings_.masslog);
-  const std::optional<std::string_view> data_set =
-      findEmbeddedDataSet(instance_);
-  database_.loadEmbeddedDataSet(settings_.masslog, data_set);
-  if (!data_set) showErrorBox(kCorruptExeMessage);
+  if (!database.embedded_loaded) showErrorBox(kCorruptExeMessage);
 
   // Replies are copied for the window of our class, which exists from here.
   clipboard_ = std::make_unique<WindowsClipboard>(class_name_);
-  processor_ = std::make_unique<QueryCommandProcessor>(
-      database_, settings_, relay_, clipboard_.get());
-  relay_.setLineProcessor(
-      [this](std::string_view text) { return processor_->processLine(text); });
+  session_.connectQueries(clipboard_.get());
 
   if (!createMainWindowAndTrayIcon()) return 0;
   accelerators_ = LoadAcceleratorsA(instance_, MAKEINTRESOURCEA(IDC_DIDEDUDU));
@@ -71,7 +68,7 @@ int TrayShell::run() {
   }
   // On failure it has shown its error box; the program runs on without a
   // listener until the Settings dialog opens one.
-  relay_.restartListener();
+  session_.startRelay();
 
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
@@ -160,9 +157,11 @@ LRESULT TrayShell::handleMessage(HWND window, UINT message, WPARAM wparam,
       if (event != FD_READ && event != FD_WRITE && event != FD_CLOSE) return 0;
       const SocketId socket = static_cast<SocketId>(wparam);
       if (message == WM_CLIENT_SOCKET)
-        relay_.onClientSocketEvent(socket, static_cast<SocketEvent>(event));
+        session_.relay().onClientSocketEvent(socket,
+                                             static_cast<SocketEvent>(event));
       else
-        relay_.onServerSocketEvent(socket, static_cast<SocketEvent>(event));
+        session_.relay().onServerSocketEvent(socket,
+                                             static_cast<SocketEvent>(event));
       return 0;
     }
     case WM_TRAY_NOTIFY:
@@ -191,7 +190,7 @@ void TrayShell::onCommand(HWND window, WORD command) {
 }
 
 void TrayShell::animationTick() {
-  const TrayAnimation::Step step = animation_.tick(relay_.connected());
+  const TrayAnimation::Step step = animation_.tick(session_.relay().connected());
   if (step.stop_timer) KillTimer(window_, kAnimationTimerId);
   if (step.tip != nullptr) tray_.setTip(step.tip);
   tray_.setIcon(frame_icons_[step.frame]);
@@ -216,12 +215,7 @@ void TrayShell::runSettingsDialog() {
 }
 
 void TrayShell::shutdown() {
-  // A connection thread waiting for a client ends silently.
-  relay_.beginShutdown();
-  database_.close();
-  relay_.closeConnections();
-  WSACleanup();
-  settings_.save(store_);
+  session_.shutdown({[] { WSACleanup(); }, [this] { settings_.save(store_); }});
   tray_.remove();
   PostQuitMessage(0);
 }

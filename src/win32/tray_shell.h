@@ -9,11 +9,9 @@
 
 #include <memory>
 
-#include "db/equipment_database.h"
-#include "query/query_command_processor.h"
-#include "relay/connection_relay.h"
 #include "relay/traffic_log.h"
 #include "resource.h"
+#include "session/proxy_session.h"
 #include "settings/proxy_settings.h"
 #include "win32/registry_settings_store.h"
 #include "win32/settings_dialog.h"
@@ -69,16 +67,14 @@ class TrayShell {
 
   ProxySettings settings_;
   RegistrySettingsStore store_;
-  EquipmentDatabase database_;
   std::unique_ptr<WindowsClipboard> clipboard_;
   TrayIcon tray_;
   FileTrafficLog traffic_log_;
   WinsockNetwork network_;
   WindowRelayThreads threads_;
   TrayRelayUi relay_ui_{tray_};
-  ConnectionRelay relay_{settings_, network_, threads_, relay_ui_,
-                         traffic_log_};
-  std::unique_ptr<QueryCommandProcessor> processor_;
+  ProxySession session_{settings_,
+                        {network_, threads_, relay_ui_, traffic_log_}};
   SettingsDialog::Context settings_dialog_context_;
 };
 

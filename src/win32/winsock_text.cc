@@ -2,6 +2,8 @@
 
 #include <ws2tcpip.h>
 
+#include "netbase/socket_addresses.h"
+
 namespace didedudu {
 
 std::string socketErrorText(int error) {
@@ -17,32 +19,13 @@ std::string socketErrorText(int error) {
   return std::string(buffer, length);
 }
 
-std::string addressText(const sockaddr* address, int length) {
-  char host[INET6_ADDRSTRLEN] = "";
-  if (address->sa_family == AF_INET &&
-      length >= static_cast<int>(sizeof(sockaddr_in))) {
-    const auto* in = reinterpret_cast<const sockaddr_in*>(address);
-    if (inet_ntop(AF_INET, &in->sin_addr, host, sizeof(host)) == nullptr)
-      return "";
-    return std::string(host) + ":" + std::to_string(ntohs(in->sin_port));
-  }
-  if (address->sa_family == AF_INET6 &&
-      length >= static_cast<int>(sizeof(sockaddr_in6))) {
-    const auto* in6 = reinterpret_cast<const sockaddr_in6*>(address);
-    if (inet_ntop(AF_INET6, &in6->sin6_addr, host, sizeof(host)) == nullptr)
-      return "";
-    return "[" + std::string(host) +
-           "]:" + std::to_string(ntohs(in6->sin6_port));
-  }
-  return "";
-}
-
 std::string localAddressText(SOCKET s) {
   sockaddr_storage address{};
   int length = sizeof(address);
   if (getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0)
     return "";
-  return addressText(reinterpret_cast<sockaddr*>(&address), length);
+  return socketAddressText(reinterpret_cast<sockaddr*>(&address),
+                           static_cast<std::size_t>(length));
 }
 
 std::string peerAddressText(SOCKET s) {
@@ -50,7 +33,8 @@ std::string peerAddressText(SOCKET s) {
   int length = sizeof(address);
   if (getpeername(s, reinterpret_cast<sockaddr*>(&address), &length) != 0)
     return "";
-  return addressText(reinterpret_cast<sockaddr*>(&address), length);
+  return socketAddressText(reinterpret_cast<sockaddr*>(&address),
+                           static_cast<std::size_t>(length));
 }
 
 }  // namespace didedudu

@@ -12,11 +12,8 @@ namespace didedudu {
 // be made ..."), or "error N" when it has none.
 std::string socketErrorText(int error);
 
-// "127.0.0.1:4000" or "[::1]:4000"; empty for an address family other than
-// IPv4 and IPv6.
-std::string addressText(const sockaddr* address, int length);
-
-// The local or the remote address of `s` as addressText; empty on failure.
+// The local or the remote address of `s` as socketAddressText; empty on
+// failure.
 std::string localAddressText(SOCKET s);
 std::string peerAddressText(SOCKET s);
 

@@ -106,12 +106,12 @@ ListenResult FakeNetwork::openListener(const std::string& address,
   if (!listen_failures_.empty()) {
     auto [step, cause] = listen_failures_.front();
     listen_failures_.pop_front();
-    return {nullptr, step, cause};
+    return ListenResult::failed(step, cause);
   }
   auto listener =
       std::make_shared<FakeListener>(address + ":" + std::to_string(port));
   listeners_.push_back(listener);
-  return {listener, ListenStep::kCreate, ""};
+  return ListenResult::opened(listener);
 }
 
 LookupResult FakeNetwork::lookUp(const std::string& host,

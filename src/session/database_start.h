@@ -1,0 +1,34 @@
+// Filling the equipment database at start-up, shared by every mode of both
+// front ends (the proxy and the one-shot query mode).
+#ifndef DIDEDUDU_SESSION_DATABASE_START_H_
+#define DIDEDUDU_SESSION_DATABASE_START_H_
+
+#include <optional>
+#include <string_view>
+
+#include "db/equipment_database.h"
+#include "settings/proxy_settings.h"
+
+namespace didedudu {
+
+// What start-up has to tell the user; the front end shows each message as
+// it shows errors (an error box, a line on standard error).
+struct DatabaseStart {
+  // False: the database could not be opened (kDbInitFailedMessage) and the
+  // program cannot go on.
+  bool opened = false;
+  // False: the data set inside the program was missing or broken
+  // (kCorruptExeMessage); the program goes on with what did load.
+  bool embedded_loaded = false;
+};
+
+// Opens `db` and loads the user data file, then the embedded data set
+// (`embedded`, nullopt when the program carries none), in that order so a
+// player's own rows take the place of the data set's. `masslog` as set.
+DatabaseStart startDatabase(EquipmentDatabase& db,
+                            const ProxySettings& settings,
+                            std::optional<std::string_view> embedded);
+
+}  // namespace didedudu
+
+#endif  // DIDEDUDU_SESSION_DATABASE_START_H_

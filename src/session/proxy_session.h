@@ -1,0 +1,88 @@
+// One run of the proxy: the equipment database, the query processor and
+// the relay, started and shut down in one order for both front ends.
+//
+// Start-up, each step called by the front end in this order, with its own
+// steps (windows, icons, the socket library) in between:
+//   1. openDatabase   the database, filled (the user file, then the data set)
+//   2. connectQueries client lines go through the query processor, whose
+//                     replies go back through the relay
+//   3. startRelay     the service listener and its connection procedure
+// Shutdown (shutdown()): the listener, then the database, then both
+// connections; then the front end's hooks: releasing the socket library,
+// saving the settings.
+#ifndef DIDEDUDU_SESSION_PROXY_SESSION_H_
+#define DIDEDUDU_SESSION_PROXY_SESSION_H_
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "db/equipment_database.h"
+#include "query/clipboard.h"
+#include "query/query_command_processor.h"
+#include "relay/connection_relay.h"
+#include "relay/network.h"
+#include "relay/relay_threads.h"
+#include "relay/relay_ui.h"
+#include "relay/traffic_log.h"
+#include "session/database_start.h"
+#include "settings/proxy_settings.h"
+
+namespace didedudu {
+
+// The platform's side of a session; every object is borrowed and must
+// outlive the session and every connection thread its relay started.
+struct SessionPlatform {
+  Network& network;
+  RelayThreads& threads;
+  RelayUi& ui;
+  TrafficLog& log;
+};
+
+// What shutdown asks of the front end, in this order, after the session's
+// own steps. Either may be empty.
+struct ShutdownHooks {
+  std::function<void()> release_socket_library;
+  std::function<void()> save_settings;
+};
+
+// Borrows `settings` (the settings in force, read at every use) and the
+// platform; owns the database, the processor and the relay. One thread (the
+// UI thread) calls every method.
+class ProxySession {
+ public:
+  ProxySession(const ProxySettings& settings, SessionPlatform platform);
+  ProxySession(const ProxySession&) = delete;
+  ProxySession& operator=(const ProxySession&) = delete;
+
+  // Step 1. See startDatabase; when it says the database did not open, the
+  // front end reports it and ends the program.
+  DatabaseStart openDatabase(std::optional<std::string_view> embedded);
+
+  // Step 2. `clipboard` (borrowed, may be null) receives the plain copy of
+  // each answer when "use clipboard" is on.
+  void connectQueries(Clipboard* clipboard);
+
+  // Step 3. ConnectionRelay::restartListener: false when the listener could
+  // not be opened (the error has been reported through RelayUi).
+  bool startRelay();
+
+  // Ends the run in the documented order (see the file comment). Safe to
+  // call once, at any point after construction; later steps are skipped.
+  void shutdown(const ShutdownHooks& hooks);
+
+  ConnectionRelay& relay() { return relay_; }
+  EquipmentDatabase& database() { return database_; }
+
+ private:
+  const ProxySettings& settings_;
+  EquipmentDatabase database_;
+  ConnectionRelay relay_;
+  std::unique_ptr<QueryCommandProcessor> processor_;
+  bool shut_down_ = false;
+};
+
+}  // namespace didedudu
+
+#endif  // DIDEDUDU_SESSION_PROXY_SESSION_H_
