@@ -40,7 +40,8 @@ ListenResult PosixNetwork::openListener(const std::string& address,
   const auto* bound = reinterpret_cast<const sockaddr*>(&bind_address);
   const int fd =
       ::socket(bind_address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return ListenResult::failed(ListenStep::kCreate, errorText(errno));
+  if (fd < 0)
+    return ListenResult::failed(ListenStep::kCreate, errorText(errno));
   // A restarted listener must get its port back at once, whatever links
   // of the old one are still winding down.
   int on = 1;

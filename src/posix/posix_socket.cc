@@ -105,10 +105,11 @@ AcceptResult PosixListener::accept() {
       return {nullptr, ""};
     }
     if (fd >= 0) {
-      return {std::make_unique<PosixStreamSocket>(
-                  fd, loop_,
-                  socketAddressText(reinterpret_cast<sockaddr*>(&peer), length)),
-              ""};
+      return {
+          std::make_unique<PosixStreamSocket>(
+              fd, loop_,
+              socketAddressText(reinterpret_cast<sockaddr*>(&peer), length)),
+          ""};
     }
     const int error = errno;
     // A client that gave up before we took it is no failure of ours.

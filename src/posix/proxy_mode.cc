@@ -6,8 +6,8 @@
 #include "posix/console_relay_ui.h"
 #include "posix/poll_loop.h"
 #include "posix/posix_network.h"
-#include "session/proxy_session.h"
 #include "relay/traffic_log.h"
+#include "session/proxy_session.h"
 
 namespace didedudu {
 

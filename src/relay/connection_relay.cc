@@ -23,11 +23,11 @@ ConnectionRelay::~ConnectionRelay() {
 }
 
 SocketId ConnectionRelay::clientSocketId() const {
-  return clientSocket_ ? clientSocket_->id() : kNoSocket;
+  return client_socket_ ? client_socket_->id() : kNoSocket;
 }
 
 SocketId ConnectionRelay::serverSocketId() const {
-  return serverSocket_ ? serverSocket_->id() : kNoSocket;
+  return server_socket_ ? server_socket_->id() : kNoSocket;
 }
 
 bool ConnectionRelay::restartListener() {
@@ -35,12 +35,13 @@ bool ConnectionRelay::restartListener() {
   // A new generation first, so the procedure on the old listener knows,
   // when its accept fails, that it was replaced and not broken.
   const std::uint64_t generation = ++shared_->generation;
-  if (listenSocket_) {
-    listenSocket_->close();
-    listenSocket_.reset();
+  if (listen_socket_) {
+    listen_socket_->close();
+    listen_socket_.reset();
   }
   const bool had_link = link_ != nullptr;
-  closeLink();  // and a client still being connected is dropped by its job
+  closeConnections();  // and a client still being connected is dropped by its
+                       // job
   if (had_link) {
     ui_.note(RelayNote::kLinkClosed, "listener restarted");
     ui_.restartAnimation();  // the tray shows the wait for a client again
@@ -60,7 +61,7 @@ bool ConnectionRelay::restartListener() {
     // The dialog's OK may have restarted the listener itself; that one
     // stays in service.
     if (shared_->generation.load() != generation || shuttingDown())
-      return listenSocket_ != nullptr;
+      return listen_socket_ != nullptr;
     result = open();
   }
   if (result.failed_step) {
@@ -77,8 +78,8 @@ bool ConnectionRelay::restartListener() {
     }
     return false;
   }
-  listenSocket_ = std::move(result.listener);
-  ui_.note(RelayNote::kListening, listenSocket_->localName());
+  listen_socket_ = std::move(result.listener);
+  ui_.note(RelayNote::kListening, listen_socket_->localName());
   startConnectionProcedure();
   return true;
 }
@@ -87,7 +88,7 @@ void ConnectionRelay::startConnectionProcedure() {
   auto job = std::make_shared<ConnectionJob>();
   job->shared = shared_;
   job->generation = shared_->generation.load();
-  job->listener = listenSocket_;
+  job->listener = listen_socket_;
   job->host = settings_.host_name;
   job->port = settings_.host_port;
   job->network = &network_;
@@ -101,27 +102,27 @@ void ConnectionRelay::onLinkReady(const std::shared_ptr<PendingLink>& pending) {
   // A link of a replaced listener, or one that arrives during shutdown, is
   // closed unused (by `pending` going away).
   if (shuttingDown() || pending->generation != shared_->generation.load() ||
-      !listenSocket_)
+      !listen_socket_)
     return;
-  clientSocket_ = std::move(pending->client);
-  serverSocket_ = std::move(pending->server);
+  client_socket_ = std::move(pending->client);
+  server_socket_ = std::move(pending->server);
   connected_ = true;
   std::string cause;
-  if (!clientSocket_->startEvents(SocketRole::kClient, &cause) ||
-      !serverSocket_->startEvents(SocketRole::kServer, &cause)) {
+  if (!client_socket_->startEvents(SocketRole::kClient, &cause) ||
+      !server_socket_->startEvents(SocketRole::kServer, &cause)) {
     connected_ = false;
-    closeLink();
+    closeConnections();
     ui_.reportError(kRegisterSocketsFailed, cause);
     // The successor accepts on the same listener, unless the report gave
     // the user time to replace it or to quit.
-    if (!shuttingDown() && listenSocket_ &&
+    if (!shuttingDown() && listen_socket_ &&
         pending->generation == shared_->generation.load())
       startConnectionProcedure();
     return;
   }
   ++link_serial_;
   link_ = std::make_unique<RelayLink>(
-      *clientSocket_, *serverSocket_, settings_, log_, lines_, processor_,
+      *client_socket_, *server_socket_, settings_, log_, lines_, processor_,
       RelayLink::Limits{kReceiveSize, kQueueBound, kQueueHardBound});
   afterEvent();
 }
@@ -161,15 +162,17 @@ void ConnectionRelay::sendToClient(std::string_view reply) {
   if (link_) link_->sendToClient(reply);
 }
 
-void ConnectionRelay::closeLink() {
+void ConnectionRelay::closeConnections() {
+  // The link first: it borrows both sockets. Then `clientSocket` before
+  // `serverSocket`, as shutdown closes them.
   link_.reset();
-  clientSocket_.reset();
-  serverSocket_.reset();
+  client_socket_.reset();
+  server_socket_.reset();
   connected_ = false;
 }
 
 void ConnectionRelay::endLink(std::string_view why) {
-  closeLink();
+  closeConnections();
   ui_.note(RelayNote::kLinkClosed, why);
   ui_.restartAnimation();
   restartListener();
@@ -177,17 +180,10 @@ void ConnectionRelay::endLink(std::string_view why) {
 
 void ConnectionRelay::beginShutdown() {
   shared_->shutting_down.store(true);
-  if (listenSocket_) {
-    listenSocket_->close();
-    listenSocket_.reset();
+  if (listen_socket_) {
+    listen_socket_->close();
+    listen_socket_.reset();
   }
-}
-
-void ConnectionRelay::closeConnections() {
-  link_.reset();
-  clientSocket_.reset();
-  serverSocket_.reset();
-  connected_ = false;
 }
 
 }  // namespace didedudu

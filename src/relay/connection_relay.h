@@ -113,7 +113,7 @@ class ConnectionRelay : public ReplySink {
   // State, for the tray animation and the front ends. UI thread.
   bool connected() const { return connected_; }
   bool shuttingDown() const { return shared_->shutting_down.load(); }
-  bool hasListener() const { return listenSocket_ != nullptr; }
+  bool hasListener() const { return listen_socket_ != nullptr; }
   SocketId clientSocketId() const;
   SocketId serverSocketId() const;
   // The key strokes collected so far (kept from one link to the next).
@@ -130,7 +130,6 @@ class ConnectionRelay : public ReplySink {
 
   void startConnectionProcedure();
   void onLinkReady(const std::shared_ptr<PendingLink>& pending);
-  void closeLink();
   void endLink(std::string_view why);
   // After each event: ends the link when it has finished.
   void afterEvent();
@@ -145,9 +144,9 @@ class ConnectionRelay : public ReplySink {
   LineAssembler lines_;
   std::shared_ptr<SharedState> shared_ = std::make_shared<SharedState>();
 
-  std::shared_ptr<Listener> listenSocket_;
-  std::unique_ptr<StreamSocket> clientSocket_;
-  std::unique_ptr<StreamSocket> serverSocket_;
+  std::shared_ptr<Listener> listen_socket_;
+  std::unique_ptr<StreamSocket> client_socket_;
+  std::unique_ptr<StreamSocket> server_socket_;
   bool connected_ = false;
   // The traffic state of the current link; null between links.
   std::unique_ptr<RelayLink> link_;

@@ -80,7 +80,6 @@ class RelayLink {
   Side& side(SocketRole role) {
     return role == SocketRole::kClient ? client_ : server_;
   }
-  Side& other(const Side& s) { return &s == &client_ ? server_ : client_; }
   bool canRead(const Side& s) const;
   bool shouldPause(const Side& s) const;
   // Receives up to `chunks` chunks; true when it stopped at that limit

@@ -43,8 +43,8 @@ class RelayUi {
   // failure is then final. UI thread.
   virtual bool chooseServicePortAgain() = 0;
 
-  // A link has ended: (re)start the tray animation timer (id 69, 200 ms).
-  // UI thread.
+  // A link has ended and the wait for the next client begins: the front
+  // end shows that again (the tray animation turns). UI thread.
   virtual void restartAnimation() = 0;
 };
 

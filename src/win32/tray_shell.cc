@@ -190,7 +190,8 @@ void TrayShell::onCommand(HWND window, WORD command) {
 }
 
 void TrayShell::animationTick() {
-  const TrayAnimation::Step step = animation_.tick(session_.relay().connected());
+  const TrayAnimation::Step step =
+      animation_.tick(session_.relay().connected());
   if (step.stop_timer) KillTimer(window_, kAnimationTimerId);
   if (step.tip != nullptr) tray_.setTip(step.tip);
   tray_.setIcon(frame_icons_[step.frame]);

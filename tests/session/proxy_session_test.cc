@@ -34,8 +34,8 @@ class ProxySessionTest : public ::testing::Test {
 };
 
 TEST_F(ProxySessionTest, QueriesTypedOnALinkAreAnsweredFromTheDatabase) {
-  const std::string data = embeddedSet(
-      {eqRecord("yeti fur boots"), "NAMEMAP", "POPS", "END"});
+  const std::string data =
+      embeddedSet({eqRecord("yeti fur boots"), "NAMEMAP", "POPS", "END"});
   const DatabaseStart start = session_.openDatabase(data);
   ASSERT_TRUE(start.opened);
   EXPECT_TRUE(start.embedded_loaded);
