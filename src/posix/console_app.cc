@@ -5,12 +5,11 @@
 #include <cstdio>
 #include <iostream>
 
+#include "didedudu_dataset.h"
 #include "posix/data_check.h"
 #include "query/query_command_processor.h"
 
 namespace didedudu {
-
-std::string_view embeddedDataSetBytes();  // carried inside the executable
 
 namespace {
 
