@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-namespace didedudu {
+#include "didedudu_dataset.h"
 
-std::string_view embeddedDataSetBytes();  // carried inside the executable
+namespace didedudu {
 
 namespace bench {
 

@@ -3,10 +3,11 @@
 
 Parses resources/eqdata.dat on its own (split at NUL, sections by the marker
 records, values by the record syntax), loads it into an in-memory SQLite
-database with the program's schema and checks every documented count,
-range, vocabulary and query example.  Unless --no-regen is given it also
-runs gen_dataset.py into a temporary file and requires the same bytes, so
-the committed file cannot drift from its generator.
+database with the program's own schema (resources/schema.txt) and checks
+every documented count, range, vocabulary and query example.  Unless
+--no-regen is given it also runs gen_dataset.py into a temporary file and
+requires the same bytes, so the committed file cannot drift from its
+generator.
 
 Usage: check_dataset.py [--no-regen] [PATH]
 Prints each figure that is off and exits 1 if any is.
@@ -19,73 +20,20 @@ import subprocess
 import sys
 import tempfile
 
+# Run from the source tree: leave no __pycache__ in it.
+sys.dont_write_bytecode = True
+
+import db_schema  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_PATH = os.path.join(HERE, '..', 'resources', 'eqdata.dat')
 GENERATOR = os.path.join(HERE, 'gen_dataset.py')
 
-SCHEMA = """
-CREATE TABLE eq (
-  name varchar(255) NOT NULL default '',
-  damage varchar(255) default NULL,
-  dam smallint(6) default NULL,
-  hit smallint(6) default NULL,
-  armor smallint(6) default NULL,
-  ac smallint(6) default NULL,
-  kind varchar(255) NOT NULL default '',
-  wear varchar(255) NOT NULL default '',
-  weight smallint(6) NOT NULL default '0',
-  value int(11) NOT NULL default '0',
-  hp smallint(6) default NULL,
-  mana smallint(6) default NULL,
-  age smallint(6) default NULL,
-  str smallint(6) default NULL,
-  con smallint(6) default NULL,
-  wis smallint(6) default NULL,
-  int smallint(6) default NULL,
-  cha smallint(6) default NULL,
-  dex smallint(6) default NULL,
-  pearth smallint(6) default NULL,
-  pair smallint(6) default NULL,
-  pfire smallint(6) default NULL,
-  pwater smallint(6) default NULL,
-  pspirit smallint(6) default NULL,
-  mearth smallint(6) default NULL,
-  mair smallint(6) default NULL,
-  mfire smallint(6) default NULL,
-  mwater smallint(6) default NULL,
-  mspirit smallint(6) default NULL,
-  moves smallint(6) default NULL,
-  charges smallint(6) default NULL,
-  castlevel smallint(6) default NULL,
-  affects varchar(255) default NULL,
-  spells varchar(255) NOT NULL default '',
-  perc_cast smallint(6) default NULL,
-  antialignment varchar(255) NOT NULL default '',
-  flags varchar(255) default NULL,
-  anticlass varchar(255) NOT NULL default '',
-  PRIMARY KEY (name)
-);
-CREATE TABLE pops (
-  who varchar(255) NOT NULL default '',
-  what varchar(255) NOT NULL default '',
-  PRIMARY KEY (who, what)
-);
-CREATE TABLE namemap (
-  shortname varchar(255) NOT NULL default '',
-  longname varchar(255) NOT NULL default '',
-  PRIMARY KEY (shortname, longname)
-);
-"""
-
-EQ_COLUMNS = [
-    'name', 'damage', 'dam', 'hit', 'armor', 'ac', 'kind', 'wear', 'weight',
-    'value', 'hp', 'mana', 'age', 'str', 'con', 'wis', 'int', 'cha', 'dex',
-    'pearth', 'pair', 'pfire', 'pwater', 'pspirit', 'mearth', 'mair', 'mfire',
-    'mwater', 'mspirit', 'moves', 'charges', 'castlevel', 'affects', 'spells',
-    'perc_cast', 'antialignment', 'flags', 'anticlass'
-]
-TEXT_COLUMNS = ('name', 'damage', 'kind', 'wear', 'affects', 'spells',
-                'antialignment', 'flags', 'anticlass')
+# The tables as the program declares them.
+TABLES = db_schema.read()
+SCHEMA = db_schema.create_sql(TABLES)
+EQ_COLUMNS = TABLES['eq'].column_names
+TEXT_COLUMNS = TABLES['eq'].text_columns
 STAT_COLUMNS = ['dam', 'hit', 'armor', 'hp', 'mana', 'age', 'str', 'con',
                 'wis', 'int', 'cha', 'dex', 'pearth', 'pair', 'pfire',
                 'pwater', 'pspirit', 'mearth', 'mair', 'mfire', 'mwater',
@@ -282,7 +230,7 @@ def read_sections(data, report):
 def load(sections, report):
     db = sqlite3.connect(':memory:')
     db.executescript(SCHEMA)
-    widths = {'eq': 38, 'namemap': 2, 'pops': 2}
+    widths = dict((name, len(t.columns)) for name, t in TABLES.items())
     for table in ('eq', 'namemap', 'pops'):
         malformed, miswritten, wrong_width, nulls, dupes = [], [], [], [], []
         marks = ','.join('?' * widths[table])

@@ -29,6 +29,9 @@ struct LoadSummary {
   size_t records = 0;   // records read, markers included, END excluded
   size_t inserted = 0;  // rows added
   bool ended = false;   // an END record was met
+  // The load's transaction began and committed. False when the database is
+  // closed or refused the transaction: then the load has failed.
+  bool committed = false;
 };
 
 // Told of every record as it is handled, in order. Not called for END.

@@ -1,21 +1,12 @@
 #include "db/eq_data_file.h"
 
+#include "util/ascii_text.h"
+
 namespace didedudu {
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // Parses one value starting at *pos; leaves *pos after it.
 bool parseValue(std::string_view s, size_t* pos, RecordValue* out) {
@@ -55,7 +46,7 @@ bool parseValue(std::string_view s, size_t* pos, RecordValue* out) {
     *pos = i;
     return true;
   }
-  if (equalsIgnoringCase(s.substr(i, 4), "NULL")) {
+  if (equalsIgnoreAsciiCase(s.substr(i, 4), "NULL")) {
     out->type = RecordValue::Type::kNull;
     out->text.clear();
     *pos = i + 4;

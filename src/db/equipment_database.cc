@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "db/schema.h"
@@ -49,21 +51,65 @@ void storeError(sqlite3* db, std::string* error) {
   if (error != nullptr) *error = db ? sqlite3_errmsg(db) : "database is closed";
 }
 
-// A statement that is reset and finalized on every path out.
+void storeMessage(const char* message, std::string* error) {
+  if (error != nullptr) *error = message;
+}
+
+bool runPlain(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// A prepared statement, finalized on every path out.
 struct Statement {
   sqlite3_stmt* stmt = nullptr;
   ~Statement() { sqlite3_finalize(stmt); }
 };
 
+// The statements compiled from one text, finalized together on every path
+// out.
+class StatementList {
+ public:
+  StatementList() = default;
+  StatementList(const StatementList&) = delete;
+  StatementList& operator=(const StatementList&) = delete;
+  ~StatementList() {
+    for (sqlite3_stmt* stmt : list_) sqlite3_finalize(stmt);
+  }
+
+  void add(sqlite3_stmt* stmt) { list_.push_back(stmt); }
+  const std::vector<sqlite3_stmt*>& all() const { return list_; }
+
+ private:
+  std::vector<sqlite3_stmt*> list_;
+};
+
+// The one transaction of a load. BEGIN fails inside a transaction that is
+// already open, COMMIT when the transaction has ended under the loader's
+// feet: either way the load has failed, and the loader says so. What is not
+// committed is rolled back, so no transaction is left open.
 class Transaction {
  public:
-  explicit Transaction(sqlite3* db) : db_(db) {
-    sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+  explicit Transaction(sqlite3* db) : db_(db), open_(runPlain(db, "BEGIN")) {}
+  ~Transaction() {
+    if (open_) runPlain(db_, "ROLLBACK");
   }
-  ~Transaction() { sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  bool begun() const { return open_; }
+
+  // False when the transaction did not begin or COMMIT failed.
+  bool commit() {
+    if (!open_) return false;
+    open_ = false;
+    if (runPlain(db_, "COMMIT")) return true;
+    if (!sqlite3_get_autocommit(db_)) runPlain(db_, "ROLLBACK");
+    return false;
+  }
 
  private:
   sqlite3* db_;
+  bool open_;
 };
 
 bool bindValue(sqlite3_stmt* stmt, int index, const RecordValue& value) {
@@ -90,6 +136,123 @@ bool bindValue(sqlite3_stmt* stmt, int index, const RecordValue& value) {
     }
   }
   return false;
+}
+
+// Binds `values` to `stmt` and runs it: one row into the section's table.
+RecordOutcome insertValues(sqlite3_stmt* stmt,
+                           const std::vector<RecordValue>& values) {
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (!bindValue(stmt, static_cast<int>(i + 1), values[i]))
+      return RecordOutcome::kInsertFailed;
+  }
+  int rc = sqlite3_step(stmt);
+  int extended = sqlite3_extended_errcode(sqlite3_db_handle(stmt));
+  sqlite3_reset(stmt);
+  if (rc == SQLITE_DONE) return RecordOutcome::kInserted;
+  if (extended == SQLITE_CONSTRAINT_PRIMARYKEY ||
+      extended == SQLITE_CONSTRAINT_UNIQUE)
+    return RecordOutcome::kDuplicateKey;
+  return RecordOutcome::kInsertFailed;
+}
+
+// Why `values` cannot be a row of the section's table, or nothing when
+// they can: a value for every column, and NULL only where it is allowed.
+std::optional<RecordOutcome> checkValues(
+    Section section, const std::vector<RecordValue>& values) {
+  const size_t columns = section == Section::kEq ? kEqColumnCount : 2;
+  if (values.size() != columns) return RecordOutcome::kWrongValueCount;
+  for (size_t i = 0; i < columns; ++i) {
+    bool not_null = section == Section::kEq ? kEqColumnNotNull[i] : true;
+    if (not_null && values[i].type == RecordValue::Type::kNull)
+      return RecordOutcome::kNullForbidden;
+  }
+  return std::nullopt;
+}
+
+// "INSERT INTO table VALUES (?,...)" with one placeholder per column.
+std::string insertSql(const char* table, int columns) {
+  std::string sql = std::string("INSERT INTO ") + table + " VALUES (?";
+  for (int i = 1; i < columns; ++i) sql += ",?";
+  return sql + ")";
+}
+
+// Prepares the insert statements of the three sections, in Section order.
+bool prepareInserts(sqlite3* db, Statement (&insert)[3]) {
+  const std::string sql[] = {insertSql("eq", kEqColumnCount),
+                             insertSql("namemap", 2), insertSql("pops", 2)};
+  for (int i = 0; i < 3; ++i) {
+    if (sqlite3_prepare_v2(db, sql[i].c_str(), -1, &insert[i].stmt, nullptr) !=
+        SQLITE_OK)
+      return false;
+  }
+  return true;
+}
+
+// The section that `record` opens when it stands in `section`, or nothing
+// when it is no marker there.
+std::optional<Section> sectionOpenedBy(Section section,
+                                       std::string_view record) {
+  if (section == Section::kEq && record == kNamemapMarker)
+    return Section::kNamemap;
+  if (section == Section::kNamemap && record == kPopsMarker)
+    return Section::kPops;
+  return std::nullopt;
+}
+
+// Compiles every statement of `sql` into *statements. Player SQL
+// (`read_only`) is compiled under an authorizer that refuses anything but
+// reading; when its second statement fails to compile, the message says
+// that only one may be run.
+bool compileStatements(sqlite3* db, std::string_view sql, bool read_only,
+                       StatementList* statements, std::string* error) {
+  if (read_only) sqlite3_set_authorizer(db, readOnlyAuthorizer, nullptr);
+  const char* text = sql.data();
+  const char* end = sql.data() + sql.size();
+  bool ok = true;
+  while (text < end) {
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, text, static_cast<int>(end - text), &stmt,
+                           &tail) != SQLITE_OK) {
+      storeError(db, error);
+      if (read_only && !statements->all().empty())
+        storeMessage(kSingleSelectMessage, error);
+      ok = false;
+      break;
+    }
+    if (stmt != nullptr) statements->add(stmt);
+    if (tail == nullptr || tail <= text) break;
+    text = tail;
+  }
+  if (read_only) sqlite3_set_authorizer(db, nullptr, nullptr);
+  return ok;
+}
+
+// Player SQL runs only as exactly one statement that only reads.
+bool isSingleRead(const StatementList& statements, std::string* error) {
+  const std::vector<sqlite3_stmt*>& all = statements.all();
+  if (all.size() == 1 && sqlite3_stmt_readonly(all[0])) return true;
+  storeMessage(all.empty() ? "no statement" : kSingleSelectMessage, error);
+  return false;
+}
+
+// Steps `stmt` to its end, handing every row to `callback` (may be empty).
+// Returns the last step's result: SQLITE_DONE when all went well.
+int stepRows(sqlite3_stmt* stmt, const RowCallback& callback) {
+  const int columns = sqlite3_column_count(stmt);
+  std::vector<const char*> names(columns);
+  std::vector<const char*> values(columns);
+  for (int i = 0; i < columns; ++i) names[i] = sqlite3_column_name(stmt, i);
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    if (!callback) continue;
+    for (int i = 0; i < columns; ++i)
+      values[i] = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+    callback(RowView(columns, values.data(), names.data()));
+  }
+  return rc;
 }
 
 }  // namespace
@@ -168,8 +331,7 @@ bool EquipmentDatabase::loadUserDataFile(bool masslog) {
   std::string data((std::istreambuf_iterator<char>(in)),
                    std::istreambuf_iterator<char>());
   LineRecordReader reader(data);
-  loadRecords(reader, nullptr);
-  return true;
+  return loadRecords(reader, nullptr).committed;
 }
 
 bool EquipmentDatabase::loadEmbeddedDataSet(
@@ -177,54 +339,48 @@ bool EquipmentDatabase::loadEmbeddedDataSet(
   appendLoadLog(masslog);
   if (!data || db_ == nullptr) return false;
   EmbeddedRecordReader reader(*data);
-  loadRecords(reader, nullptr);
-  return true;
+  return loadRecords(reader, nullptr).committed;
 }
 
 LoadSummary EquipmentDatabase::loadRecords(RecordReader& reader,
                                            LoadObserver* observer) {
   LoadSummary summary;
   if (db_ == nullptr) return summary;
-
-  static constexpr const char* kInsertSql[] = {
-      "INSERT INTO eq VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
-      "?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-      "INSERT INTO namemap VALUES (?,?)",
-      "INSERT INTO pops VALUES (?,?)",
-  };
   Statement insert[3];
-  for (int i = 0; i < 3; ++i) {
-    if (sqlite3_prepare_v2(db_, kInsertSql[i], -1, &insert[i].stmt, nullptr) !=
-        SQLITE_OK)
-      return summary;
-  }
-
+  if (!prepareInserts(db_, insert)) return summary;
   Transaction transaction(db_);
+  if (!transaction.begun()) return summary;
+  sqlite3_stmt* const statements[] = {insert[0].stmt, insert[1].stmt,
+                                      insert[2].stmt};
+  readRecords(reader, statements, observer, &summary);
+  summary.committed = transaction.commit();
+  return summary;
+}
+
+void EquipmentDatabase::readRecords(RecordReader& reader,
+                                    sqlite3_stmt* const insert[3],
+                                    LoadObserver* observer,
+                                    LoadSummary* summary) {
   Section section = Section::kEq;
   std::string_view record;
   size_t number = 0;
   while (reader.next(&record, &number)) {
     if (record == kEndMarker) {
-      summary.ended = true;
-      break;
+      summary->ended = true;
+      return;
     }
-    ++summary.records;
-    RecordOutcome outcome;
-    if (section == Section::kEq && record == kNamemapMarker) {
-      section = Section::kNamemap;
-      outcome = RecordOutcome::kSectionMarker;
-    } else if (section == Section::kNamemap && record == kPopsMarker) {
-      section = Section::kPops;
-      outcome = RecordOutcome::kSectionMarker;
+    ++summary->records;
+    RecordOutcome outcome = RecordOutcome::kSectionMarker;
+    if (std::optional<Section> next = sectionOpenedBy(section, record)) {
+      section = *next;
     } else {
       outcome =
-          insertRecord(insert[static_cast<int>(section)].stmt, section, record);
-      if (outcome == RecordOutcome::kInserted) ++summary.inserted;
+          insertRecord(insert[static_cast<int>(section)], section, record);
+      if (outcome == RecordOutcome::kInserted) ++summary->inserted;
     }
     if (observer != nullptr)
       observer->onRecord(number, section, record, outcome);
   }
-  return summary;
 }
 
 RecordOutcome EquipmentDatabase::insertRecord(sqlite3_stmt* stmt,
@@ -232,29 +388,12 @@ RecordOutcome EquipmentDatabase::insertRecord(sqlite3_stmt* stmt,
                                               std::string_view record) {
   if (record == kNamemapMarker || record == kPopsMarker || record == kEndMarker)
     return RecordOutcome::kMarkerOutOfPlace;
-  std::vector<RecordValue>* values = &record_values_;
-  if (!parseRecordInto(record, values)) return RecordOutcome::kBadFormat;
-  const size_t columns = section == Section::kEq ? kEqColumnCount : 2;
-  if (values->size() != columns) return RecordOutcome::kWrongValueCount;
-  for (size_t i = 0; i < columns; ++i) {
-    bool not_null = section == Section::kEq ? kEqColumnNotNull[i] : true;
-    if (not_null && (*values)[i].type == RecordValue::Type::kNull)
-      return RecordOutcome::kNullForbidden;
-  }
-  sqlite3_reset(stmt);
-  sqlite3_clear_bindings(stmt);
-  for (size_t i = 0; i < columns; ++i) {
-    if (!bindValue(stmt, static_cast<int>(i + 1), (*values)[i]))
-      return RecordOutcome::kInsertFailed;
-  }
-  int rc = sqlite3_step(stmt);
-  int extended = sqlite3_extended_errcode(db_);
-  sqlite3_reset(stmt);
-  if (rc == SQLITE_DONE) return RecordOutcome::kInserted;
-  if (extended == SQLITE_CONSTRAINT_PRIMARYKEY ||
-      extended == SQLITE_CONSTRAINT_UNIQUE)
-    return RecordOutcome::kDuplicateKey;
-  return RecordOutcome::kInsertFailed;
+  if (!parseRecordInto(record, &record_values_))
+    return RecordOutcome::kBadFormat;
+  if (std::optional<RecordOutcome> refused =
+          checkValues(section, record_values_))
+    return *refused;
+  return insertValues(stmt, record_values_);
 }
 
 bool EquipmentDatabase::execute(std::string_view sql,
@@ -277,83 +416,39 @@ bool EquipmentDatabase::runStatements(std::string_view sql,
     return false;
   }
   if (sql.find('\0') != std::string_view::npos) {
-    if (error != nullptr) *error = "the statement holds a NUL byte";
+    storeMessage("the statement holds a NUL byte", error);
     return false;
   }
   // Compile everything first: player SQL must prove to be exactly one
   // reading statement before any of it runs.
-  std::vector<sqlite3_stmt*> statements;
-  struct Finalizer {
-    std::vector<sqlite3_stmt*>& list;
-    ~Finalizer() {
-      for (sqlite3_stmt* s : list) sqlite3_finalize(s);
-    }
-  } finalizer{statements};
-
-  if (read_only) sqlite3_set_authorizer(db_, readOnlyAuthorizer, nullptr);
-  const char* text = sql.data();
-  const char* end = sql.data() + sql.size();
-  bool ok = true;
-  while (text < end) {
-    sqlite3_stmt* stmt = nullptr;
-    const char* tail = nullptr;
-    int rc = sqlite3_prepare_v2(db_, text, static_cast<int>(end - text), &stmt,
-                                &tail);
-    if (rc != SQLITE_OK) {
-      storeError(db_, error);
-      if (read_only && !statements.empty() && error != nullptr)
-        *error = kSingleSelectMessage;
-      ok = false;
-      break;
-    }
-    if (stmt != nullptr) statements.push_back(stmt);
-    if (tail == nullptr || tail <= text) break;
-    text = tail;
+  StatementList statements;
+  if (!compileStatements(db_, sql, read_only, &statements, error)) return false;
+  if (read_only && !isSingleRead(statements, error)) return false;
+  for (sqlite3_stmt* stmt : statements.all()) {
+    if (!runStatement(stmt, callback, error)) return false;
   }
-  if (read_only) sqlite3_set_authorizer(db_, nullptr, nullptr);
-  if (!ok) return false;
-  if (read_only) {
-    if (statements.size() != 1) {
-      if (error != nullptr)
-        *error = statements.empty() ? "no statement" : kSingleSelectMessage;
-      return false;
-    }
-    if (!sqlite3_stmt_readonly(statements[0])) {
-      if (error != nullptr) *error = kSingleSelectMessage;
-      return false;
-    }
-  }
+  return true;
+}
 
-  std::vector<const char*> values;
-  std::vector<const char*> names;
-  for (sqlite3_stmt* stmt : statements) {
-    // A row callback may run statements of its own (a lookup per row); they
-    // run under the outer statement's deadline.
-    Deadline deadline{std::chrono::steady_clock::now() + time_limit_};
-    const bool outermost = !in_statement_;
-    if (outermost) {
-      sqlite3_progress_handler(db_, 1000, progressHandler, &deadline);
-      in_statement_ = true;
-    }
-    const int columns = sqlite3_column_count(stmt);
-    names.assign(columns, nullptr);
-    for (int i = 0; i < columns; ++i) names[i] = sqlite3_column_name(stmt, i);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-      if (!callback) continue;
-      values.assign(columns, nullptr);
-      for (int i = 0; i < columns; ++i)
-        values[i] = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-      callback(RowView(columns, values.data(), names.data()));
-    }
-    if (outermost) {
-      sqlite3_progress_handler(db_, 0, nullptr, nullptr);
-      in_statement_ = false;
-    }
-    if (rc != SQLITE_DONE) {
-      storeError(db_, error);
-      return false;
-    }
+bool EquipmentDatabase::runStatement(sqlite3_stmt* stmt,
+                                     const RowCallback& callback,
+                                     std::string* error) {
+  // A row callback may run statements of its own (a lookup per row); they
+  // run under the outer statement's deadline.
+  Deadline deadline{std::chrono::steady_clock::now() + time_limit_};
+  const bool outermost = !in_statement_;
+  if (outermost) {
+    sqlite3_progress_handler(db_, 1000, progressHandler, &deadline);
+    in_statement_ = true;
+  }
+  const int rc = stepRows(stmt, callback);
+  if (outermost) {
+    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    in_statement_ = false;
+  }
+  if (rc != SQLITE_DONE) {
+    storeError(db_, error);
+    return false;
   }
   return true;
 }

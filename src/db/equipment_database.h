@@ -1,5 +1,7 @@
-// The in-memory equipment database: schema, loading of the two data sources,
-// and bounded statement execution for the query commands.
+// The in-memory equipment database, the core's bottom floor (it sees only
+// util and SQLite): the tables declared in resources/schema.txt, the
+// loading of the two data sources, and bounded statement execution for the
+// query commands and the item renderers.
 #ifndef DIDEDUDU_DB_EQUIPMENT_DATABASE_H_
 #define DIDEDUDU_DB_EQUIPMENT_DATABASE_H_
 
@@ -42,17 +44,22 @@ class EquipmentDatabase {
   bool open();
 
   // Loads didedudu.csv in one transaction. With `masslog` on, first appends
-  // "PDB OK\n" to didedudu.log. False only when the file cannot be opened;
-  // records that add no row are skipped in silence.
+  // "PDB OK\n" to didedudu.log. False when the file cannot be opened or the
+  // transaction cannot begin or commit; records that add no row are skipped
+  // in silence.
   bool loadUserDataFile(bool masslog);
 
   // Loads the embedded data set, read where it lies, in one transaction.
   // `data` is nullopt when the program lacks it: then false (the caller
-  // shows kCorruptExeMessage). With `masslog` on, first appends "PDB OK\n".
+  // shows kCorruptExeMessage). Also false when the transaction cannot begin
+  // or commit. With `masslog` on, first appends "PDB OK\n".
   bool loadEmbeddedDataSet(bool masslog, std::optional<std::string_view> data);
 
   // Loads records from `reader` in one transaction, telling `observer` (may
   // be null) what became of each. Used by the two loaders and the data check.
+  // When the transaction cannot begin, nothing is read; when COMMIT fails,
+  // the rows are rolled back if the transaction is still open. Either way
+  // the summary's `committed` is false.
   LoadSummary loadRecords(RecordReader& reader, LoadObserver* observer);
 
   // Closes the database; further calls fail. Safe to call twice.
@@ -84,18 +91,22 @@ class EquipmentDatabase {
 
  private:
   bool appendLoadLog(bool masslog) const;
+  // Reads the records up to END into the tables, `insert` holding the
+  // insert statements of the three sections in Section order.
+  void readRecords(RecordReader& reader, sqlite3_stmt* const insert[3],
+                   LoadObserver* observer, LoadSummary* summary);
   RecordOutcome insertRecord(sqlite3_stmt* stmt, Section section,
                              std::string_view record);
   bool runStatements(std::string_view sql, const RowCallback& callback,
                      std::string* error, bool read_only);
+  bool runStatement(sqlite3_stmt* stmt, const RowCallback& callback,
+                    std::string* error);
 
   std::string directory_;
   sqlite3* db_ = nullptr;
   std::chrono::milliseconds time_limit_{1000};
-  bool in_statement_ = false;
-  std::vector<RecordValue>
-      record_values_;  // reused by insertRecord  // a statement is stepping
-                       // (callbacks nest)
+  bool in_statement_ = false;  // a statement is stepping (callbacks nest)
+  std::vector<RecordValue> record_values_;  // reused by insertRecord
 };
 
 }  // namespace didedudu

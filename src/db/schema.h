@@ -1,4 +1,5 @@
-// The schema of the equipment database.
+// The schema of the equipment database, derived from the column lists that
+// cmake/schema.cmake generates from resources/schema.txt.
 #ifndef DIDEDUDU_DB_SCHEMA_H_
 #define DIDEDUDU_DB_SCHEMA_H_
 

@@ -5,13 +5,12 @@
 #include <cstdio>
 #include <iostream>
 
+#include "didedudu_dataset.h"
 #include "posix/data_check.h"
 #include "query/query_command_processor.h"
 #include "session/database_start.h"
 
 namespace didedudu {
-
-std::string_view embeddedDataSetBytes();  // carried inside the executable
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <fstream>
 
 #include "db/eq_columns.h"
+#include "didedudu_dataset.h"
 #include "support/test_database.h"
 
 namespace didedudu {
-std::string_view embeddedDataSetBytes();
 
 namespace {
 
@@ -233,6 +233,70 @@ TEST(EquipmentDatabaseTest, EmbeddedDataSetLoadsInPlace) {
   EXPECT_GT(countRows(&db, "eq"), 0);
   EXPECT_EQ(firstValue(db, "select name from eq where name = 'a battle band'"),
             "a battle band");
+}
+
+// Runs a statement of its own at the first record: a fault that ends the
+// loader's transaction under its feet.
+class StatementAtFirstRecord : public LoadObserver {
+ public:
+  StatementAtFirstRecord(EquipmentDatabase* db, const char* sql)
+      : db_(db), sql_(sql) {}
+  void onRecord(size_t number, Section, std::string_view,
+                RecordOutcome) override {
+    if (number == 1 && sql_ != nullptr) db_->execute(sql_, nullptr, nullptr);
+  }
+
+ private:
+  EquipmentDatabase* db_;
+  const char* sql_;
+};
+
+TEST(EquipmentDatabaseTest, FailedBeginOrCommitFailsTheLoad) {
+  const std::string data = eqRecord("one") + "\n" + eqRecord("two") + "\n";
+  struct Case {
+    const char* name;
+    const char* before;           // run before the load
+    const char* at_first_record;  // run by the observer
+    size_t records;               // records read
+  };
+  const Case kCases[] = {
+      {"a transaction is open already: BEGIN fails, nothing is read", "BEGIN",
+       nullptr, 0},
+      {"COMMIT mid-load: the loader's COMMIT fails", nullptr, "COMMIT", 2},
+      {"ROLLBACK mid-load: the loader's COMMIT fails", nullptr, "ROLLBACK", 2},
+  };
+  for (const Case& c : kCases) {
+    EquipmentDatabase db;
+    ASSERT_TRUE(db.open());
+    if (c.before != nullptr) {
+      ASSERT_TRUE(db.execute(c.before, nullptr, nullptr)) << c.name;
+    }
+    StatementAtFirstRecord observer(&db, c.at_first_record);
+    LineRecordReader reader(data);
+    LoadSummary summary = db.loadRecords(reader, &observer);
+    EXPECT_FALSE(summary.committed) << c.name;
+    EXPECT_EQ(summary.records, c.records) << c.name;
+    // The loader leaves no transaction of its own open: once the test's
+    // own has ended, the next load commits.
+    if (c.before != nullptr) db.execute("ROLLBACK", nullptr, nullptr);
+    LineRecordReader next(eqRecord("three"));
+    EXPECT_TRUE(db.loadRecords(next, nullptr).committed) << c.name;
+  }
+}
+
+TEST(EquipmentDatabaseTest, LoadersReportATransactionThatCannotBegin) {
+  TempDir dir;
+  dir.write("didedudu.csv", eqRecord("mine") + "\n");
+  const std::string_view embedded("END", 4);  // the NUL included
+  EquipmentDatabase db(dir.prefix());
+  ASSERT_TRUE(db.open());
+  ASSERT_TRUE(db.execute("BEGIN", nullptr, nullptr));
+  EXPECT_FALSE(db.loadUserDataFile(false));
+  EXPECT_FALSE(db.loadEmbeddedDataSet(false, embedded));
+  ASSERT_TRUE(db.execute("ROLLBACK", nullptr, nullptr));
+  EXPECT_TRUE(db.loadUserDataFile(false));
+  EXPECT_TRUE(db.loadEmbeddedDataSet(false, embedded));
+  EXPECT_EQ(countRows(&db, "eq"), 1);
 }
 
 // One step that builds a huge value runs past any time limit, since the

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
+#include "didedudu_dataset.h"
 #include "query/query_command_processor.h"
 #include "support/test_database.h"
 
 namespace didedudu {
-std::string_view embeddedDataSetBytes();
 
 namespace {
 
