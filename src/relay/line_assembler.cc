@@ -1,45 +1,223 @@
 #include "relay/line_assembler.h"
 
+#include <utility>
+
+#include "query/command_words.h"
+
 namespace didedudu {
 namespace {
 
-// A chunk this short is a key stroke, not a line.
-constexpr size_t kKeyStrokeChunk = 4;
+// A chunk this short, from a client in character mode, is a key stroke.
+constexpr std::size_t kKeyStrokeChunk = 4;
+constexpr unsigned char kSuppressGoAhead = 3;
+
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 }  // namespace
 
-std::optional<std::string> LineAssembler::feed(std::string_view chunk,
-                                               bool collect) {
+void LineAssembler::startStream() {
+  scanner_ = TelnetScanner();
+  character_mode_ = false;
+  line_.clear();
+  passing_ = false;
+  after_cr_ = false;
+  cr_line_forwarded_ = false;
+  forward_.clear();
+  command_.clear();
+}
+
+void LineAssembler::feed(std::string_view chunk, bool collect,
+                         const ProxySettings& settings,
+                         std::vector<ClientPiece>* out) {
+  open_line_ = kNoLine;
+  if (!collect && !line_.empty()) {
+    // Echo went off in the middle of a line: what was held goes first.
+    forward(line_);
+    line_.clear();
+    passing_ = true;
+  }
+  if (isKeyStroke(chunk))
+    feedKeyStroke(chunk, collect, out);
+  else
+    feedLines(chunk, collect, settings, out);
+  emitForward(out);
+}
+
+void LineAssembler::finish(std::vector<ClientPiece>* out) {
+  forward(command_);
+  command_.clear();
+  forward(line_);
+  line_.clear();
+  emitForward(out);
+}
+
+bool LineAssembler::isKeyStroke(std::string_view chunk) const {
+  if (!character_mode_ || chunk.size() >= kKeyStrokeChunk) return false;
+  // Only at the start of a line, with no command or line end pending.
+  if (!line_.empty() || passing_ || after_cr_ || !command_.empty() ||
+      scanner_.inCommand())
+    return false;
+  // A short line typed whole ("n" and Enter) is a line, unless it ends a
+  // line of keys typed before it.
+  return !keys_.empty() ||
+         chunk.find_first_of("\r\n") == std::string_view::npos;
+}
+
+void LineAssembler::feedKeyStroke(std::string_view chunk, bool collect,
+                                  std::vector<ClientPiece>* out) {
+  forward(chunk);
   bool have_key = false;
   char key = 0;
-  for (size_t i = 0; i < chunk.size(); ++i) {
-    if (scanner_.passesPlainBytes()) {
-      // Skip to the next IAC; the first byte skipped is a key when it is
-      // data, not part of a subnegotiation.
-      const size_t iac = chunk.find(static_cast<char>(telnet::kIac), i);
-      if (iac != i && !have_key && !scanner_.inCommand()) {
-        have_key = true;
-        key = chunk[i];
-      }
-      if (iac == std::string_view::npos) break;
-      i = iac;
-    }
-    const char c = chunk[i];
-    TelnetScanner::Kind kind = scanner_.feed(static_cast<unsigned char>(c));
+  for (char c : chunk) {
+    const TelnetScanner::Kind kind =
+        scanner_.feed(static_cast<unsigned char>(c));
+    if (kind == TelnetScanner::Kind::kOptionVerb)
+      noteOption(scanner_.verb(), static_cast<unsigned char>(c));
+    // Only the first key of a short chunk counts: two or three keys typed
+    // at once are forwarded, but not collected.
     if (kind == TelnetScanner::Kind::kData && !have_key) {
       have_key = true;
       key = c;
     }
   }
-  // Only the first key of a short chunk counts: two or three keys typed at
-  // once are forwarded, but not collected.
-  if (!collect || chunk.size() >= kKeyStrokeChunk || !have_key)
-    return std::nullopt;
-  buffer_ += key;
-  if (key != '\r' && key != '\n') return std::nullopt;
+  if (!collect || !have_key) return;
+  keys_ += key;
+  if (!isLineEnd(key)) return;
   std::string line;
-  line.swap(buffer_);
-  return line;
+  line.swap(keys_);
+  emit(ClientPiece::Kind::kKeyLine, std::move(line), out);
+  // An LF or NUL that follows the CR in a later chunk goes to the game as
+  // the keys did.
+  after_cr_ = key == '\r' && chunk.back() == '\r';
+  cr_line_forwarded_ = true;
+}
+
+void LineAssembler::feedLines(std::string_view chunk, bool collect,
+                              const ProxySettings& settings,
+                              std::vector<ClientPiece>* out) {
+  std::size_t i = 0;
+  while (i < chunk.size()) {
+    const char c = chunk[i];
+    if (after_cr_) {
+      after_cr_ = false;
+      if (command_.empty() && !scanner_.inCommand() &&
+          (c == '\n' || c == '\0')) {
+        completeCrLine(c, out);
+        ++i;
+        continue;
+      }
+    }
+    if (!scanner_.inCommand()) {
+      // A run of text up to the next line end or IAC.
+      std::size_t end = chunk.find_first_of("\r\n\xff", i);
+      if (end == std::string_view::npos) end = chunk.size();
+      if (end > i) {
+        addText(chunk.substr(i, end - i), collect, settings);
+        i = end;
+        continue;
+      }
+      if (isLineEnd(c)) {
+        endLine(c, collect, out);
+        ++i;
+        continue;
+      }
+    }
+    feedCommandByte(static_cast<unsigned char>(c), collect, settings);
+    ++i;
+  }
+}
+
+void LineAssembler::feedCommandByte(unsigned char byte, bool collect,
+                                    const ProxySettings& settings) {
+  const bool was_data = !scanner_.inCommand();
+  const bool iac_pending = command_.size() == 1;
+  const TelnetScanner::Kind kind = scanner_.feed(byte);
+  if (kind == TelnetScanner::Kind::kData) {
+    // IAC IAC: a data byte 255, part of the line like any other.
+    command_.clear();
+    addText("\xff\xff", collect, settings);
+    return;
+  }
+  if (kind == TelnetScanner::Kind::kOptionVerb)
+    noteOption(scanner_.verb(), byte);
+  if (was_data) {  // an IAC: it may yet be data
+    command_.assign(1, static_cast<char>(byte));
+    return;
+  }
+  if (iac_pending) {
+    // A command in the middle of a held line: the command cannot wait and
+    // must not overtake the text before it, so that text goes first and the
+    // line is no query.
+    if (!line_.empty()) {
+      forward(line_);
+      line_.clear();
+      passing_ = true;
+    }
+    forward(command_);
+    command_.clear();
+  }
+  forward(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+}
+
+void LineAssembler::addText(std::string_view bytes, bool collect,
+                            const ProxySettings& settings) {
+  if (passing_) {
+    forward(bytes);
+    return;
+  }
+  line_.append(bytes);
+  if (!collect || line_.size() > kMaxLineBytes ||
+      !mayBecomeQuery(settings, line_)) {
+    forward(line_);
+    line_.clear();
+    passing_ = true;
+  }
+}
+
+void LineAssembler::endLine(char line_end, bool collect,
+                            std::vector<ClientPiece>* out) {
+  after_cr_ = line_end == '\r';
+  if (passing_ || !collect) {
+    forward(std::string_view(&line_end, 1));
+    passing_ = false;
+    cr_line_forwarded_ = true;
+    return;
+  }
+  std::string line;
+  line.swap(line_);
+  line += line_end;
+  emit(ClientPiece::Kind::kLine, std::move(line), out);
+  open_line_ = out->size() - 1;
+  cr_line_forwarded_ = false;
+}
+
+void LineAssembler::completeCrLine(char rest, std::vector<ClientPiece>* out) {
+  if (cr_line_forwarded_) {
+    forward(std::string_view(&rest, 1));
+  } else if (open_line_ != kNoLine && open_line_ + 1 == out->size() &&
+             forward_.empty()) {
+    (*out)[open_line_].bytes += rest;  // the same chunk: one line, one end
+  } else {
+    emit(ClientPiece::Kind::kLineEndRest, std::string(1, rest), out);
+  }
+}
+
+void LineAssembler::noteOption(unsigned char verb, unsigned char option) {
+  if (option != kSuppressGoAhead) return;
+  if (verb == telnet::kDo) character_mode_ = true;
+  if (verb == telnet::kDont) character_mode_ = false;
+}
+
+void LineAssembler::emitForward(std::vector<ClientPiece>* out) {
+  if (forward_.empty()) return;
+  out->push_back({ClientPiece::Kind::kForward, std::move(forward_)});
+  forward_.clear();
+}
+
+void LineAssembler::emit(ClientPiece::Kind kind, std::string bytes,
+                         std::vector<ClientPiece>* out) {
+  emitForward(out);
+  out->push_back({kind, std::move(bytes)});
 }
 
 }  // namespace didedudu

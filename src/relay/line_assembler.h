@@ -1,38 +1,118 @@
-// Collects the key strokes of clients that send each key as a packet of
-// its own into lines, which are then offered to the query processor.
+// Turns what the MUD client sends into lines for the query processor and
+// bytes for the game, whatever the packets it comes in.
 #ifndef DIDEDUDU_RELAY_LINE_ASSEMBLER_H_
 #define DIDEDUDU_RELAY_LINE_ASSEMBLER_H_
 
-#include <optional>
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "relay/telnet_scanner.h"
+#include "settings/proxy_settings.h"
 
 namespace didedudu {
 
-// A chunk of fewer than 4 bytes is taken for a key stroke (or two or three
-// typed at once): its first data byte is collected, and a CR or LF
-// completes the line. Longer chunks are whole lines and are not collected.
-// Telnet commands in the client's stream (negotiation, window size) are
-// not key strokes: they are tracked across chunks and never collected.
-// The buffer is cleared only when a line completes, so it carries an
-// unfinished line into the next link. UI thread only; no other state.
+// One step of what a client chunk becomes; a chunk gives several, in order.
+struct ClientPiece {
+  enum class Kind {
+    // Bytes for the game as they are: telnet commands, text that cannot be
+    // a query, key strokes, a line too long to be looked at.
+    kForward,
+    // A complete line, its line end as sent included: offered to the query
+    // processor, and what that returns goes to the game.
+    kLine,
+    // A line of collected key strokes: offered to the query processor; its
+    // bytes have gone to the game already, key by key.
+    kKeyLine,
+    // The LF or NUL that completes the CR ending the last kLine, arriving in
+    // the next chunk: goes to the game only if that line did.
+    kLineEndRest,
+  };
+  Kind kind;
+  std::string bytes;
+};
+
+// Line clients (every MUD client of today) send whole lines, or several in
+// one packet (command chains, pasted text), or one line over several
+// packets. Each complete line is handed on by itself (kLine); a line end is
+// LF, CR LF, CR NUL or a CR alone. An unfinished line is held back only
+// while it could still become a query (see mayBecomeQuery); from the first
+// byte that rules that out, the line goes to the game as it comes. Telnet
+// commands (negotiation, subnegotiation such as the window size) go to the
+// game at once; one that comes in the middle of a held line sends that text
+// first, and the line is then no query (clients send commands between
+// lines, so this is a line cut by the network and a command at once).
+// A line longer than kMaxLineBytes is forwarded unanswered.
+//
+// Character mode: a client that has asked the game to suppress go-ahead
+// (IAC DO SGA, as telnet does for `mode character`) sends each key stroke
+// as a packet of its own, which must reach the game at once for the game to
+// echo it. A chunk of fewer than 4 bytes from such a client, at the start of
+// a line, is taken for a key stroke (or two or three typed at once): it is
+// forwarded and its first data byte is collected; a CR or LF completes the
+// collected line (kKeyLine). The collected keys carry over to the next link
+// (buffer()); everything else starts afresh with each link.
+//
+// Nothing is lost, duplicated or reordered. UI thread only.
 class LineAssembler {
  public:
-  // Every client chunk goes through here, in order, so that telnet
-  // commands are followed. Returns the completed line, its CR or LF
-  // included, when this chunk completed one. With `collect` false (the
-  // game has echo off: a password is being typed) nothing is collected.
-  std::optional<std::string> feed(std::string_view chunk, bool collect);
+  static constexpr std::size_t kMaxLineBytes = 64 * 1024;
 
-  const std::string& buffer() const { return buffer_; }
-  // A new link starts a new telnet stream; the buffer stays.
-  void startStream() { scanner_ = TelnetScanner(); }
+  // Appends to *out what `chunk` gives. The command words come from
+  // `settings`, read at every call. With `collect` false (the game has echo
+  // off: a password is being typed) nothing is held or collected: every
+  // byte is forwarded, after what was held.
+  void feed(std::string_view chunk, bool collect, const ProxySettings& settings,
+            std::vector<ClientPiece>* out);
+
+  // The client's input has ended: what is held back goes to the game.
+  void finish(std::vector<ClientPiece>* out);
+
+  // The key strokes collected so far.
+  const std::string& buffer() const { return keys_; }
+  bool characterMode() const { return character_mode_; }
+
+  // A new link: a new telnet stream and line; the key strokes stay.
+  void startStream();
 
  private:
-  std::string buffer_;
+  static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
+
+  bool isKeyStroke(std::string_view chunk) const;
+  void feedKeyStroke(std::string_view chunk, bool collect,
+                     std::vector<ClientPiece>* out);
+  void feedLines(std::string_view chunk, bool collect,
+                 const ProxySettings& settings, std::vector<ClientPiece>* out);
+  // A byte of a telnet command (or the IAC that may begin one).
+  void feedCommandByte(unsigned char byte, bool collect,
+                       const ProxySettings& settings);
+  // Adds text to the current line: held while the line could still become
+  // a query, forwarded from the moment it cannot (or is too long).
+  void addText(std::string_view bytes, bool collect,
+               const ProxySettings& settings);
+  void endLine(char line_end, bool collect, std::vector<ClientPiece>* out);
+  // The LF or NUL after a CR that ended a line.
+  void completeCrLine(char rest, std::vector<ClientPiece>* out);
+  void noteOption(unsigned char verb, unsigned char option);
+  void forward(std::string_view bytes) { forward_.append(bytes); }
+  void emitForward(std::vector<ClientPiece>* out);
+  void emit(ClientPiece::Kind kind, std::string bytes,
+            std::vector<ClientPiece>* out);
+
   TelnetScanner scanner_;
+  bool character_mode_ = false;
+  std::string keys_;      // collected key strokes (character mode)
+  std::string line_;      // the held text of the current line
+  bool passing_ = false;  // the current line goes straight to the game
+  // The last line ended with a CR: an LF or NUL next, in this chunk or the
+  // next, belongs to that line's end.
+  bool after_cr_ = false;
+  bool cr_line_forwarded_ = false;  // that line went to the game as it came
+  // Within one feed(): the index in *out of the kLine just ended with CR.
+  std::size_t open_line_ = kNoLine;
+  std::string forward_;  // bytes to forward, in order with the pieces
+  std::string command_;  // an IAC that may still turn out to be data 255
 };
 
 }  // namespace didedudu

@@ -99,6 +99,11 @@ bool RelayLink::pullChunks(Side& s, int chunks) {
 }
 
 void RelayLink::endInput(Side& s, const IoResult& result) {
+  if (s.role == SocketRole::kClient && !s.input_ended) {
+    // An unfinished line that was held back still goes to the game.
+    lines_.finish(&pieces_);
+    relayPieces();
+  }
   s.input_ended = true;
   if (!s.end_reason.empty()) return;
   s.end_reason = result.status == IoStatus::kFailed
@@ -112,20 +117,43 @@ void RelayLink::onClientChunk(std::string_view chunk) {
   // While the game echoes, the player is typing a password: it is relayed,
   // but never logged, collected or looked at as a query.
   const bool hidden = server_filter_.gameEchoes();
-  const bool masslog = settings_.masslog;
-  if (masslog) log_.append(kClientRecordPrefix, hidden ? kHiddenInput : chunk);
-  std::optional<std::string> line = lines_.feed(chunk, !hidden);
-  if (line) {
-    if (masslog) log_.append(kLineRecordPrefix, *line);
-    // Its key strokes have gone to the game one by one already.
-    if (processor_) processor_(*line);
+  if (settings_.masslog)
+    log_.append(kClientRecordPrefix, hidden ? kHiddenInput : chunk);
+  pieces_.clear();
+  lines_.feed(chunk, !hidden && processor_, settings_, &pieces_);
+  relayPieces();
+}
+
+void RelayLink::relayPieces() {
+  for (const ClientPiece& piece : pieces_) {
+    switch (piece.kind) {
+      case ClientPiece::Kind::kForward:
+        write(server_, piece.bytes);
+        break;
+      case ClientPiece::Kind::kLine: {
+        if (settings_.masslog) log_.append(kLineRecordPrefix, piece.bytes);
+        // The NUL of a CR NUL line end is telnet's, not the player's: the
+        // processor sees the line as a CR ends it, and a line it does not
+        // answer goes on with its line end as sent.
+        std::string_view line = piece.bytes;
+        if (line.size() >= 2 && line.back() == '\0' &&
+            line[line.size() - 2] == '\r')
+          line.remove_suffix(1);
+        last_line_forwarded_ = !processor_(line).empty();
+        if (last_line_forwarded_) write(server_, piece.bytes);
+        break;
+      }
+      case ClientPiece::Kind::kKeyLine:
+        if (settings_.masslog) log_.append(kLineRecordPrefix, piece.bytes);
+        // Its key strokes have gone to the game one by one already.
+        processor_(piece.bytes);
+        break;
+      case ClientPiece::Kind::kLineEndRest:
+        if (last_line_forwarded_) write(server_, piece.bytes);
+        break;
+    }
   }
-  if (hidden || !processor_) {
-    write(server_, chunk);
-    return;
-  }
-  const std::string forward = processor_(chunk);
-  if (!forward.empty()) write(server_, forward);
+  pieces_.clear();
 }
 
 void RelayLink::onServerChunk(std::string_view chunk) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "relay/byte_queue.h"
 #include "relay/line_assembler.h"
@@ -91,6 +92,8 @@ class RelayLink {
   void endInput(Side& s, const IoResult& result);
   void onClientChunk(std::string_view chunk);
   void onServerChunk(std::string_view chunk);
+  // Relays what the line assembler made of client input (pieces_).
+  void relayPieces();
   void write(Side& to, std::string_view bytes);
   void flush(Side& s);
   void failSend(Side& s, const IoResult& result);
@@ -103,7 +106,11 @@ class RelayLink {
   const LineProcessor& processor_;
   const Limits limits_;
   ServerTelnetFilter server_filter_;
-  std::string buffer_;  // one receive; holds nothing between calls
+  std::string buffer_;               // one receive; holds nothing between calls
+  std::vector<ClientPiece> pieces_;  // likewise, for one client chunk
+  // Whether the last line offered to the processor went to the game, so
+  // the rest of its line end follows it.
+  bool last_line_forwarded_ = true;
 };
 
 }  // namespace didedudu

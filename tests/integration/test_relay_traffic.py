@@ -13,7 +13,8 @@ import unittest
 import fake_game
 from proxy_harness import Proxy, connect, recv_until
 
-IAC, WILL, WONT, DONT = 255, 251, 252, 254
+IAC, WILL, WONT, DO, DONT = 255, 251, 252, 253, 254
+SGA = 3  # suppress go-ahead
 
 
 class ProxyTestCase(unittest.TestCase):
@@ -60,6 +61,9 @@ class QueryTest(ProxyTestCase):
             with self.subTest(enter=name):
                 client, game = self.link()
                 recv_until(client, fake_game.BANNER)
+                # As telnet does in character mode.
+                client.sendall(bytes([IAC, DO, SGA]))
+                time.sleep(0.05)  # long before the first key, in real use
                 typed = b"item zq lonely"
                 for key in typed:
                     client.sendall(bytes([key]))
@@ -67,7 +71,8 @@ class QueryTest(ProxyTestCase):
                 client.sendall(enter)
                 recv_until(client, answer)
                 # Key strokes go on to the game as typed, query included.
-                self.assertTrue(game.wait_received(typed + enter))
+                self.assertTrue(game.wait_received(
+                    bytes([IAC, DO, SGA]) + typed + enter))
                 self.proxy.end_link(client)
 
     def test_query_answer_comes_in_order_with_game_text(self):

@@ -19,6 +19,9 @@ std::string bytes(std::initializer_list<int> values) {
   return s;
 }
 
+// A client in character mode announces it, as telnet does.
+const std::string kDoSga = bytes({255, 253, 3});
+
 class RelayTrafficTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -47,10 +50,11 @@ class KeyStrokeTest : public RelayTrafficTest,
                       public ::testing::WithParamInterface<KeyStrokeCase> {};
 
 TEST_P(KeyStrokeTest, KeysForwardedAndLineAnswered) {
+  h.clientSends(link, kDoSga);  // telnet in character mode says so first
   std::string typed = "item yeti";
   for (char c : typed) h.clientSends(link, std::string(1, c));
   h.clientSends(link, GetParam().enter);
-  EXPECT_EQ(link.game->sent, typed + GetParam().enter);
+  EXPECT_EQ(link.game->sent, kDoSga + typed + GetParam().enter);
   EXPECT_EQ(link.client->sent, "answer(yeti)\n");
   EXPECT_EQ(h.relay->lineBuffer(), "");
 }
@@ -68,8 +72,35 @@ TEST_F(RelayTrafficTest, EveryReceivedByteIsRelayedAndOfferedWhole) {
   h.gameSends(link, from_game);
   EXPECT_EQ(link.game->sent, from_client);
   EXPECT_EQ(link.client->sent, from_game);
+  // A line that may be a query is offered with every byte, but the NUL of
+  // its CR NUL end.
+  h.clientSends(link, "item " + bytes({0, 'b', 255, 255, '\r', 0}));
   ASSERT_FALSE(h.processed.empty());
-  EXPECT_EQ(h.processed.back(), from_client);
+  EXPECT_EQ(h.processed.back(), "item " + bytes({0, 'b', 255, 255, '\r'}));
+  EXPECT_EQ(link.game->sent, from_client);
+}
+
+TEST_F(RelayTrafficTest, LinesSharingAPacketAreEachAnsweredOrForwarded) {
+  std::string packet;
+  for (int i = 0; i < 20; ++i)
+    packet +=
+        "item q" + std::to_string(i) + "\r\nsay " + std::to_string(i) + "\r\n";
+  h.clientSends(link, packet);
+  std::string answers, said;
+  for (int i = 0; i < 20; ++i) {
+    answers += "answer(q" + std::to_string(i) + ")\n";
+    said += "say " + std::to_string(i) + "\r\n";
+  }
+  EXPECT_EQ(link.client->sent, answers);
+  EXPECT_EQ(link.game->sent, said);
+}
+
+TEST_F(RelayTrafficTest, HeldLineReachesTheGameWhenTheClientCloses) {
+  h.clientSends(link, "item unfini");
+  EXPECT_EQ(link.game->sent, "");
+  link.client->end_of_stream = true;
+  h.clientEvent(link, SocketEvent::kReadable);
+  EXPECT_EQ(link.game->sent, "item unfini");
 }
 
 TEST_F(RelayTrafficTest, CompressionOfferDeclinedAndHiddenFromClient) {
@@ -195,28 +226,35 @@ TEST_F(RelayTrafficTest, EventsOfAClosedLinkAreDropped) {
 }
 
 TEST_F(RelayTrafficTest, UnfinishedLineCarriesIntoTheNextLink) {
+  h.clientSends(link, kDoSga);
   h.clientSends(link, "i");
   h.clientSends(link, "t");
   link.client->end_of_stream = true;
   h.clientEvent(link, SocketEvent::kReadable);
   RelayHarness::Link next = h.connect("127.0.0.1:50001");
   ASSERT_TRUE(next.client);
+  h.clientSends(next, kDoSga);
   for (char c : std::string("em x\r")) h.clientSends(next, std::string(1, c));
   EXPECT_EQ(next.client->sent, "answer(x)\n");
 }
 
 TEST_F(RelayTrafficTest, TrafficLogRecordsInOrder) {
   h.settings.masslog = true;
+  h.clientSends(link, kDoSga);
   h.clientSends(link, "a");
   h.clientSends(link, "\r\n");
   h.gameSends(link, "ok");
   h.clientSends(link, "look\r\n");
-  EXPECT_EQ(h.log.text,
-            "\ngot: a"
-            "\ngot: \r\n"
-            "\nen masse: a\r"
-            "\nrgot: ok"
-            "\ngot: look\r\n");
+  h.clientSends(link, "item a\r\nitem b\n");
+  EXPECT_EQ(h.log.text, "\ngot: " + kDoSga +
+                            "\ngot: a"
+                            "\ngot: \r\n"
+                            "\nen masse: a\r"
+                            "\nrgot: ok"
+                            "\ngot: look\r\n"
+                            "\ngot: item a\r\nitem b\n"
+                            "\nen masse: item a\r\n"
+                            "\nen masse: item b\n");
 }
 
 TEST_F(RelayTrafficTest, TrafficLogOffWritesNothing) {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "relay/line_assembler.h"
 #include "relay/server_telnet_filter.h"
 
 namespace didedudu {
@@ -94,70 +93,6 @@ TEST(ServerTelnetFilter, FollowsTheGamesEcho) {
   filter.feed(wont(1), &to_client, &to_game);
   EXPECT_FALSE(filter.gameEchoes());
   EXPECT_EQ(to_client, "Password: " + will(1) + wont(1));
-}
-
-struct LineCase {
-  const char* name;
-  std::vector<std::string> chunks;
-  std::vector<std::string> lines;  // completed, in order
-  std::string left;                // the buffer afterwards
-};
-
-class LineAssemblerTest : public ::testing::TestWithParam<LineCase> {};
-
-TEST_P(LineAssemblerTest, CollectsKeyStrokes) {
-  const LineCase& c = GetParam();
-  LineAssembler lines;
-  std::vector<std::string> got;
-  for (const std::string& chunk : c.chunks)
-    if (auto line = lines.feed(chunk, true)) got.push_back(*line);
-  EXPECT_EQ(got, c.lines);
-  EXPECT_EQ(lines.buffer(), c.left);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LineAssemblerTest,
-    ::testing::Values(
-        LineCase{"EnterAsCrNul",
-                 {"i", "t", "e", "m", " ", "y", "e", "t", "i",
-                  std::string("\r\0", 2)},
-                 {"item yeti\r"},
-                 ""},
-        LineCase{"EnterAsCrLfChunk",
-                 {"i", "t", "e", "m", " ", "x", "\r\n"},
-                 {"item x\r"},
-                 ""},
-        LineCase{"LoneLf", {"a", "\n"}, {"a\n"}, ""},
-        LineCase{"WholeLinesAreNotCollected",
-                 {"item sword\r\n", "look\r\n"},
-                 {},
-                 ""},
-        LineCase{"ShortLineCollectsItsFirstByte", {"n\r\n", "\r"}, {"n\r"}, ""},
-        LineCase{
-            "TwoKeysInOnePacketCollectOne", {"ab", "c", "\r"}, {"ac\r"}, ""},
-        LineCase{"BackspaceIsCollected", {"a", "\b", "\r"}, {"a\b\r"}, ""},
-        LineCase{"NegotiationIsNotAKey",
-                 {bytes({255, 253, 3}), bytes({255, 251, 24}), "i", "\r"},
-                 {"i\r"},
-                 ""},
-        LineCase{"NegotiationSplitAcrossChunks",
-                 {bytes({255}), bytes({253, 1}), "k", "\r"},
-                 {"k\r"},
-                 ""},
-        LineCase{"WindowSizeSubnegotiationIsNotAKey",
-                 {bytes({255, 250, 31}), bytes({0, 80, 0}),
-                  bytes({24, 255, 240}), "z", "\n"},
-                 {"z\n"},
-                 ""},
-        LineCase{"UnfinishedLineStays", {"a", "b"}, {}, "ab"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(LineAssembler, NothingIsCollectedWhileHidden) {
-  LineAssembler lines;
-  lines.feed("a", true);
-  EXPECT_FALSE(lines.feed("s", false));
-  EXPECT_FALSE(lines.feed("\r", false));
-  EXPECT_EQ(lines.buffer(), "a");
 }
 
 }  // namespace

@@ -1,0 +1,226 @@
+// Client input as lines: several lines in one packet, a line over several
+// packets, telnet commands within a line, the line bound, and the key
+// strokes of a client in character mode.
+#include "relay/line_assembler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "query/command_words.h"
+
+namespace didedudu {
+namespace {
+
+std::string bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s += static_cast<char>(v);
+  return s;
+}
+
+const std::string kDoSga = bytes({255, 253, 3});  // character mode
+
+// What the relay makes of the pieces, with a processor that answers every
+// query line (recording it) and forwards every other line.
+struct Outcome {
+  std::vector<std::string> answered;
+  std::vector<std::string> key_lines;
+  std::string to_game;
+  bool operator==(const Outcome& o) const {
+    return answered == o.answered && key_lines == o.key_lines &&
+           to_game == o.to_game;
+  }
+};
+
+std::ostream& operator<<(std::ostream& os, const Outcome& o) {
+  os << "answered {";
+  for (const std::string& a : o.answered) os << ::testing::PrintToString(a);
+  os << "} key lines {";
+  for (const std::string& k : o.key_lines) os << ::testing::PrintToString(k);
+  return os << "} to game " << ::testing::PrintToString(o.to_game);
+}
+
+Outcome run(const std::vector<std::string>& chunks, bool end = false,
+            const ProxySettings& settings = ProxySettings()) {
+  LineAssembler lines;
+  Outcome outcome;
+  bool last_forwarded = true;
+  std::vector<ClientPiece> pieces;
+  auto relay = [&] {
+    for (const ClientPiece& p : pieces) {
+      switch (p.kind) {
+        case ClientPiece::Kind::kForward:
+          outcome.to_game += p.bytes;
+          break;
+        case ClientPiece::Kind::kLine: {
+          bool query = false;
+          for (const CommandWord& w : kCommandWords)
+            query = query || beginsWithWord(p.bytes, settings.*w.setting);
+          // Answers depend on the text, not on how its line ended.
+          std::string text = p.bytes;
+          while (!text.empty() && (text.back() == '\r' || text.back() == '\n' ||
+                                   text.back() == '\0'))
+            text.pop_back();
+          if (query)
+            outcome.answered.push_back(text);
+          else
+            outcome.to_game += p.bytes;
+          last_forwarded = !query;
+          break;
+        }
+        case ClientPiece::Kind::kKeyLine:
+          outcome.key_lines.push_back(p.bytes);
+          break;
+        case ClientPiece::Kind::kLineEndRest:
+          if (last_forwarded) outcome.to_game += p.bytes;
+          break;
+      }
+    }
+    pieces.clear();
+  };
+  for (const std::string& chunk : chunks) {
+    lines.feed(chunk, true, settings, &pieces);
+    relay();
+  }
+  if (end) {
+    lines.finish(&pieces);
+    relay();
+  }
+  return outcome;
+}
+
+struct LineCase {
+  const char* name;
+  std::vector<std::string> chunks;
+  Outcome want;
+  bool end = false;  // the client's input ends after the chunks
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+class LineCaseTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineCaseTest, AnswersAndForwards) {
+  EXPECT_EQ(run(GetParam().chunks, GetParam().end), GetParam().want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineCaseTest,
+    ::testing::Values(
+        LineCase{"QueryThenLineInOnePacket",
+                 {"item yeti\r\nlook\r\n"},
+                 {{"item yeti"}, {}, "look\r\n"}},
+        LineCase{"LineThenQueryInOnePacket",
+                 {"look\r\nitem yeti\r\n"},
+                 {{"item yeti"}, {}, "look\r\n"}},
+        LineCase{
+            "QueriesBetweenGameLines",
+            {"say a\nqeq where ac>1\nsay b\ndetails x\npops y\n"},
+            {{"qeq where ac>1", "details x", "pops y"}, {}, "say a\nsay b\n"}},
+        LineCase{"QuerySplitOverPackets",
+                 {"it", "em ye", "ti\r", "\n", "look\r\n"},
+                 {{"item yeti"}, {}, "look\r\n"}},
+        LineCase{"LineEndsKeptAsSent",
+                 {"a\rb\nc\r\nd" + std::string("\r\0", 2) + "e\n"},
+                 {{}, {}, "a\rb\nc\r\nd" + std::string("\r\0", 2) + "e\n"}},
+        LineCase{"CrNulEndsAQuery",
+                 {"loads troll" + std::string("\r\0", 2) + "x\n"},
+                 {{"loads troll"}, {}, "x\n"}},
+        LineCase{"TextThatCannotBeAQueryIsNotHeld", {"loo"}, {{}, {}, "loo"}},
+        LineCase{"TheWordWithoutItsBlankIsNoQuery",
+                 {"items\r\n", "Item x\r\n"},
+                 {{}, {}, "items\r\nItem x\r\n"}},
+        LineCase{"NegotiationBetweenLinesGoesAtOnce",
+                 {"item x\n" + bytes({255, 250, 31, 0, 80, 0, 24, 255, 240}),
+                  "item y\n"},
+                 {{"item x", "item y"},
+                  {},
+                  bytes({255, 250, 31, 0, 80, 0, 24, 255, 240})}},
+        LineCase{"NegotiationInsideAHeldLineKeepsTheOrder",
+                 {"ite" + bytes({255, 251, 24}) + "m x\n"},
+                 {{}, {}, "ite" + bytes({255, 251, 24}) + "m x\n"}},
+        LineCase{"EscapedByte255IsText",
+                 {"item a" + bytes({255}), bytes({255}) + "b\n"},
+                 {{"item a" + bytes({255, 255}) + "b"}, {}, ""}},
+        LineCase{"HeldTextGoesOnWhenInputEnds",
+                 {"item ye"},
+                 {{}, {}, "item ye"},
+                 true},
+        LineCase{"KeyStrokesOfACharacterModeClient",
+                 {kDoSga, "i", "t", "e", "m", " ", "x", std::string("\r\0", 2),
+                  "l", "\r\n"},
+                 {{},
+                  {"item x\r", "l\r"},
+                  kDoSga + "item x" + std::string("\r\0", 2) + "l\r\n"}},
+        LineCase{"ShortLineOfACharacterModeClientIsALine",
+                 {kDoSga, "n\r\n", "item y\r\n"},
+                 {{"item y"}, {}, kDoSga + "n\r\n"}},
+        LineCase{"EnterAloneThenItsNul",
+                 {kDoSga, "a", "\r", std::string("\0", 1), "b", "\r"},
+                 {{},
+                  {"a\r", "b\r"},
+                  kDoSga + "a\r" + std::string("\0", 1) + "b\r"}},
+        LineCase{"DontSgaEndsCharacterMode",
+                 {kDoSga, bytes({255, 254, 3}), "i", "tem z\n"},
+                 {{"item z"}, {}, kDoSga + bytes({255, 254, 3})}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A line client's stream gives the same answers and the same bytes for the
+// game however it is cut into packets.
+TEST(LineAssemblerSplits, EveryCutGivesTheSameResult) {
+  const std::string streams[] = {
+      "item yeti\r\nlook\r\nqeq where ac > 5\r\n",
+      "look\nitem yeti\nsay " + bytes({255, 255}) + "\n",
+      "it" + bytes({255, 251, 24}) + "em x" + std::string("\r\0", 2) + "n\r",
+      "details a\rpops b\r\nloads c\n",
+  };
+  for (const std::string& stream : streams) {
+    const Outcome whole = run({stream});
+    for (std::size_t cut = 1; cut < stream.size(); ++cut)
+      EXPECT_EQ(run({stream.substr(0, cut), stream.substr(cut)}), whole)
+          << ::testing::PrintToString(stream) << " cut at " << cut;
+    std::vector<std::string> single;
+    for (char c : stream) single.emplace_back(1, c);
+    EXPECT_EQ(run(single), whole) << ::testing::PrintToString(stream);
+  }
+}
+
+TEST(LineAssemblerBound, ALongLineIsForwardedWholeAndUnanswered) {
+  const std::string tail(LineAssembler::kMaxLineBytes + 100, 'x');
+  std::vector<std::string> chunks;
+  const std::string line = "item " + tail + "\r\n";
+  for (std::size_t i = 0; i < line.size(); i += 4096)
+    chunks.push_back(line.substr(i, 4096));
+  chunks.push_back("item y\n");
+  const Outcome got = run(chunks);
+  EXPECT_EQ(got.answered, std::vector<std::string>{"item y"});
+  EXPECT_EQ(got.to_game, line);
+}
+
+TEST(LineAssemblerHidden, NothingIsHeldOrCollectedWhilePasswordIsTyped) {
+  LineAssembler lines;
+  ProxySettings settings;
+  std::vector<ClientPiece> pieces;
+  lines.feed("item", true, settings, &pieces);
+  EXPECT_TRUE(pieces.empty());
+  lines.feed(" secret\r\n", false, settings, &pieces);
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(pieces[0].kind, ClientPiece::Kind::kForward);
+  EXPECT_EQ(pieces[0].bytes, "item secret\r\n");
+}
+
+TEST(LineAssemblerKeys, UnfinishedKeysCarryIntoTheNextLink) {
+  LineAssembler lines;
+  ProxySettings settings;
+  std::vector<ClientPiece> pieces;
+  for (const std::string& chunk : {kDoSga, std::string("i"), std::string("t")})
+    lines.feed(chunk, true, settings, &pieces);
+  EXPECT_EQ(lines.buffer(), "it");
+  lines.startStream();
+  EXPECT_FALSE(lines.characterMode());
+  EXPECT_EQ(lines.buffer(), "it");
+}
+
+}  // namespace
+}  // namespace didedudu
