@@ -27,6 +27,15 @@ void ConsoleRelayUi::reportError(std::string_view message,
   say(text);
 }
 
+void ConsoleRelayUi::reportGameUnreachable(std::string_view /*message*/,
+                                           std::string_view line) {
+  // The line names the host and port as set; the box text does not.
+  constexpr std::string_view kPrefix = "DideduDU: ";
+  if (line.substr(0, kPrefix.size()) == kPrefix)
+    line.remove_prefix(kPrefix.size());
+  say(line);
+}
+
 void ConsoleRelayUi::note(RelayNote note, std::string_view detail) {
   std::string d(detail);
   switch (note) {
@@ -37,6 +46,9 @@ void ConsoleRelayUi::note(RelayNote note, std::string_view detail) {
       break;  // the tooltip's "not connected"; the console keeps quiet
     case RelayNote::kClientConnected:
       say("client connected from " + d);
+      break;
+    case RelayNote::kClientWaiting:
+      say("client from " + d + " waits: another client is connected");
       break;
     case RelayNote::kGameConnected:
       say("game connected: " + d);

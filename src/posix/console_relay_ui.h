@@ -17,6 +17,8 @@ namespace didedudu {
 class ConsoleRelayUi : public RelayUi {
  public:
   void reportError(std::string_view message, std::string_view cause) override;
+  void reportGameUnreachable(std::string_view message,
+                             std::string_view line) override;
   void note(RelayNote note, std::string_view detail) override;
   bool chooseServicePortAgain() override { return false; }
   void restartAnimation() override {}

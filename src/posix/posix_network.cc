@@ -66,7 +66,8 @@ LookupResult PosixNetwork::lookUp(const std::string& host,
   return lookUpStreamAddresses(host, service);
 }
 
-ConnectResult PosixNetwork::connect(const PeerAddress& address) {
+ConnectResult PosixNetwork::connect(const PeerAddress& address,
+                                    std::chrono::milliseconds timeout) {
   sockaddr_storage peer{};
   if (address.sockaddr.size() > sizeof peer)
     return {nullptr, EINVAL, errorText(EINVAL)};
@@ -82,9 +83,14 @@ ConnectResult PosixNetwork::connect(const PeerAddress& address) {
   if (::connect(fd, reinterpret_cast<sockaddr*>(&peer), length) < 0) {
     if (errno != EINPROGRESS) return fail(errno);
     pollfd fds[2] = {{fd, POLLOUT, 0}, {cancel_read_, POLLIN, 0}};
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-      if (::poll(fds, 2, -1) >= 0) break;
-      if (errno != EINTR) return fail(errno);
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return fail(ETIMEDOUT);
+      const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
+      if (ready > 0) break;
+      if (ready < 0 && errno != EINTR) return fail(errno);
     }
     if (fds[1].revents != 0) return fail(ECANCELED);
     int error = 0;

@@ -24,7 +24,8 @@ class PosixNetwork : public Network {
                             std::uint16_t port) override;
   LookupResult lookUp(const std::string& host,
                       const std::string& service) override;
-  ConnectResult connect(const PeerAddress& address) override;
+  ConnectResult connect(const PeerAddress& address,
+                        std::chrono::milliseconds timeout) override;
 
   // Makes every connect in progress, and every later one, fail at once.
   // Any thread.

@@ -1,5 +1,6 @@
 #include "relay/connection_relay.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "relay/connection_procedure.h"
@@ -80,17 +81,16 @@ bool ConnectionRelay::restartListener() {
   }
   listen_socket_ = std::move(result.listener);
   ui_.note(RelayNote::kListening, listen_socket_->localName());
-  startConnectionProcedure();
+  ui_.note(RelayNote::kWaitingForClient, "");
+  startAcceptor();
   return true;
 }
 
-void ConnectionRelay::startConnectionProcedure() {
-  auto job = std::make_shared<ConnectionJob>();
+void ConnectionRelay::startAcceptor() {
+  auto job = std::make_shared<AcceptJob>();
   job->shared = shared_;
   job->generation = shared_->generation.load();
   job->listener = listen_socket_;
-  job->host = settings_.host_name;
-  job->port = settings_.host_port;
   job->network = &network_;
   job->ui = &ui_;
   job->threads = &threads_;
@@ -98,26 +98,86 @@ void ConnectionRelay::startConnectionProcedure() {
   threads_.startConnectionThread([job] { job->run(); });
 }
 
-void ConnectionRelay::onLinkReady(const std::shared_ptr<PendingLink>& pending) {
+bool ConnectionRelay::isStale(const PendingLink& pending) const {
+  return shuttingDown() || pending.generation != shared_->generation.load() ||
+         !listen_socket_;
+}
+
+void ConnectionRelay::onClientAccepted(
+    const std::shared_ptr<PendingLink>& pending) {
+  if (isStale(*pending)) return;  // closed unused with `pending`
+  if (link_ || connecting_ || !waiting_.empty()) {
+    // Blocking until registered, and a fresh socket takes one line at once.
+    constexpr std::string_view kWait =
+        "DideduDU: another client is connected; you will be connected when "
+        "it leaves.\r\n";
+    pending->client->send(kWait.data(), kWait.size());
+    ui_.note(RelayNote::kClientWaiting, pending->client->peerName());
+    waiting_.push_back(pending);
+    return;
+  }
+  connectGameFor(pending);
+}
+
+void ConnectionRelay::connectGameFor(std::shared_ptr<PendingLink> pending) {
+  connecting_ = true;
+  ui_.note(RelayNote::kClientConnected, pending->client->peerName());
+  auto job = std::make_shared<GameConnectJob>();
+  job->shared = shared_;
+  job->generation = pending->generation;
+  job->pending = std::move(pending);
+  job->host = settings_.host_name;
+  job->port = settings_.host_port;
+  job->timeout = std::chrono::seconds(std::max(1, settings_.connect_timeout));
+  job->network = &network_;
+  job->ui = &ui_;
+  job->threads = &threads_;
+  job->relay = this;
+  threads_.startConnectionThread([job] { job->run(); });
+}
+
+void ConnectionRelay::serveNextClient() {
+  if (shuttingDown() || !listen_socket_ || link_ || connecting_) return;
+  while (!waiting_.empty()) {
+    std::shared_ptr<PendingLink> next = std::move(waiting_.front());
+    waiting_.pop_front();
+    if (isStale(*next)) continue;
+    connectGameFor(std::move(next));
+    return;
+  }
+  ui_.note(RelayNote::kWaitingForClient, "");
+}
+
+void ConnectionRelay::dropWaitingClients() {
+  waiting_.clear();  // closes them
+  connecting_ = false;
+}
+
+void ConnectionRelay::onGameFailed(
+    const std::shared_ptr<PendingLink>& pending) {
+  if (isStale(*pending)) return;
+  pending->client.reset();  // it has been told why
+  connecting_ = false;
+  serveNextClient();
+}
+
+void ConnectionRelay::onGameConnected(
+    const std::shared_ptr<PendingLink>& pending) {
   // A link of a replaced listener, or one that arrives during shutdown, is
   // closed unused (by `pending` going away).
-  if (shuttingDown() || pending->generation != shared_->generation.load() ||
-      !listen_socket_)
-    return;
+  if (isStale(*pending)) return;
+  connecting_ = false;
   client_socket_ = std::move(pending->client);
   server_socket_ = std::move(pending->server);
   connected_ = true;
   std::string cause;
   if (!client_socket_->startEvents(SocketRole::kClient, &cause) ||
       !server_socket_->startEvents(SocketRole::kServer, &cause)) {
-    connected_ = false;
     closeConnections();
     ui_.reportError(kRegisterSocketsFailed, cause);
-    // The successor accepts on the same listener, unless the report gave
-    // the user time to replace it or to quit.
-    if (!shuttingDown() && listen_socket_ &&
-        pending->generation == shared_->generation.load())
-      startConnectionProcedure();
+    // The next client is served, unless the report gave the user time to
+    // replace the listener or to quit.
+    if (!isStale(*pending)) serveNextClient();
     return;
   }
   ++link_serial_;
@@ -175,11 +235,12 @@ void ConnectionRelay::endLink(std::string_view why) {
   closeConnections();
   ui_.note(RelayNote::kLinkClosed, why);
   ui_.restartAnimation();
-  restartListener();
+  serveNextClient();
 }
 
 void ConnectionRelay::beginShutdown() {
   shared_->shutting_down.store(true);
+  dropWaitingClients();
   if (listen_socket_) {
     listen_socket_->close();
     listen_socket_.reset();

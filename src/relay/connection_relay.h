@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,29 +27,31 @@
 namespace didedudu {
 
 class RelayLink;
-struct ConnectionJob;
+struct AcceptJob;
+struct GameConnectJob;
 struct PendingLink;
 
 // The process-wide relay state: the three socket slots (`listenSocket`,
 // `clientSocket`, `serverSocket`) and the flags `connected` and
 // `shuttingDown`. One client is served at a time.
 //
-// Threads. Everything here runs on the UI thread except the connection
-// procedure, which restartListener starts on a connection thread
-// (RelayThreads). That procedure accepts one client, looks up and connects
-// the game server, and posts the two connections to the UI thread
-// (RelayThreads::postToUiThread), where the relay stores them in its
-// slots, sets `connected` and registers both for events. A failure is
-// reported on the connection thread (RelayUi::reportError, which may
-// block it like an error box), the waiting client is then dropped, and
-// the same thread goes on accepting on the same listener: the successor.
+// Threads. Everything here runs on the UI thread except the blocking
+// steps, which run on connection threads (RelayThreads): an acceptor takes
+// clients from the listener for as long as it is open, and for each client
+// in turn a game connector looks up and connects the game server. They
+// post their results to the UI thread (RelayThreads::postToUiThread).
+// The listener stays open while a link runs: a client that comes then is
+// told to wait, in one line, and is linked when the clients before it are
+// done. A game that cannot be reached is reported (RelayUi::
+// reportGameUnreachable, on the connector's thread, which it may block
+// like an error box); the client is told why and dropped, and the next
+// waiting client is served.
 //
 // Stale work. Each opening of the listener starts a new generation. A
-// procedure whose listener has been replaced, or that finds
-// `shuttingDown` set, ends without a message and without its client; a
-// link it posts for an old generation is closed unused. So a
-// restartListener while a procedure waits in accept leaves exactly one
-// procedure, on the new listener.
+// thread whose listener has been replaced, or that finds `shuttingDown`
+// set, ends without a message; a client or link it posts for an old
+// generation is closed unused. So a restartListener leaves exactly one
+// acceptor, on the new listener.
 //
 // Events. The driver calls onClientSocketEvent / onServerSocketEvent with
 // the id of the socket the event came from; an event whose id is not that
@@ -84,12 +87,13 @@ class ConnectionRelay : public ReplySink {
     processor_ = std::move(processor);
   }
 
-  // Closes the listener and any link (or client being connected), opens a
-  // new listener on `listen address` and `service port` and starts a
-  // connection procedure on it. On a bind failure it asks
-  // RelayUi::chooseServicePortAgain and binds once more with the port then
-  // set (unless the dialog itself restarted the listener, whose listener
-  // then stays). Returns true when a listener is open and a procedure
+  // Closes the listener and any link (and the clients waiting or being
+  // connected), opens a new listener on `listen address` and `service port`
+  // and starts an acceptor on it. Only a change of port or an error calls
+  // for this; a link that ends leaves the listener as it is. On a bind failure
+  // it asks RelayUi::chooseServicePortAgain and binds once more with the port
+  // then set (unless the dialog itself restarted the listener, whose listener
+  // then stays). Returns true when a listener is open and an acceptor
   // waits on it; false after an error was reported. UI thread.
   bool restartListener();
 
@@ -99,7 +103,7 @@ class ConnectionRelay : public ReplySink {
 
   // Shutdown comes in two steps so the caller can close the database
   // between them: beginShutdown sets `shuttingDown` and closes
-  // `listenSocket` (a procedure waiting for a client ends silently);
+  // `listenSocket` (an acceptor waiting for a client ends silently);
   // closeConnections closes `clientSocket`, then `serverSocket`, without
   // flushing what is queued. After them nothing reopens. UI thread.
   void beginShutdown();
@@ -126,10 +130,20 @@ class ConnectionRelay : public ReplySink {
   };
 
  private:
-  friend struct ConnectionJob;
+  friend struct AcceptJob;
+  friend struct GameConnectJob;
 
-  void startConnectionProcedure();
-  void onLinkReady(const std::shared_ptr<PendingLink>& pending);
+  void startAcceptor();
+  // Posted by the connection threads; see the class comment.
+  void onClientAccepted(const std::shared_ptr<PendingLink>& pending);
+  void onGameConnected(const std::shared_ptr<PendingLink>& pending);
+  void onGameFailed(const std::shared_ptr<PendingLink>& pending);
+  bool isStale(const PendingLink& pending) const;
+  // Starts connecting the game for the next waiting client, if the relay
+  // is free; otherwise, or with none waiting, does nothing.
+  void serveNextClient();
+  void connectGameFor(std::shared_ptr<PendingLink> pending);
+  void dropWaitingClients();
   void endLink(std::string_view why);
   // After each event: ends the link when it has finished.
   void afterEvent();
@@ -150,6 +164,11 @@ class ConnectionRelay : public ReplySink {
   bool connected_ = false;
   // The traffic state of the current link; null between links.
   std::unique_ptr<RelayLink> link_;
+  // A client whose game is being connected (it is not in waiting_).
+  bool connecting_ = false;
+  // Clients accepted while another was linked or being connected, in the
+  // order they came; each has been told to wait.
+  std::deque<std::shared_ptr<PendingLink>> waiting_;
   // Counts links, so a posted continuation finds out whether its link is
   // still the current one.
   std::uint64_t link_serial_ = 0;

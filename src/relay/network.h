@@ -3,6 +3,7 @@
 #ifndef DIDEDUDU_RELAY_NETWORK_H_
 #define DIDEDUDU_RELAY_NETWORK_H_
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -79,9 +80,11 @@ class Network {
   virtual LookupResult lookUp(const std::string& host,
                               const std::string& service) = 0;
 
-  // Blocking connect to one address; the socket (TCP_NODELAY set) is
-  // returned once connected.
-  virtual ConnectResult connect(const PeerAddress& address) = 0;
+  // Blocking connect to one address, given up after `timeout` (error
+  // ETIMEDOUT or WSAETIMEDOUT, with its text); the socket (TCP_NODELAY set)
+  // is returned once connected.
+  virtual ConnectResult connect(const PeerAddress& address,
+                                std::chrono::milliseconds timeout) = 0;
 };
 
 }  // namespace didedudu

@@ -11,7 +11,8 @@ namespace didedudu {
 enum class RelayNote {
   kListening,         // detail: the listener's address ("127.0.0.1:4000")
   kWaitingForClient,  // detail empty; the tray tooltip reads "not connected"
-  kClientConnected,   // detail: the client's address
+  kClientConnected,   // detail: the client's address; its game is connected
+  kClientWaiting,     // detail: the address of a client told to wait
   kGameConnected,     // detail: the game server's address
   kLinkClosed,        // detail: why ("client closed", "game closed", ...)
 };
@@ -30,6 +31,13 @@ class RelayUi {
   // it (the error box); the relay relies on nothing else.
   virtual void reportError(std::string_view message,
                            std::string_view cause) = 0;
+
+  // The game could not be reached for a client, which has been told
+  // `line` ("DideduDU: cannot reach game.example.org:4000: connection
+  // refused"). `message` is the text of relay_messages.h for an error box.
+  // Called on the connection thread; may block it like reportError.
+  virtual void reportGameUnreachable(std::string_view message,
+                                     std::string_view line) = 0;
 
   // A change of state, for the tray tooltip or a status line. Called on
   // either thread (kWaitingForClient, kClientConnected and kGameConnected

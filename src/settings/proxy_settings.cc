@@ -26,7 +26,7 @@ auto tie(const ProxySettings& s) {
   return std::tie(s.host_name, s.host_port, s.service_port, s.item_command,
                   s.qeq_command, s.pops_command, s.loads_command,
                   s.detail_command, s.mxp, s.use_clipboard, s.masslog,
-                  s.listen_address);
+                  s.listen_address, s.connect_timeout);
 }
 
 }  // namespace
@@ -42,6 +42,7 @@ void ProxySettings::load(SettingsStore& store) {
   readText(store, kListenAddressKey, &listen_address);
   readNumber(store, kHostPortKey, &host_port);
   readNumber(store, kServicePortKey, &service_port);
+  readNumber(store, kConnectTimeoutKey, &connect_timeout);
   readFlag(store, kMxpKey, &mxp);
   readFlag(store, kUseClipboardKey, &use_clipboard);
   readFlag(store, kMasslogKey, &masslog);

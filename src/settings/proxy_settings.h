@@ -25,6 +25,8 @@ inline constexpr char kMasslogKey[] = "masslog";
 // Where the service port listens. Like `host name` it is set by hand and
 // never written by the program; loopback unless the player opens it up.
 inline constexpr char kListenAddressKey[] = "listen address";
+// Seconds a connect to the game may take; set by hand, never written.
+inline constexpr char kConnectTimeoutKey[] = "connect timeout";
 
 // A text value needs its bytes plus a terminating zero in a 256-byte buffer;
 // a longer value is ignored and the default kept.
@@ -45,6 +47,7 @@ struct ProxySettings {
   bool use_clipboard = true;
   bool masslog = false;
   std::string listen_address = "127.0.0.1";
+  int32_t connect_timeout = 10;  // seconds; below 1 counts as 1
 
   // Resets every setting to its default, then overlays what `store` holds.
   // A value that is missing, unreadable or too long keeps its default; a

@@ -10,6 +10,11 @@ void TrayRelayUi::reportError(std::string_view message,
   showErrorBox(message);
 }
 
+void TrayRelayUi::reportGameUnreachable(std::string_view message,
+                                        std::string_view /*line*/) {
+  showErrorBox(message);  // the client has been told the details
+}
+
 void TrayRelayUi::note(RelayNote note, std::string_view /*detail*/) {
   if (note != RelayNote::kWaitingForClient) return;
   tray_.setTip(kTipNotConnected);

@@ -30,6 +30,8 @@ class TrayRelayUi : public RelayUi {
   void reportError(std::string_view message, std::string_view cause) override;
   // kWaitingForClient sets the tooltip "not connected" and updates the
   // icon; the other notes change nothing that the user sees.
+  void reportGameUnreachable(std::string_view message,
+                             std::string_view line) override;
   void note(RelayNote note, std::string_view detail) override;
   // The Settings dialog; false only when there is none to run.
   bool chooseServicePortAgain() override;

@@ -43,23 +43,49 @@ LookupResult WinsockNetwork::lookUp(const std::string& host,
   return lookUpStreamAddresses(host, service);
 }
 
-ConnectResult WinsockNetwork::connect(const PeerAddress& address) {
+ConnectResult WinsockNetwork::connect(const PeerAddress& address,
+                                      std::chrono::milliseconds timeout) {
   ConnectResult result;
   const auto* target =
       reinterpret_cast<const sockaddr*>(address.sockaddr.data());
   const int length = static_cast<int>(address.sockaddr.size());
-  if (length < static_cast<int>(sizeof(sockaddr_in))) {
-    result.error = WSAEFAULT;
-    result.cause = socketErrorText(result.error);
-    return result;
-  }
-  SOCKET s = socket(target->sa_family, SOCK_STREAM, IPPROTO_TCP);
-  if (s == INVALID_SOCKET || ::connect(s, target, length) != 0) {
-    result.error = WSAGetLastError();
-    result.cause = socketErrorText(result.error);
+  auto fail = [&result](SOCKET s, int error) {
+    result.error = error;
+    result.cause = socketErrorText(error);
     if (s != INVALID_SOCKET) closesocket(s);
-    return result;
+    return std::move(result);
+  };
+  if (length < static_cast<int>(sizeof(sockaddr_in)))
+    return fail(INVALID_SOCKET, WSAEFAULT);
+  SOCKET s = socket(target->sa_family, SOCK_STREAM, IPPROTO_TCP);
+  if (s == INVALID_SOCKET) return fail(s, WSAGetLastError());
+  // Non-blocking for the connect, so it can be given up on in time.
+  u_long non_blocking = 1;
+  ioctlsocket(s, FIONBIO, &non_blocking);
+  if (::connect(s, target, length) != 0) {
+    const int error = WSAGetLastError();
+    if (error != WSAEWOULDBLOCK) return fail(s, error);
+    fd_set writable, failed;
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    FD_SET(s, &writable);
+    FD_SET(s, &failed);
+    timeval wait{};
+    wait.tv_sec = static_cast<long>(timeout.count() / 1000);
+    wait.tv_usec = static_cast<long>((timeout.count() % 1000) * 1000);
+    const int ready = select(0, nullptr, &writable, &failed, &wait);
+    if (ready == 0) return fail(s, WSAETIMEDOUT);
+    if (ready == SOCKET_ERROR) return fail(s, WSAGetLastError());
+    int so_error = 0;
+    int size = sizeof(so_error);
+    getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&so_error),
+               &size);
+    if (FD_ISSET(s, &failed) || so_error != 0)
+      return fail(s, so_error != 0 ? so_error : WSAECONNREFUSED);
   }
+  // Blocking, like an accepted client, until the relay registers it.
+  non_blocking = 0;
+  ioctlsocket(s, FIONBIO, &non_blocking);
   result.socket =
       std::make_unique<WinsockStreamSocket>(s, event_window_.load());
   return result;

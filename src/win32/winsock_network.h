@@ -27,7 +27,8 @@ class WinsockNetwork : public Network {
   LookupResult lookUp(const std::string& host,
                       const std::string& service) override;
   // A blocking connect; on failure `error` is WSAGetLastError().
-  ConnectResult connect(const PeerAddress& address) override;
+  ConnectResult connect(const PeerAddress& address,
+                        std::chrono::milliseconds timeout) override;
 
  private:
   std::atomic<HWND> event_window_{nullptr};

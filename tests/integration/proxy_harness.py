@@ -128,12 +128,11 @@ class Proxy:
         return self.wait_line(r"^didedudu: listening on ", occurrence)
 
     def end_link(self, client):
-        """Closes the client's side and waits until the proxy listens anew
-        (a client that connects earlier lands on the old listener, which is
-        about to close)."""
-        listening = self.count(r"^didedudu: listening on ")
+        """Closes the client's side and waits until the proxy has ended the
+        link (the listener stays open throughout)."""
+        closed = self.count(r"^didedudu: link closed: ")
         client.close()
-        self.wait_listening(listening + 1)
+        self.wait_line(r"^didedudu: link closed: ", closed + 1)
 
     def query(self, text):
         """The local answer to `text`, as --query gives it with the same

@@ -32,26 +32,57 @@ class ProxyCase(unittest.TestCase):
 
 
 class GameFailureTest(ProxyCase):
-    def test_game_refusing_drops_the_client_and_retries(self):
-        proxy = self.start_proxy(free_port())  # nothing listens there
+    def test_game_refusing_is_told_to_the_client(self):
+        port = free_port()  # nothing listens there
+        proxy = self.start_proxy(port)
         proxy.wait_listening()
         for attempt in (1, 2):
             with self.subTest(attempt=attempt):
                 client = self.client(proxy)
-                line = proxy.wait_line(r"Failed to connect to Orlith", attempt)
-                self.assertRegex(
-                    line, r"^didedudu: Failed to connect to Orlith \(error \d+\): \S")
-                self.assertEqual(recv_until_closed(client), b"")
+                line = proxy.wait_line(r"cannot reach", attempt)
+                self.assertEqual(
+                    line, f"didedudu: cannot reach 127.0.0.1:{port}: connection refused")
+                self.assertEqual(
+                    recv_until_closed(client),
+                    f"DideduDU: cannot reach localhost:{port}: connection refused\r\n"
+                    .encode())
         # Retries wait on the same listener.
         self.assertEqual(proxy.count(r"listening on"), 1)
+        self.assertEqual(proxy.count(r"Orlith"), 0)
 
     def test_game_not_resolving(self):
         proxy = self.start_proxy(4000, ["host name = no-such-host.invalid"])
         proxy.wait_listening()
         client = self.client(proxy)
-        line = proxy.wait_line(r"Failed to resolve", timeout=30)
-        self.assertRegex(line, r"^didedudu: Failed to resolve Orlith hostname: \S")
-        self.assertEqual(recv_until_closed(client, timeout=30), b"")
+        line = proxy.wait_line(r"cannot reach", timeout=30)
+        self.assertRegex(line, r"^didedudu: cannot reach no-such-host.invalid:4000: \S")
+        self.assertRegex(recv_until_closed(client, timeout=30),
+                         rb"^DideduDU: cannot reach no-such-host.invalid:4000: \S.*\r\n$")
+
+    def test_silent_game_gives_up_after_the_connect_timeout(self):
+        # A listener whose backlog is full: the system drops further SYNs, so
+        # a connect to it never completes.
+        silent = socket.socket()
+        self.addCleanup(silent.close)
+        silent.bind(("127.0.0.1", 0))
+        silent.listen(0)
+        fillers = []
+        for _ in range(4):
+            f = socket.socket()
+            f.setblocking(False)
+            f.connect_ex(silent.getsockname())
+            fillers.append(f)
+            self.addCleanup(f.close)
+        time.sleep(0.2)
+        port = silent.getsockname()[1]
+        proxy = self.start_proxy(port, ["host name = 127.0.0.1", "connect timeout = 2"])
+        proxy.wait_listening()
+        start = time.monotonic()
+        client = self.client(proxy)
+        data = recv_until_closed(client, timeout=20)
+        waited = time.monotonic() - start
+        self.assertRegex(data, rb"^DideduDU: cannot reach 127.0.0.1:\d+: .*time")
+        self.assertLess(waited, 10, "the connect timeout was not kept")
 
     def test_every_address_of_the_name_is_tried(self):
         # "localhost" may come back as ::1 before 127.0.0.1, where the game
@@ -77,7 +108,6 @@ class GameFailureTest(ProxyCase):
         client = self.client(proxy)
         self.assertEqual(recv_until_closed(client), b"partial" + payload)
         proxy.wait_line(r"link closed: game closed")
-        proxy.wait_listening(2)
         # And the next client is served.
         game.handler = fake_game.line_game
         recv_until(self.client(proxy), fake_game.BANNER)
@@ -98,28 +128,38 @@ class ClientTest(ProxyCase):
         client.close()
         self.assertTrue(first.wait_for(lambda c: c.closed_by_peer))
         proxy.wait_line(r"link closed: client")
-        proxy.wait_listening(2)
         recv_until(self.client(proxy), fake_game.BANNER)
         self.assertIsNotNone(game.connection(1))
 
-    def test_second_client_waits_in_the_backlog_until_the_link_ends(self):
+    def test_second_client_is_told_and_served_when_the_first_leaves(self):
         game = self.start_game()
         proxy = self.start_proxy(game.port)
         proxy.wait_listening()
         first = connect(proxy.port)
         recv_until(first, fake_game.BANNER)
-        second = self.client(proxy)  # completes in the backlog
+        second = self.client(proxy)
+        recv_until(second, b"DideduDU: another client is connected; "
+                           b"you will be connected when it leaves.\r\n")
+        proxy.wait_line(r"waits: another client is connected")
         second.sendall(b"hello from the second\r\n")
-        time.sleep(0.5)
+        time.sleep(0.3)
         self.assertEqual(len(game.connections), 1, "the second client was served")
-        self.assertEqual(proxy.count(r"client connected"), 1)
-        # The first link ends: the listener is opened anew and the waiting
-        # client, never accepted, is dropped.
         proxy.end_link(first)
-        self.assertEqual(recv_until_closed(second), b"")
+        # Its turn: the game greets it and has what it typed while waiting.
+        recv_until(second, fake_game.BANNER)
+        self.assertTrue(game.connection(1).wait_received(b"hello from the second\r\n"))
         self.assertNotIn(b"second", bytes(game.connection(0).received))
-        recv_until(self.client(proxy), fake_game.BANNER)
-        self.assertEqual(len(game.connections), 2)
+
+    def test_quick_reconnects_are_all_served(self):
+        game = self.start_game()
+        proxy = self.start_proxy(game.port)
+        proxy.wait_listening()
+        for i in range(10):
+            with self.subTest(attempt=i):
+                client = connect(proxy.port)
+                recv_until(client, fake_game.BANNER)
+                client.close()  # and straight on to the next
+        self.assertEqual(proxy.count(r"listening on"), 1)
 
 
 class LifecycleTest(ProxyCase):

@@ -42,7 +42,7 @@ class FaultTest(unittest.TestCase):
         got = recv_until_closed(self.client(), timeout=60)
         self.assertEqual(len(got), len(burst))
         self.assertEqual(hashlib.sha256(got).digest(), hashlib.sha256(burst).digest())
-        self.proxy.wait_listening(2)  # the link ended and the proxy listens anew
+        self.proxy.wait_line(r"^didedudu: link closed: ")
 
     def test_client_that_stops_reading_loses_nothing(self):
         data = pattern(48 * 1024 * 1024, b"stall")
@@ -76,7 +76,7 @@ class FaultTest(unittest.TestCase):
         game_side.sock.shutdown(socket.SHUT_RDWR)
         first.close()
         game_side.close()
-        self.proxy.wait_listening(2)
+        self.proxy.wait_line(r"^didedudu: link closed: ")
         second = self.client()
         recv_until(second, fake_game.BANNER)
         second.sendall(b"look\r\n")

@@ -130,12 +130,13 @@ class ConnectionFailureTest : public ::testing::Test {
     ASSERT_TRUE(h.start());
     listener = h.network.lastListener();
   }
-  // Offers a client and waits until the procedure has reported an error
-  // and waits again on the same listener.
+  // Offers a client and waits until the failure has been reported, the
+  // client let go, and the acceptor waits again on the same listener.
   std::shared_ptr<FakeConnection> offerAndWaitForRetry() {
     auto client = makeFakeConnection("127.0.0.1:50000");
     listener->offerClient(client);
-    EXPECT_TRUE(h.threads.pumpUntil([&] { return !h.ui.errors().empty(); }));
+    EXPECT_TRUE(h.threads.pumpUntil(
+        [&] { return !h.ui.errors().empty() && client->closed.load(); }));
     EXPECT_TRUE(listener->waitForWaiting(1));
     return client;
   }
@@ -169,6 +170,20 @@ TEST_F(ConnectionFailureTest, ConnectFailureNamesTheErrorNumber) {
   EXPECT_EQ(h.ui.errors(), Errors{"Failed to connect to Orlith (error 111)"});
   EXPECT_TRUE(client->closed);
   EXPECT_EQ(h.network.lookups(), std::vector<std::string>{"game.example:4000"});
+  // The client heard why, naming the game as set, before it was let go.
+  EXPECT_EQ(client->sent,
+            "DideduDU: cannot reach game.example:4000: refused\r\n");
+  EXPECT_EQ(h.ui.unreachableLines(),
+            std::vector<std::string>{
+                "DideduDU: cannot reach game.example:4000: refused"});
+}
+
+TEST_F(ConnectionFailureTest, LookupFailureIsToldToTheClientToo) {
+  h.network.setAddresses({});
+  auto client = offerAndWaitForRetry();
+  EXPECT_EQ(client->sent.rfind("DideduDU: cannot reach game.example:4000: ", 0),
+            0u)
+      << client->sent;
 }
 
 TEST_F(ConnectionFailureTest, EveryAddressIsTriedInOrder) {
@@ -242,8 +257,50 @@ TEST(RelayLinkState, ConnectedWhileLinkedAndNotesInOrder) {
                 RelayNote::kListening, RelayNote::kWaitingForClient,
                 RelayNote::kClientConnected, RelayNote::kGameConnected}));
   EXPECT_EQ(h.network.listenerCount(), 1u);
-  EXPECT_EQ(h.network.lastListener()->waiting(), 0)
-      << "no one accepts while a client is served";
+  EXPECT_TRUE(h.network.lastListener()->waitForWaiting(1))
+      << "the listener stays open while a client is served";
+}
+
+TEST(RelayLinkState, ListenerServesClientAfterClientWithoutReopening) {
+  RelayHarness h;
+  ASSERT_TRUE(h.start());
+  for (int i = 0; i < 10; ++i) {
+    RelayHarness::Link link =
+        h.connect("127.0.0.1:" + std::to_string(50000 + i));
+    ASSERT_TRUE(link.client && link.game) << "client " << i;
+    link.client->end_of_stream = true;
+    h.clientEvent(link, SocketEvent::kReadable);
+    ASSERT_FALSE(h.relay->connected());
+  }
+  EXPECT_EQ(h.network.listenerCount(), 1u);
+  EXPECT_FALSE(h.network.lastListener()->isClosed());
+}
+
+TEST(RelayLinkState, SecondClientIsToldToWaitAndServedWhenTheFirstLeaves) {
+  RelayHarness h;
+  ASSERT_TRUE(h.start());
+  RelayHarness::Link first = h.connect();
+  ASSERT_TRUE(first.client && first.game);
+  auto second = makeFakeConnection("127.0.0.1:50001");
+  auto third = makeFakeConnection("127.0.0.1:50002");
+  h.network.lastListener()->offerClient(second);
+  h.network.lastListener()->offerClient(third);
+  ASSERT_TRUE(h.threads.pumpUntil(
+      [&] { return h.ui.count(RelayNote::kClientWaiting) == 2; }));
+  const std::string wait =
+      "DideduDU: another client is connected; you will be connected when it "
+      "leaves.\r\n";
+  EXPECT_EQ(second->sent, wait);
+  EXPECT_EQ(third->sent, wait);
+  EXPECT_EQ(h.network.gameCount(), 1u) << "no game for a waiting client";
+
+  first.client->end_of_stream = true;  // the first leaves: the second's turn
+  h.clientEvent(first, SocketEvent::kReadable);
+  ASSERT_TRUE(h.threads.pumpUntil(
+      [&] { return h.relay->clientSocketId() == second->id; }));
+  EXPECT_EQ(h.network.gameCount(), 2u);
+  EXPECT_FALSE(third->closed.load());
+  EXPECT_NE(h.relay->clientSocketId(), third->id) << "the third still waits";
 }
 
 }  // namespace

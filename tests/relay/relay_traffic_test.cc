@@ -180,8 +180,8 @@ TEST_F(RelayTrafficTest, GameCloseDeliversWhatIsQueuedFirst) {
   EXPECT_EQ(link.client->sent, "last words");
   EXPECT_FALSE(h.relay->connected());
   EXPECT_TRUE(link.client->closed && link.game->closed);
-  EXPECT_EQ(h.network.listenerCount(), 2u) << "the listener is opened anew";
-  EXPECT_TRUE(h.network.listener(0)->isClosed());
+  EXPECT_EQ(h.network.listenerCount(), 1u) << "the listener stays open";
+  EXPECT_FALSE(h.network.listener(0)->isClosed());
   EXPECT_EQ(h.ui.animation_restarts, 1);
   EXPECT_EQ(h.ui.count(RelayNote::kLinkClosed), 1);
 }

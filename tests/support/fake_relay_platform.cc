@@ -124,7 +124,8 @@ LookupResult FakeNetwork::lookUp(const std::string& host,
   return r;
 }
 
-ConnectResult FakeNetwork::connect(const PeerAddress& address) {
+ConnectResult FakeNetwork::connect(const PeerAddress& address,
+                                   std::chrono::milliseconds) {
   std::lock_guard<std::mutex> lock(mutex_);
   connects_.push_back(address.name);
   auto refused = refusals_.find(address.name);
@@ -248,6 +249,18 @@ void FakeRelayUi::reportError(std::string_view message,
                               std::string_view cause) {
   std::lock_guard<std::mutex> lock(mutex_);
   errors_.emplace_back(message);
+}
+
+void FakeRelayUi::reportGameUnreachable(std::string_view message,
+                                        std::string_view line) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  errors_.emplace_back(message);
+  unreachable_lines_.emplace_back(line);
+}
+
+std::vector<std::string> FakeRelayUi::unreachableLines() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return unreachable_lines_;
 }
 
 void FakeRelayUi::note(RelayNote note, std::string_view detail) {

@@ -108,7 +108,8 @@ class FakeNetwork : public Network {
                             std::uint16_t port) override;
   LookupResult lookUp(const std::string& host,
                       const std::string& service) override;
-  ConnectResult connect(const PeerAddress& address) override;
+  ConnectResult connect(const PeerAddress& address,
+                        std::chrono::milliseconds timeout) override;
 
   // Scripts, consumed in order by the next openListener calls.
   void failNextListen(ListenStep step, std::string cause = "scripted");
@@ -170,11 +171,15 @@ class FakeRelayThreads : public RelayThreads {
 class FakeRelayUi : public RelayUi {
  public:
   void reportError(std::string_view message, std::string_view cause) override;
+  void reportGameUnreachable(std::string_view message,
+                             std::string_view line) override;
   void note(RelayNote note, std::string_view detail) override;
   bool chooseServicePortAgain() override;
   void restartAnimation() override { ++animation_restarts; }
 
   std::vector<std::string> errors();  // messages, in order
+  // The lines of reportGameUnreachable, in order.
+  std::vector<std::string> unreachableLines();
   std::vector<std::pair<RelayNote, std::string>> notes();
   int count(RelayNote note);
 
@@ -187,6 +192,7 @@ class FakeRelayUi : public RelayUi {
  private:
   std::mutex mutex_;
   std::vector<std::string> errors_;
+  std::vector<std::string> unreachable_lines_;
   std::vector<std::pair<RelayNote, std::string>> notes_;
 };
 
