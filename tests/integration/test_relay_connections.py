@@ -44,7 +44,7 @@ class GameFailureTest(ProxyCase):
                     line, f"didedudu: cannot reach 127.0.0.1:{port}: connection refused")
                 self.assertEqual(
                     recv_until_closed(client),
-                    f"DideduDU: cannot reach localhost:{port}: connection refused\r\n"
+                    f"DideduDU: cannot reach 127.0.0.1:{port}: connection refused\r\n"
                     .encode())
         # Retries wait on the same listener.
         self.assertEqual(proxy.count(r"listening on"), 1)
