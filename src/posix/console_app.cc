@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "didedudu_version.h"
 #include "posix/data_check.h"
 #include "query/query_command_processor.h"
 
@@ -14,7 +15,7 @@ std::string_view embeddedDataSetBytes();  // carried inside the executable
 
 namespace {
 
-constexpr char kVersion[] = "didedudu 1.3.0";
+constexpr char kVersion[] = "didedudu " DIDEDUDU_VERSION_STRING;
 
 // Query mode: replies go to standard output, byte for byte.
 class StdoutSink : public ReplySink {
