@@ -7,7 +7,8 @@
 # checks the package. Reuses build-win/ of the Windows stage when present.
 set -uo pipefail
 . scripts/lib.sh
-ensure_packages wine wine64 xvfb lintian man-db python3 unzip file || exit 1
+ensure_packages wine wine64 xvfb lintian man-db bsdextrautils python3 unzip file \
+  || exit 1
 for tool in wine wineserver Xvfb lintian man python3 unzip; do
   command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 1; }
 done
