@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "didedudu_dataset.h"
+#include "didedudu_version.h"
 #include "posix/data_check.h"
 #include "query/query_command_processor.h"
 #include "session/database_start.h"
@@ -14,7 +15,7 @@ namespace didedudu {
 
 namespace {
 
-constexpr char kVersion[] = "didedudu 1.3.0";
+constexpr char kVersion[] = "didedudu " DIDEDUDU_VERSION_STRING;
 
 // Query mode: replies go to standard output, byte for byte.
 class StdoutSink : public ReplySink {

@@ -5,6 +5,8 @@
 #   tests/win32/screenshots.sh   (after scripts/build-win.sh with tests ON)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. scripts/lib.sh
+ensure_packages wine wine64 xvfb imagemagick fonts-wine
 build=$PWD/build-win
 [ -x "$build/didedudu.exe" ] && [ -x "$build/ui_driver.exe" ] || {
   echo "build didedudu.exe and ui_driver.exe first" >&2; exit 1; }
@@ -23,6 +25,11 @@ cleanup() {
 trap cleanup EXIT
 
 wineboot -i >/dev/null 2>&1
+# The fonts the dialogs ask for (MS Shell Dlg is Tahoma) and Marlett for the
+# caption buttons. Debian's fonts-wine has them, but its wine does not look
+# in that folder: without copies in the prefix, labels come out in a wider
+# substitute and are cut off, and the close button reads "r".
+cp /usr/share/wine/fonts/{tahoma,tahomabd,marlett}.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 # One virtual desktop with the taskbar (and so a notification area) for
 # every program of the prefix.
 reg() { wine reg add "$1" /v "$2" /t "$3" /d "$4" /f >/dev/null 2>&1; }
