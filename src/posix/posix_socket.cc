@@ -75,6 +75,8 @@ IoResult PosixStreamSocket::send(const char* data, std::size_t size) {
   }
 }
 
+void PosixStreamSocket::shutdownSend() { ::shutdown(fd_, SHUT_WR); }
+
 void PosixStreamSocket::setReadInterest(bool wanted) {
   read_ = wanted;
   if (watched_) loop_.setInterest(id_, read_, write_);

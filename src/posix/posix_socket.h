@@ -30,6 +30,7 @@ class PosixStreamSocket : public StreamSocket {
   bool startEvents(SocketRole role, std::string* cause) override;
   IoResult receive(char* buffer, std::size_t capacity) override;
   IoResult send(const char* data, std::size_t size) override;
+  void shutdownSend() override;
   void setReadInterest(bool wanted) override;
   void setWriteInterest(bool wanted) override;
 

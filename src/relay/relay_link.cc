@@ -105,6 +105,7 @@ void RelayLink::endInput(Side& s, const IoResult& result) {
     relayPieces();
   }
   s.input_ended = true;
+  s.input_failed = result.status == IoStatus::kFailed;
   if (!s.end_reason.empty()) return;
   s.end_reason = result.status == IoStatus::kFailed
                      ? std::string(sideName(s.role)) +
@@ -222,6 +223,7 @@ bool RelayLink::settle() {
       }
     }
   }
+  passOnHalfClose();
   for (Side* s : {&client_, &server_}) {
     if (s->closed_seen && canRead(*s)) more = true;
     const bool reading = canRead(*s);
@@ -243,13 +245,23 @@ void RelayLink::continueReading() {
     if (canRead(*s)) pull(*s, kBurstChunks);
 }
 
+void RelayLink::passOnHalfClose() {
+  if (!client_.input_ended || client_.input_failed || server_.send_shut ||
+      server_.send_failed || !server_.outgoing.empty())
+    return;
+  server_.send_shut = true;
+  server_.socket->shutdownSend();
+}
+
 std::optional<std::string> RelayLink::finished() const {
   for (const Side* s : {&client_, &server_}) {
     if (s->send_failed) return s->end_reason;
-    const Side& o = s == &client_ ? server_ : client_;
-    // What the side sent before it closed is delivered first.
-    if (s->input_ended && o.outgoing.empty()) return s->end_reason;
   }
+  // What the side sent before it closed is delivered first.
+  if (server_.input_ended && client_.outgoing.empty())
+    return client_.input_ended ? client_.end_reason : server_.end_reason;
+  if (client_.input_failed && server_.outgoing.empty())
+    return client_.end_reason;
   return std::nullopt;
 }
 

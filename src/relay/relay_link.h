@@ -31,9 +31,12 @@ namespace didedudu {
 // the queue it feeds reaches `bound` (or the other queue `hard_bound`) and
 // resumes below it, so memory stays bounded.
 //
-// A side whose input ended (closed or broken) ends the link once what it
-// sent has been delivered to the other side; a side that cannot be sent
-// to ends it at once.
+// The game's end of input (closed or broken) ends the link once what it
+// sent has been delivered to the client, and so does a client connection
+// that broke. A client that ends its sending in order (a half-close) has
+// that end passed on to the game, once what it sent has been delivered,
+// and still gets what the game sends until the game closes too. A side
+// that cannot be sent to ends the link at once.
 class RelayLink {
  public:
   struct Limits {
@@ -70,6 +73,8 @@ class RelayLink {
     SocketRole role;
     ByteQueue outgoing;
     bool input_ended = false;
+    bool input_failed = false;  // ended by an error, not in order
+    bool send_shut = false;     // its sending was shut down (half-close)
     bool closed_seen = false;  // kClosed came: read without waiting
     bool send_failed = false;
     bool reading = true;   // read interest as last told the socket
@@ -97,6 +102,9 @@ class RelayLink {
   void write(Side& to, std::string_view bytes);
   void flush(Side& s);
   void failSend(Side& s, const IoResult& result);
+  // A client that ended its sending in order: once its text has reached
+  // the game, the game reads end of stream too.
+  void passOnHalfClose();
 
   Side client_;
   Side server_;

@@ -49,6 +49,10 @@ class StreamSocket {
   // can take more. Never raises SIGPIPE.
   virtual IoResult send(const char* data, std::size_t size) = 0;
 
+  // Ends sending: the peer reads end of stream once what was sent has
+  // arrived, while this side can still receive (a half-close).
+  virtual void shutdownSend() = 0;
+
   // What the relay wants to hear about. A readiness-polling driver (poll,
   // select) watches only these; a driver that reports transitions
   // (WSAAsyncSelect) may ignore both calls, because the relay tolerates

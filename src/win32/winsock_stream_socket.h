@@ -24,6 +24,7 @@ class WinsockStreamSocket : public StreamSocket {
   bool startEvents(SocketRole role, std::string* cause) override;
   IoResult receive(char* buffer, std::size_t capacity) override;
   IoResult send(const char* data, std::size_t size) override;
+  void shutdownSend() override { shutdown(socket_, SD_SEND); }
   void setReadInterest(bool) override {}
   void setWriteInterest(bool) override {}
 

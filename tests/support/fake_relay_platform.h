@@ -47,6 +47,7 @@ struct FakeConnection {
   // How many more bytes send() takes before it would block.
   std::size_t send_window = static_cast<std::size_t>(-1);
   std::optional<int> send_error;
+  bool send_shut = false;  // shutdownSend() was called
   bool register_fails = false;
   // Observed. `closed` may be set on the connection thread (a client that
   // the procedure drops).
@@ -67,6 +68,7 @@ class FakeStreamSocket : public StreamSocket {
   bool startEvents(SocketRole role, std::string* cause) override;
   IoResult receive(char* buffer, std::size_t capacity) override;
   IoResult send(const char* data, std::size_t size) override;
+  void shutdownSend() override { c_->send_shut = true; }
   void setReadInterest(bool wanted) override { c_->read_interest = wanted; }
   void setWriteInterest(bool wanted) override { c_->write_interest = wanted; }
 
