@@ -75,7 +75,7 @@ class RelayLink {
     bool input_ended = false;
     bool input_failed = false;  // ended by an error, not in order
     bool send_shut = false;     // its sending was shut down (half-close)
-    bool closed_seen = false;  // kClosed came: read without waiting
+    bool closed_seen = false;   // kClosed came: read without waiting
     bool send_failed = false;
     bool reading = true;   // read interest as last told the socket
     bool writing = false;  // write interest as last told the socket

@@ -127,6 +127,9 @@ class FakeGame:
             self.handler(conn)
         except OSError:
             pass
+        # Like a real game, which closes a connection whose input has ended.
+        if conn.closed_by_peer:
+            conn.close()
 
     def connection(self, index, timeout=10.0):
         """The index-th connection, waiting for it; None on timeout."""

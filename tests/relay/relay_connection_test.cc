@@ -268,8 +268,7 @@ TEST(RelayLinkState, ListenerServesClientAfterClientWithoutReopening) {
     RelayHarness::Link link =
         h.connect("127.0.0.1:" + std::to_string(50000 + i));
     ASSERT_TRUE(link.client && link.game) << "client " << i;
-    link.client->end_of_stream = true;
-    h.clientEvent(link, SocketEvent::kReadable);
+    h.endLink(link);
     ASSERT_FALSE(h.relay->connected());
   }
   EXPECT_EQ(h.network.listenerCount(), 1u);
@@ -294,8 +293,7 @@ TEST(RelayLinkState, SecondClientIsToldToWaitAndServedWhenTheFirstLeaves) {
   EXPECT_EQ(third->sent, wait);
   EXPECT_EQ(h.network.gameCount(), 1u) << "no game for a waiting client";
 
-  first.client->end_of_stream = true;  // the first leaves: the second's turn
-  h.clientEvent(first, SocketEvent::kReadable);
+  h.endLink(first);  // the first leaves: the second's turn
   ASSERT_TRUE(h.threads.pumpUntil(
       [&] { return h.relay->clientSocketId() == second->id; }));
   EXPECT_EQ(h.network.gameCount(), 2u);

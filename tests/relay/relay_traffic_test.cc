@@ -95,6 +95,32 @@ TEST_F(RelayTrafficTest, LinesSharingAPacketAreEachAnsweredOrForwarded) {
   EXPECT_EQ(link.game->sent, said);
 }
 
+TEST_F(RelayTrafficTest, HalfCloseDeliversTheGamesLastAnswer) {
+  h.clientSends(link, "quit\r\n");
+  link.client->end_of_stream = true;  // the client ends its sending only
+  h.clientEvent(link, SocketEvent::kReadable);
+  EXPECT_EQ(link.game->sent, "quit\r\n");
+  EXPECT_TRUE(link.game->send_shut) << "the end is passed on to the game";
+  EXPECT_TRUE(h.relay->connected());
+  h.gameSends(link, "Goodbye.\r\n");
+  EXPECT_EQ(link.client->sent, "Goodbye.\r\n");
+  link.game->end_of_stream = true;
+  h.gameEvent(link, SocketEvent::kReadable);
+  EXPECT_FALSE(h.relay->connected());
+  EXPECT_EQ(h.ui.count(RelayNote::kLinkClosed), 1);
+  for (const auto& [kind, detail] : h.ui.notes())
+    if (kind == RelayNote::kLinkClosed) EXPECT_EQ(detail, "client closed");
+}
+
+TEST_F(RelayTrafficTest, AGameThatClosesEndsTheLinkAtOnce) {
+  h.gameSends(link, "Bye.\r\n");
+  link.game->end_of_stream = true;
+  h.gameEvent(link, SocketEvent::kReadable);
+  EXPECT_FALSE(h.relay->connected());
+  EXPECT_FALSE(link.client->send_shut);
+  EXPECT_TRUE(link.client->closed);
+}
+
 TEST_F(RelayTrafficTest, HeldLineReachesTheGameWhenTheClientCloses) {
   h.clientSends(link, "item unfini");
   EXPECT_EQ(link.game->sent, "");
@@ -208,8 +234,7 @@ TEST_F(RelayTrafficTest, FailedSendEndsTheLink) {
 }
 
 TEST_F(RelayTrafficTest, EventsOfAClosedLinkAreDropped) {
-  link.client->end_of_stream = true;
-  h.clientEvent(link, SocketEvent::kReadable);
+  h.endLink(link);
   ASSERT_FALSE(h.relay->connected());
   RelayHarness::Link next = h.connect("127.0.0.1:50001");
   ASSERT_TRUE(next.client && next.game);
@@ -229,8 +254,7 @@ TEST_F(RelayTrafficTest, UnfinishedLineCarriesIntoTheNextLink) {
   h.clientSends(link, kDoSga);
   h.clientSends(link, "i");
   h.clientSends(link, "t");
-  link.client->end_of_stream = true;
-  h.clientEvent(link, SocketEvent::kReadable);
+  h.endLink(link);
   RelayHarness::Link next = h.connect("127.0.0.1:50001");
   ASSERT_TRUE(next.client);
   h.clientSends(next, kDoSga);

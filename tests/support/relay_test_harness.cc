@@ -52,6 +52,13 @@ void RelayHarness::clientEvent(const Link& link, SocketEvent event) {
   relay->onClientSocketEvent(link.client->id, event);
 }
 
+void RelayHarness::endLink(const Link& link) {
+  link.client->end_of_stream = true;
+  clientEvent(link, SocketEvent::kReadable);
+  link.game->end_of_stream = true;
+  gameEvent(link, SocketEvent::kReadable);
+}
+
 void RelayHarness::gameEvent(const Link& link, SocketEvent event) {
   relay->onServerSocketEvent(link.game->id, event);
 }

@@ -37,6 +37,8 @@ class RelayHarness {
   void gameSends(const Link& link, std::string chunk);
   void clientEvent(const Link& link, SocketEvent event);
   void gameEvent(const Link& link, SocketEvent event);
+  // The client leaves in order, and the game, told so, closes too.
+  void endLink(const Link& link);
 
   FakeNetwork network;
   FakeRelayUi ui;
