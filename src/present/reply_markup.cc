@@ -38,6 +38,23 @@ void appendData(std::string* out, std::string_view text, bool mxp) {
   }
 }
 
+void appendSendLink(std::string* out,
+                    std::initializer_list<std::string_view> commands,
+                    std::string_view hints, std::string_view text) {
+  *out += "<send \"";
+  bool first = true;
+  for (std::string_view command : commands) {
+    if (!first) *out += '|';
+    first = false;
+    appendData(out, command, true);
+  }
+  *out += "\" \"";
+  *out += hints;
+  *out += "\">";
+  appendData(out, text, true);
+  *out += "</send>";
+}
+
 namespace {
 
 // Turns &amp; &lt; &gt; &quot; back into their characters; any other '&'

@@ -1,8 +1,12 @@
-// The shared vocabulary of replies: MXP pieces, the list-separator trim
-// and the clipboard form of a reply.
+// The present floor writes what the player reads: the item summary line,
+// the detailed item view, the lists of replies, and this shared vocabulary
+// of replies (MXP pieces and links, the escaping of data, the clipboard form
+// of a reply). Builds on db (rows and their columns) and util; reads no
+// setting and runs no statement.
 #ifndef DIDEDUDU_PRESENT_REPLY_MARKUP_H_
 #define DIDEDUDU_PRESENT_REPLY_MARKUP_H_
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -36,10 +40,30 @@ std::string escapeMxp(std::string_view text);
 // Appends escapeMxp(text) to *out when `mxp`, else `text` as it is.
 void appendData(std::string* out, std::string_view text, bool mxp);
 
+// Appends the pieces of a reply to *reply: data escaped in MXP mode (as
+// appendData), the program's own words as they are.
+struct ReplyWriter {
+  std::string* reply;
+  bool mxp;
+  void data(std::string_view text) const { appendData(reply, text, mxp); }
+  void text(std::string_view words) const { *reply += words; }
+};
+
+// Appends an MXP link, <send "COMMANDS" "HINTS">TEXT</send>. One command
+// makes a single link; several make a menu and are joined by '|', as must
+// be the tooltip and the one caption per command that `hints` then holds.
+// The commands and the text are data and go in escaped; the hints are the
+// program's own literals and go in as they are.
+void appendSendLink(std::string* out,
+                    std::initializer_list<std::string_view> commands,
+                    std::string_view hints, std::string_view text);
+
 // The clipboard form of a reply: tags removed (a '<' opens a tag, the next
-// '>' closes it; a '>' outside a tag, as in "=>", stays), the line mode
-// prefix dropped when the result starts with it and is longer than 4 bytes,
-// and the four entities of escapeMxp turned back into their characters.
+// '>' closes it; a '>' outside a tag, as in "=>", stays); then, when the
+// result starts with ESC and is longer than the line mode prefix, its first
+// four bytes dropped (whatever follows the ESC: only the prefix is expected
+// there); and the four entities of escapeMxp turned back into their
+// characters.
 std::string stripMarkup(std::string_view text);
 
 }  // namespace didedudu

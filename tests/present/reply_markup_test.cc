@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "present/separated_list.h"
+
 namespace didedudu {
 namespace {
 
@@ -50,6 +52,41 @@ TEST(EscapeMxpTest, EscapesTheFourCharactersAmpersandFirst) {
   EXPECT_EQ(escapeMxp("a \"b\" <c> &amp;"),
             "a &quot;b&quot; &lt;c&gt; &amp;amp;");
   EXPECT_EQ(stripMarkup(escapeMxp("a \"b\" <c> &amp;")), "a \"b\" <c> &amp;");
+}
+
+TEST(AppendSendLinkTest, SingleAndMenuLinks) {
+  std::string out = "x";
+  appendSendLink(&out, {"loads a \"q\" <b>"}, "also loads?", "a & b");
+  EXPECT_EQ(out,
+            "x<send \"loads a &quot;q&quot; &lt;b&gt;\" \"also loads?\">a "
+            "&amp; b</send>");
+  out.clear();
+  appendSendLink(&out, {"pops a", "details b"},
+                 "who loads?|who loads?|detailed view", "b");
+  EXPECT_EQ(out,
+            "<send \"pops a|details b\" \"who loads?|who loads?|detailed "
+            "view\">b</send>");
+}
+
+TEST(SeparatedListTest, SeparatorBetweenEntriesOnly) {
+  const struct {
+    const char* name;
+    std::vector<std::string> entries;
+    std::string out;
+  } cases[] = {
+      {"none leaves the header alone", {}, "2 items: "},
+      {"one", {"a"}, "2 items: a"},
+      {"several", {"a", "b", "c"}, "2 items: a, b, c"},
+      {"empty entries keep their place", {"", "b", ""}, "2 items: , b, "},
+  };
+  for (const auto& c : cases) {
+    std::string reply = "2 items: ";
+    SeparatedList list(&reply, ", ");
+    for (const std::string& entry : c.entries)
+      list.add([&] { reply += entry; });
+    list.finish();
+    EXPECT_EQ(reply, c.out) << c.name;
+  }
 }
 
 }  // namespace

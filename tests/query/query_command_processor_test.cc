@@ -167,6 +167,30 @@ TEST_F(QueryTest, ArgumentEscaping) {
   EXPECT_EQ(reply(), "No matches found");
 }
 
+// Counts arrive as text: read the way atoi would, saturated to 32 bits.
+TEST(ReadIntColumnTest, ReadsLikeAtoiWithoutOverflow) {
+  const struct {
+    const char* text;
+    int value;
+  } cases[] = {
+      {"42", 42},
+      {" \t\n+7x", 7},
+      {"-3", -3},
+      {"", 0},
+      {"x1", 0},
+      {"- 1", 0},
+      {"2147483647", 2147483647},
+      {"2147483648", 2147483647},
+      {"99999999999999999999", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"-99999999999999999999", -2147483647 - 1},
+  };
+  for (const auto& c : cases) {
+    const char* values[] = {c.text};
+    EXPECT_EQ(readIntColumn(RowView(1, values, nullptr)), c.value) << c.text;
+  }
+}
+
 TEST_F(QueryTest, QeqOrderingAndNumbers) {
   run("qeq where ac > 1 order by ac desc\n");
   EXPECT_EQ(reply(), "2 items: yeti skin robe thick, yeti fur boots\n");
