@@ -23,7 +23,7 @@ inline constexpr std::string_view kTeal = "<color teal>";
 inline constexpr std::string_view kAqua = "<color aqua>";
 inline constexpr std::string_view kEndColor = "</color>";
 inline constexpr std::string_view kQueryError = "Query error: ";
-inline constexpr std::string_view kNoMatchesFound = "No matches found";
+inline constexpr std::string_view kNoMatchesFound = "No matches found\n";
 inline constexpr std::string_view kNoMatches = "no matches\n";
 
 // Removes the last character of *reply when it equals `c`; otherwise

@@ -4,6 +4,7 @@
 #include "present/item_summary_line.h"
 #include "present/reply_markup.h"
 #include "present/separated_list.h"
+#include "query/player_sql.h"
 #include "util/ascii_text.h"
 
 namespace didedudu {
@@ -19,6 +20,17 @@ std::string queryError(std::string_view message) {
   reply += message;
   reply += '\n';
   return reply;
+}
+
+// Counts the rows that the qeq statement yields, whatever its tail does
+// (limits, offsets, grouping, unions). A tail that would break out of the
+// subquery is counted as written instead: it is then no single valid
+// statement, and the read-only guard refuses it with the database's own
+// message.
+std::string qeqCount(std::string_view tail) {
+  const std::optional<std::string> subquery = playerSubquery(tail);
+  if (!subquery) return std::string(kSelectCountFromEq) + std::string(tail);
+  return "select count(*) from " + *subquery;
 }
 
 // The condition of item and details: a substring of the name.
@@ -123,9 +135,10 @@ void QueryCommandProcessor::answerEqQuery(Command command,
   const bool qeq = command == Command::kQeq;
   // The player's own SQL for qeq, run only if it just reads.
   const std::string condition = qeq ? std::string(tail) : nameCondition(tail);
+  const std::string count_sql =
+      qeq ? qeqCount(tail) : std::string(kSelectCountFromEq) + condition;
   int count = 0;
-  if (!countOrReport(std::string(kSelectCountFromEq) + condition, qeq, &count))
-    return;
+  if (!countOrReport(count_sql, qeq, &count)) return;
   const std::string select = std::string(kSelectAllFromEq) + condition;
   if (count == 0) {
     send(kNoMatchesFound);
