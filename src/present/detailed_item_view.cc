@@ -188,8 +188,8 @@ void writeCharges(const ReplyWriter& block, const RowView& row) {
 
 }  // namespace
 
-void writeDetailedItemView(std::string* reply, const RowView& row) {
-  const ReplyWriter block{reply, /*mxp=*/false};
+void writeDetailedItemView(std::string* reply, const RowView& row, bool mxp) {
+  const ReplyWriter block{reply, mxp};
   writeHeading(block, row);
   writeSpellsAndDice(block, row);
   writeCharges(block, row);

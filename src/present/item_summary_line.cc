@@ -62,12 +62,12 @@ void writeName(const ReplyWriter& line, std::string_view name,
   if (!style.long_name.empty()) {
     // A menu link: "who loads?" runs the pops query for the long name,
     // "detailed view" the details query for the item name.
-    line.text(kLineModePrefix);
     const std::string pops =
         std::string(style.pops_word) + ' ' + std::string(style.long_name);
     const std::string details =
         std::string(style.details_word) + ' ' + std::string(name);
-    appendSendLink(line.reply, {pops, details}, kLinkHints, name);
+    appendSendLink(line.reply, {pops, details}, kLinkHints, name,
+                   LinkPrefix::kLineMode);
   } else {
     line.data(name);
   }

@@ -74,7 +74,7 @@ void QueryCommandProcessor::answerPopItems(const std::string& rows, int count) {
   select(rows, false, [&](const RowView& row) {
     list.add([&] { writePopItemEntry(&reply, row.value(1), words); });
   });
-  list.finish();
+  list.finish(count);
   closeMatchesList(&reply, words.mxp);
   deliver(reply);
 }
@@ -105,7 +105,7 @@ void QueryCommandProcessor::answerMobs(const std::string& condition,
   select("select distinct who " + condition, false, [&](const RowView& row) {
     list.add([&] { writeMobEntry(&reply, row.value(0), words); });
   });
-  list.finish();
+  list.finish(count);
   closeMatchesList(&reply, words.mxp);
   deliver(reply);
 }
@@ -119,9 +119,11 @@ void QueryCommandProcessor::answerCreatureItems(const std::string& condition) {
   SeparatedList list(&items, kEntrySeparator);
   select("select who,what " + condition, false, [&](const RowView& row) {
     creature.assign(row.value(0));
-    const std::string_view what = row.value(1);
-    const std::string name = namemapLookup("shortname", "longname", what);
-    list.add([&] { writeLoadedItemEntry(&items, what, name, words); });
+    list.add([&] {
+      const std::string_view what = row.value(1);
+      const std::string name = namemapLookup("shortname", "longname", what);
+      writeLoadedItemEntry(&items, what, name, words);
+    });
   });
   list.finish();
   closeLoadedItems(&items, words.mxp);

@@ -15,22 +15,13 @@ constexpr std::string_view kSelectAllFromEq = "select * from eq ";
 constexpr std::string_view kNameLikeOpen = "where name like '%";
 constexpr std::string_view kLikeClose = "%'";
 
-std::string queryError(std::string_view message) {
+// The database's message may quote the player's SQL: written as data, it
+// can bring no control byte or markup along.
+std::string queryError(std::string_view message, bool mxp) {
   std::string reply(kQueryError);
-  reply += message;
+  appendData(&reply, message, mxp);
   reply += '\n';
   return reply;
-}
-
-// Counts the rows that the qeq statement yields, whatever its tail does
-// (limits, offsets, grouping, unions). A tail that would break out of the
-// subquery is counted as written instead: it is then no single valid
-// statement, and the read-only guard refuses it with the database's own
-// message.
-std::string qeqCount(std::string_view tail) {
-  const std::optional<std::string> subquery = playerSubquery(tail);
-  if (!subquery) return std::string(kSelectCountFromEq) + std::string(tail);
-  return "select count(*) from " + *subquery;
 }
 
 // The condition of item and details: a substring of the name.
@@ -39,6 +30,36 @@ std::string nameCondition(std::string_view tail) {
   condition += escapeArgument(tail);
   condition += kLikeClose;
   return condition;
+}
+
+// The statements of one eq query.
+struct EqStatements {
+  std::string count;  // counts the rows
+  std::string rows;   // every row, for the one item
+  std::string list;   // the rows that a list shows at most
+};
+
+EqStatements eqStatements(bool qeq, std::string_view tail) {
+  const std::string limit = " limit " + std::to_string(kMaxListEntries);
+  if (!qeq) {
+    const std::string condition = nameCondition(tail);
+    return {std::string(kSelectCountFromEq) + condition,
+            std::string(kSelectAllFromEq) + condition,
+            std::string(kSelectAllFromEq) + condition + limit};
+  }
+  // The player's own SQL, run only if it just reads. Its rows are counted
+  // and capped over the statement as a subquery, so that limits, offsets,
+  // grouping and unions count what is listed.
+  std::string rows = std::string(kSelectAllFromEq) + std::string(tail);
+  const std::optional<std::string> subquery = playerSubquery(tail);
+  if (!subquery) {
+    // A tail that would break out of the subquery is run as written: it is
+    // then no single valid statement, and the read-only guard refuses it
+    // with the database's own message.
+    return {std::string(kSelectCountFromEq) + std::string(tail), rows, rows};
+  }
+  return {"select count(*) from " + *subquery, rows,
+          "select * from " + *subquery + limit};
 }
 
 }  // namespace
@@ -89,7 +110,7 @@ bool QueryCommandProcessor::countOrReport(const std::string& sql,
   };
   bool ok = player_sql ? db_.executeReadOnly(sql, read, &error)
                        : db_.execute(sql, read, &error);
-  if (!ok) send(queryError(error));
+  if (!ok) send(queryError(error, settings_.mxp));
   return ok;
 }
 
@@ -124,28 +145,31 @@ ReplyWords QueryCommandProcessor::words() const {
   return words;
 }
 
+void QueryCommandProcessor::copy(const std::string& reply) {
+  // A plain reply holds no markup, and stripping it would cut data that
+  // holds a '<' (a damage of "1D<4" would lose "<4 ...>").
+  copyToClipboard(clipboard_, settings_.use_clipboard,
+                  settings_.mxp ? stripMarkup(reply) : reply);
+}
+
 void QueryCommandProcessor::deliver(const std::string& reply,
                                     const std::string& clip) {
-  copyToClipboard(clipboard_, settings_.use_clipboard, stripMarkup(clip));
+  copy(clip);
   send(reply);
 }
 
 void QueryCommandProcessor::answerEqQuery(Command command,
                                           std::string_view tail) {
   const bool qeq = command == Command::kQeq;
-  // The player's own SQL for qeq, run only if it just reads.
-  const std::string condition = qeq ? std::string(tail) : nameCondition(tail);
-  const std::string count_sql =
-      qeq ? qeqCount(tail) : std::string(kSelectCountFromEq) + condition;
+  const EqStatements statements = eqStatements(qeq, tail);
   int count = 0;
-  if (!countOrReport(count_sql, qeq, &count)) return;
-  const std::string select = std::string(kSelectAllFromEq) + condition;
+  if (!countOrReport(statements.count, qeq, &count)) return;
   if (count == 0) {
     send(kNoMatchesFound);
   } else if (count == 1) {
-    answerOneItem(select, qeq, command == Command::kDetails);
+    answerOneItem(statements.rows, qeq, command == Command::kDetails);
   } else {
-    answerItemList(select, qeq, count);
+    answerItemList(statements.list, qeq, count);
   }
 }
 
@@ -170,10 +194,11 @@ void QueryCommandProcessor::answerOneItem(const std::string& select,
     deliver(summary);
     return;
   }
-  copyToClipboard(clipboard_, settings_.use_clipboard, stripMarkup(summary));
+  copy(summary);
   std::string view;
-  this->select(select, player_sql,
-               [&](const RowView& row) { writeDetailedItemView(&view, row); });
+  this->select(select, player_sql, [&](const RowView& row) {
+    writeDetailedItemView(&view, row, mxp);
+  });
   send(view);
 }
 
@@ -187,7 +212,7 @@ void QueryCommandProcessor::answerItemList(const std::string& select,
   this->select(select, player_sql, [&](const RowView& row) {
     list.add([&] { writeItemEntry(&reply, row.value(0), words); });
   });
-  list.finish();
+  list.finish(count);
   reply += '\n';
   deliver(reply);
 }

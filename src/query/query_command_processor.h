@@ -65,6 +65,8 @@ class QueryCommandProcessor {
                             std::string_view key_column, std::string_view key);
   // The mode and command words of the reply being written.
   ReplyWords words() const;
+  // Puts the plain form of `reply` on the clipboard.
+  void copy(const std::string& reply);
   // Clipboard copy of `clip`'s plain form, then the send of `reply`.
   void deliver(const std::string& reply) { deliver(reply, reply); }
   void deliver(const std::string& reply, const std::string& clip);

@@ -167,10 +167,9 @@ void writeLoadedItemEntry(std::string* items, std::string_view what,
     appendData(items, what, words.mxp);
     return;
   }
-  *items += kLineModePrefix;
   const std::string command = std::string(words.qeq) + " where name = '" +
                               doubleApostrophes(name) + "'";
-  appendSendLink(items, {command}, "item details", what);
+  appendSendLink(items, {command}, "item details", what, LinkPrefix::kLineMode);
 }
 
 void closeLoadedItems(std::string* items, bool mxp) {

@@ -20,8 +20,10 @@ struct ReplyWords {
   std::string_view loads;
 };
 
-// Every function below appends to *reply; data (names, descriptions,
-// creatures) is MXP-escaped in MXP mode.
+// Every function below appends to *reply and writes data (names,
+// descriptions, creatures) through appendData: without control bytes, cut
+// when long, escaped in MXP mode. A link whose command would hold a '|' is
+// left out and its text written alone (appendSendLink).
 
 // The item list of item, details and qeq: "N items: " and one entry per
 // item, separated by itemSeparator (the list adds it).

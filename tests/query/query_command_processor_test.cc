@@ -158,8 +158,11 @@ TEST_F(QueryTest, NoMatchAndErrors) {
       run(input);
       EXPECT_EQ(reply(), "No matches found\n") << input << " mxp " << mxp;
     }
+    // The database's message quotes the player's SQL: escaped in MXP mode.
     run("qeq nonsense here\n");
-    EXPECT_EQ(reply(), "Query error: near \"here\": syntax error\n");
+    EXPECT_EQ(reply(),
+              mxp ? "Query error: near &quot;here&quot;: syntax error\n"
+                  : "Query error: near \"here\": syntax error\n");
   }
   EXPECT_TRUE(clipboard_.copies.empty());
 }
