@@ -3,7 +3,9 @@
 // rest is the text. Besides the sanitizers it checks the contract that the
 // relay relies on: a query is answered with exactly one reply and nothing
 // is forwarded; anything else is forwarded unchanged with no reply; and no
-// input can change the database.
+// input can change the database. It also checks what the player's client
+// receives: no reply reaches 64 KiB, and no control byte but line feeds and
+// the program's own line mode prefix, although the data holds some.
 #include <sqlite3.h>
 
 #include <cstddef>
@@ -89,18 +91,29 @@ std::string smallDataFile() {
                 {kEqKind, "'potion'"},
                 {kEqHp, "115"},
                 {kEqMana, "-50"}}),
+      // Data written to plant markup: tags, a secure-mode switch, bars.
+      eqRecord({{kEqName, "'zzevil <send href=\"quit\">CLICK</send>'"},
+                {kEqAffects, "'Sneak <send \"quit\">X</send>'"}}),
+      eqRecord({{kEqName, "'zzesc \x1b[1z<send \"quit\">X</send>\x1b[7z'"},
+                {kEqKind, "'potion'"},
+                {kEqSpells, "'a\x1b\x07b, c'"}}),
+      eqRecord({{kEqName, "'zzpipe a|quit|b'"}, {kEqSpells, "'x|y'"}}),
       "NAMEMAP",
       "'a battle band', 'a band of battle'",
       "'a''dam adam bracelet', 'an a''dam bracelet'",
       "'a <b>bold</b> & \"quoted\" sword', 'a <bold> sword'",
       "'a yeti fur wand', 'a wand'",
       "'a staff of yeti bone', 'a wand'",
+      "'zzpipe a|quit|b', 'a zz|say pwned|x'",
+      "'zzesc \x1b[1z<send \"quit\">X</send>\x1b[7z', 'esc \x1b[1zthing'",
       "POPS",
       "'a balrog demon', 'a band of battle'",
       "'a balrog demon', 'a wand'",
       "'the yeti', 'a wand'",
       "'the yeti''s mother', 'an a''dam bracelet'",
       "'a <b> creature', 'a <bold> sword'",
+      "'a zz|quit|keeper', 'a zz|say pwned|x'",
+      "'a zz \x1b[1z<send>keeper</send>', 'esc \x1b[1zthing'",
       "END",
   };
   std::string data;
@@ -108,11 +121,24 @@ std::string smallDataFile() {
   return data;
 }
 
+// True when `reply` holds a control byte other than a line feed, or ESC
+// other than as the line mode prefix.
+bool holdsStrayControl(std::string_view reply) {
+  for (size_t i = 0; i < reply.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(reply[i]);
+    if (c == '\x1b' && reply.substr(i, 4) == "\x1b[1z") continue;
+    if ((c < 0x20 && c != '\n') || c == 0x7f) return true;
+  }
+  return false;
+}
+
 class CountingSink : public ReplySink {
  public:
   void sendToClient(std::string_view reply) override {
     ++replies;
     bytes += reply.size();
+    check(reply.size() < 64 * 1024);
+    check(!holdsStrayControl(reply));
   }
   size_t replies = 0;
   size_t bytes = 0;
@@ -139,7 +165,7 @@ struct Fixture {
     check(db.open());
     std::string data = smallDataFile();
     LineRecordReader reader(data);
-    check(db.loadRecords(reader, nullptr).inserted == 18);
+    check(db.loadRecords(reader, nullptr).inserted == 25);
     // A player's runaway qeq is interrupted; keep that short here.
     db.setStatementTimeLimit(std::chrono::milliseconds(200));
     schema_objects = schemaObjects(db);

@@ -1,13 +1,12 @@
 #include "present/item_summary_line.h"
 
-#include <climits>
 #include <string>
 #include <string_view>
 
 #include "db/eq_columns.h"
 #include "db/schema.h"
-#include "util/ascii_text.h"
 #include "present/reply_markup.h"
+#include "util/ascii_text.h"
 
 namespace didedudu {
 namespace {
@@ -33,37 +32,7 @@ constexpr ClassEntry kClasses[] = {
     {"WARRIOR", "warrior"},
 };
 
-constexpr std::string_view kLinkOpen = "<send \"";
-constexpr std::string_view kLinkHints =
-    "\" \"who loads?|who loads?|detailed view\">";
-constexpr std::string_view kLinkClose = "</send>";
-
-bool isAsciiSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
-}
-
-// The value's leading integer the way atoi reads it (white space, optional
-// sign, digits; 0 without digits), saturated to the int range instead of
-// overflowing, since a user data file may hold any digits at all.
-int leadingInteger(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && isAsciiSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  // Magnitude, capped just past the largest representable one.
-  constexpr long long kCap = static_cast<long long>(INT_MAX) + 1;
-  long long magnitude = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    magnitude = magnitude * 10 + (text[i] - '0');
-    if (magnitude > kCap) magnitude = kCap;
-  }
-  if (negative) return static_cast<int>(-magnitude);  // -kCap is INT_MIN
-  return static_cast<int>(magnitude > INT_MAX ? INT_MAX : magnitude);
-}
+constexpr std::string_view kLinkHints = "who loads?|who loads?|detailed view";
 
 // True when one comma-separated entry of `anticlass` is `class_name`, case
 // aside. Whole entries only: "anti-paladin" does not bar the paladin, and a
@@ -81,61 +50,50 @@ bool barsClass(std::string_view anticlass, std::string_view class_name) {
   }
 }
 
-// A count or percentage that the line shows: not empty and not led by '0'.
-bool isShownNumber(std::string_view value) {
-  return !value.empty() && value.front() != '0';
-}
-
-void writeName(std::string* reply, std::string_view name,
+void writeName(const ReplyWriter& line, std::string_view name,
                const SummaryStyle& style) {
-  if (!style.mxp) {
-    *reply += name;
-    *reply += " - ";
+  if (!line.mxp) {
+    line.data(name);
+    line.text(" - ");
     return;
   }
-  *reply += kBoldItalic;
-  *reply += kMaroon;
+  line.text(kBoldItalic);
+  line.text(kMaroon);
   if (!style.long_name.empty()) {
     // A menu link: "who loads?" runs the pops query for the long name,
     // "detailed view" the details query for the item name.
-    *reply += kLineModePrefix;
-    *reply += kLinkOpen;
-    appendData(reply, style.pops_word, true);
-    *reply += ' ';
-    appendData(reply, style.long_name, true);
-    *reply += '|';
-    appendData(reply, style.details_word, true);
-    *reply += ' ';
-    appendData(reply, name, true);
-    *reply += kLinkHints;
-    appendData(reply, name, true);
-    *reply += kLinkClose;
+    const std::string pops =
+        std::string(style.pops_word) + ' ' + std::string(style.long_name);
+    const std::string details =
+        std::string(style.details_word) + ' ' + std::string(name);
+    appendSendLink(line.reply, {pops, details}, kLinkHints, name,
+                   LinkPrefix::kLineMode);
   } else {
-    appendData(reply, name, true);
+    line.data(name);
   }
-  *reply += kEndColor;
-  *reply += kTeal;
-  *reply += " - ";
+  line.text(kEndColor);
+  line.text(kTeal);
+  line.text(" - ");
 }
 
-void writeStatistics(std::string* reply, const RowView& row, bool mxp) {
+void writeStatistics(const ReplyWriter& line, const RowView& row) {
   for (const EqColumn column : kStatColumns) {
     const std::string_view value = row.value(column);
     if (value.empty() || value == "0") continue;
     const int number = leadingInteger(value);
-    if (number > 0) *reply += '+';
-    *reply += std::to_string(number);
+    if (number > 0) line.text("+");
+    line.text(std::to_string(number));
     // The label is the column's name; a row without names gets the
     // declared ones.
     std::string_view label = row.name(column);
     if (label.empty()) label = kEqColumnNames[column];
     if (label == "armor") label = "ac";
-    appendData(reply, label, mxp);
-    *reply += ' ';
+    line.data(label);
+    line.text(" ");
   }
 }
 
-void writeAffects(std::string* reply, std::string_view affects, bool mxp) {
+void writeAffects(const ReplyWriter& line, std::string_view affects) {
   if (equalsIgnoreAsciiCase(affects, "NONE")) return;
   std::string listed;
   for (char c : affects) {
@@ -145,9 +103,9 @@ void writeAffects(std::string* reply, std::string_view affects, bool mxp) {
       listed += c;
     }
   }
-  *reply += '+';
-  appendData(reply, listed, mxp);
-  *reply += ' ';
+  line.text("+");
+  line.data(listed);
+  line.text(" ");
 }
 
 void writeAlignments(std::string* reply, std::string_view antialignment) {
@@ -177,81 +135,80 @@ void writeClasses(std::string* reply, std::string_view anticlass) {
   dropTrailingChar(reply, ',');
 }
 
+// The tool, damage and armour-class pieces and the statistics, closed by a
+// single blank.
+void writeNumbers(const ReplyWriter& line, const RowView& row) {
+  if (row.value(kEqKind) == "tool") {  // exact: "TOOL" gets no tool piece
+    line.data(row.value(kEqPercCast));
+    line.text(" efficiency ");
+    line.data(row.value(kEqSpells));
+    line.text("'s tool, ");
+    line.data(row.value(kEqCharges));
+    line.text(" uses ");
+  }
+  const std::string_view damage = row.value(kEqDamage);
+  if (!damage.empty()) {
+    line.data(damage);
+    line.text(" ");
+  }
+  const std::string_view ac = row.value(kEqAc);
+  if (ac != "0") {
+    line.data(ac);
+    line.text("acap ");
+  }
+  writeStatistics(line, row);
+  // Up to three blanks left by the pieces so far become one.
+  for (int i = 0; i < 3; ++i) dropTrailingChar(line.reply, ' ');
+  line.text(" ");
+}
+
+// The affects and the spell pieces of potions and scrolls, projectiles,
+// attack spells and charged items.
+void writeMagic(const ReplyWriter& line, const RowView& row) {
+  writeAffects(line, row.value(kEqAffects));
+  const std::string_view kind = row.value(kEqKind);
+  const std::string_view spells = row.value(kEqSpells);
+  if (equalsIgnoreAsciiCase(kind, "potion") ||
+      equalsIgnoreAsciiCase(kind, "scroll")) {
+    line.data(spells);
+    line.text(" ");
+  }
+  if (spells.empty()) return;  // the pieces below all name the spells
+  if (equalsIgnoreAsciiCase(row.value(kEqWear), "projectile")) {
+    line.text("+");
+    line.data(spells);
+    line.text(" ");
+  }
+  if (equalsIgnoreAsciiCase(kind, "tool")) return;
+  const std::string_view perc_cast = row.value(kEqPercCast);
+  if (isPresentValue(perc_cast)) {
+    line.text("+");
+    line.data(spells);
+    line.text("@");
+    line.data(perc_cast);
+    line.text("% ");
+  }
+  const std::string_view charges = row.value(kEqCharges);
+  if (isPresentValue(charges)) {
+    line.text("+");
+    line.data(charges);
+    line.text(" charges of ");
+    line.data(spells);
+    line.text(" ");
+  }
+}
+
 }  // namespace
 
 void writeItemSummaryLine(std::string* reply, const RowView& row,
                           const SummaryStyle& style) {
-  const bool mxp = style.mxp;
-  const std::string_view kind = row.value(kEqKind);
-  const std::string_view spells = row.value(kEqSpells);
-  const std::string_view charges = row.value(kEqCharges);
-  const std::string_view perc_cast = row.value(kEqPercCast);
-  const bool is_tool_any_case = equalsIgnoreAsciiCase(kind, "tool");
-
-  writeName(reply, row.value(kEqName), style);
-
-  if (kind == "tool") {
-    appendData(reply, perc_cast, mxp);
-    *reply += " efficiency ";
-    appendData(reply, spells, mxp);
-    *reply += "'s tool, ";
-    appendData(reply, charges, mxp);
-    *reply += " uses ";
-  }
-
-  const std::string_view damage = row.value(kEqDamage);
-  if (!damage.empty()) {
-    appendData(reply, damage, mxp);
-    *reply += ' ';
-  }
-
-  const std::string_view ac = row.value(kEqAc);
-  if (ac != "0") {
-    appendData(reply, ac, mxp);
-    *reply += "acap ";
-  }
-
-  writeStatistics(reply, row, mxp);
-
-  // Up to three blanks left by the pieces so far become one.
-  for (int i = 0; i < 3; ++i) dropTrailingChar(reply, ' ');
-  *reply += ' ';
-
-  writeAffects(reply, row.value(kEqAffects), mxp);
-
-  if (equalsIgnoreAsciiCase(kind, "potion") ||
-      equalsIgnoreAsciiCase(kind, "scroll")) {
-    appendData(reply, spells, mxp);
-    *reply += ' ';
-  }
-
-  if (equalsIgnoreAsciiCase(row.value(kEqWear), "projectile") &&
-      !spells.empty()) {
-    *reply += '+';
-    appendData(reply, spells, mxp);
-    *reply += ' ';
-  }
-
-  if (!spells.empty() && isShownNumber(perc_cast) && !is_tool_any_case) {
-    *reply += '+';
-    appendData(reply, spells, mxp);
-    *reply += '@';
-    appendData(reply, perc_cast, mxp);
-    *reply += "% ";
-  }
-
-  if (!spells.empty() && isShownNumber(charges) && !is_tool_any_case) {
-    *reply += '+';
-    appendData(reply, charges, mxp);
-    *reply += " charges of ";
-    appendData(reply, spells, mxp);
-    *reply += ' ';
-  }
-
+  const ReplyWriter line{reply, style.mxp};
+  writeName(line, row.value(kEqName), style);
+  writeNumbers(line, row);
+  writeMagic(line, row);
   writeAlignments(reply, row.value(kEqAntialignment));
   writeClasses(reply, row.value(kEqAnticlass));
-
-  if (mxp) {
+  if (style.mxp) {
     *reply += kEndColor;
     *reply += kEndBoldItalic;
   }

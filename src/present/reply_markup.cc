@@ -6,36 +6,80 @@ void dropTrailingChar(std::string* reply, char c) {
   if (!reply->empty() && reply->back() == c) reply->pop_back();
 }
 
+namespace {
+
+// The entity that stands for `c` in MXP text, or empty when `c` needs none.
+std::string_view entityFor(char c) {
+  switch (c) {
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '"':
+      return "&quot;";
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
 std::string escapeMxp(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
+    const std::string_view entity = entityFor(c);
+    if (entity.empty()) {
+      out += c;
+    } else {
+      out += entity;
     }
   }
   return out;
 }
 
 void appendData(std::string* out, std::string_view text, bool mxp) {
-  if (mxp) {
-    *out += escapeMxp(text);
-  } else {
-    *out += text;
+  size_t room = kMaxDataBytes;
+  for (char c : text) {
+    if (isControlByte(c)) continue;
+    const std::string_view entity = mxp ? entityFor(c) : std::string_view();
+    const size_t size = entity.empty() ? 1 : entity.size();
+    if (size > room) break;
+    room -= size;
+    if (entity.empty()) {
+      *out += c;
+    } else {
+      *out += entity;
+    }
   }
+}
+
+bool appendSendLink(std::string* out,
+                    std::initializer_list<std::string_view> commands,
+                    std::string_view hints, std::string_view text,
+                    LinkPrefix prefix) {
+  for (std::string_view command : commands) {
+    if (command.find('|') != std::string_view::npos) {
+      appendData(out, text, true);
+      return false;
+    }
+  }
+  if (prefix == LinkPrefix::kLineMode) *out += kLineModePrefix;
+  *out += "<send \"";
+  bool first = true;
+  for (std::string_view command : commands) {
+    if (!first) *out += '|';
+    first = false;
+    appendData(out, command, true);
+  }
+  *out += "\" \"";
+  *out += hints;
+  *out += "\">";
+  appendData(out, text, true);
+  *out += "</send>";
+  return true;
 }
 
 namespace {

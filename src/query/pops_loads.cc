@@ -1,7 +1,11 @@
 // The pops and loads queries: which creatures carry an item, and what a
-// creature carries, answered from the pops table.
+// creature carries, answered from the pops table. Each answer counts first,
+// then fetches the rows of the shape that the count calls for; the layouts
+// are in reply_layouts.cc.
 #include <string>
 
+#include "present/reply_markup.h"
+#include "present/separated_list.h"
 #include "query/query_command_processor.h"
 
 namespace didedudu {
@@ -15,11 +19,6 @@ std::string loadsCondition(std::string_view tail) {
   return "from pops where who like '%" + escapeArgument(tail) + "%'";
 }
 
-void trimSeparator(std::string* reply) {
-  dropTrailingChar(reply, ' ');
-  dropTrailingChar(reply, ',');
-}
-
 }  // namespace
 
 void QueryCommandProcessor::answerPops(std::string_view tail) {
@@ -30,115 +29,53 @@ void QueryCommandProcessor::answerPops(std::string_view tail) {
     send(kNoMatches);
     return;
   }
-  const bool mxp = settings_.mxp;
-  const std::string select = "select * " + condition;
-  std::string reply;
-
+  const std::string rows = "select * " + condition;
   if (count == 1) {
-    db_.execute(
-        select,
-        [&](const RowView& row) {
-          std::string_view who = row.value(0), what = row.value(1);
-          if (!mxp) {
-            reply.append(who).append(" => ").append(what).append("\n");
-            return;
-          }
-          reply += kLineModePrefix;
-          reply += kBoldItalic;
-          reply += "<color teal><send \"";
-          data(&reply, settings_.loads_command);
-          reply += ' ';
-          data(&reply, who);
-          reply += "\" \"also loads?\">";
-          data(&reply, who);
-          reply += "</send> </color><color maroon>=></color><color teal> ";
-          data(&reply, what);
-          reply += kEndColor;
-          reply += kEndBoldItalic;
-          reply += '\n';
-        },
-        nullptr);
+    std::string reply;
+    select(rows, false, [&](const RowView& row) {
+      writePopLine(&reply, row.value(0), row.value(1), words());
+    });
     deliver(reply);
     return;
   }
-
   int items = 0;
-  db_.execute(
-      "SELECT count(what) FROM (SELECT DISTINCT what " + condition + ")",
-      [&](const RowView& row) { items = readIntColumn(row); }, nullptr);
-
+  select("SELECT count(what) FROM (SELECT DISTINCT what " + condition + ")",
+         false, [&](const RowView& row) { items = readIntColumn(row); });
   if (items == 1) {
-    // One item, several creatures: the creatures, then the item once.
-    std::string item;
-    if (mxp) {
-      reply += kLineModePrefix;
-      reply += kBoldItalic;
-      reply += kTeal;
-    }
-    db_.execute(
-        select,
-        [&](const RowView& row) {
-          std::string_view who = row.value(0);
-          item.assign(row.value(1));
-          if (mxp) {
-            reply += "<send \"";
-            data(&reply, settings_.loads_command);
-            reply += ' ';
-            data(&reply, who);
-            reply += "\" \"also loads?\">";
-            data(&reply, who);
-            reply += "</send>, ";
-          } else {
-            reply.append(who).append(", ");
-          }
-        },
-        nullptr);
-    trimSeparator(&reply);
-    if (mxp) {
-      reply += "</color><color maroon> =></color><color teal> ";
-      data(&reply, item);
-      reply += kEndColor;
-      reply += kEndBoldItalic;
-    } else {
-      reply += "=> ";
-      reply += item;
-    }
-    reply += '\n';
-    deliver(reply);
-    return;
-  }
-
-  // Several items: one entry per row.
-  if (mxp) {
-    reply += kLineModePrefix;
-    reply += kBoldItalic;
-    reply += kMaroon;
-    reply += std::to_string(count);
-    reply += " matches:</color> ";
+    answerLoaders(rows);
   } else {
-    reply += std::to_string(count);
-    reply += " matches: ";
+    answerPopItems(rows, count);
   }
-  db_.execute(
-      select,
-      [&](const RowView& row) {
-        std::string_view what = row.value(1);
-        if (mxp) {
-          reply += "<color teal><send \"";
-          data(&reply, settings_.pops_command);
-          reply += ' ';
-          data(&reply, what);
-          reply += "\" \"who loads?\">";
-          data(&reply, what);
-          reply += "</send></color>, ";
-        } else {
-          reply.append(what).append(", ");
-        }
-      },
-      nullptr);
-  trimSeparator(&reply);
-  if (mxp) reply += kEndBoldItalic;
-  reply += '\n';
+}
+
+// One item, several creatures: the creatures, then the item once.
+void QueryCommandProcessor::answerLoaders(const std::string& rows) {
+  const ReplyWords words = this->words();
+  std::string reply;
+  std::string item;
+  openLoaderList(&reply, words.mxp);
+  SeparatedList list(&reply, kEntrySeparator);
+  select(rows, false, [&](const RowView& row) {
+    item.assign(row.value(1));
+    list.add([&] { writeLoaderEntry(&reply, row.value(0), words); });
+  });
+  list.finish();
+  closeLoaderList(&reply, item, words.mxp);
+  deliver(reply);
+}
+
+// Several items: one entry per row, so an item that several creatures
+// carry is listed once for each.
+void QueryCommandProcessor::answerPopItems(const std::string& rows, int count) {
+  const ReplyWords words = this->words();
+  std::string reply;
+  writeMatchesHeader(&reply, count, words.mxp);
+  SeparatedList list(&reply, kEntrySeparator);
+  select(rows, false, [&](const RowView& row) {
+    list.add([&] { writePopItemEntry(&reply, row.value(1), words); });
+  });
+  list.finish(count);
+  closeMatchesList(&reply, words.mxp);
   deliver(reply);
 }
 
@@ -151,95 +88,48 @@ void QueryCommandProcessor::answerLoads(std::string_view tail) {
     return;
   if (count == 0) {
     send(kNoMatches);
-    return;
+  } else if (count == 1) {
+    answerCreatureItems(condition);
+  } else {
+    answerMobs(condition, count);
   }
-  const bool mxp = settings_.mxp;
+}
+
+// Several creatures: each a link to what it loads.
+void QueryCommandProcessor::answerMobs(const std::string& condition,
+                                       int count) {
+  const ReplyWords words = this->words();
   std::string reply;
+  writeMatchesHeader(&reply, count, words.mxp);
+  SeparatedList list(&reply, kEntrySeparator);
+  select("select distinct who " + condition, false, [&](const RowView& row) {
+    list.add([&] { writeMobEntry(&reply, row.value(0), words); });
+  });
+  list.finish(count);
+  closeMatchesList(&reply, words.mxp);
+  deliver(reply);
+}
 
-  if (count != 1) {
-    // Several creatures: each a link to what it loads.
-    if (mxp) {
-      reply += kLineModePrefix;
-      reply += kBoldItalic;
-      reply += kMaroon;
-      reply += std::to_string(count);
-      reply += " matches:</color> ";
-    } else {
-      reply += std::to_string(count);
-      reply += " matches: ";
-    }
-    db_.execute(
-        "select distinct who " + condition,
-        [&](const RowView& row) {
-          std::string_view who = row.value(0);
-          if (mxp) {
-            reply += "<color teal><send \"";
-            data(&reply, settings_.loads_command);
-            reply += ' ';
-            data(&reply, who);
-            reply += "\" \"who\">";
-            data(&reply, who);
-            reply += "</send></color>, ";
-          } else {
-            reply.append(who).append(", ");
-          }
-        },
-        nullptr);
-    trimSeparator(&reply);
-    if (mxp) reply += kEndBoldItalic;
-    reply += '\n';
-    deliver(reply);
-    return;
-  }
-
-  // One creature: its items, each linked to its database entry when the
-  // item's name is known.
+// One creature: its items, each linked to its database entry when the
+// item's name is known. The clipboard gets the item list alone.
+void QueryCommandProcessor::answerCreatureItems(const std::string& condition) {
+  const ReplyWords words = this->words();
   std::string creature;
   std::string items;
-  db_.execute(
-      "select who,what " + condition,
-      [&](const RowView& row) {
-        creature.assign(row.value(0));
-        std::string_view what = row.value(1);
-        std::string name;
-        db_.execute(
-            "select shortname from namemap where longname = " + sqlQuote(what),
-            [&](const RowView& r) { name.assign(r.value(0)); }, nullptr);
-        if (mxp && !name.empty()) {
-          items += kLineModePrefix;
-          items += "<send \"";
-          data(&items, settings_.qeq_command);
-          items += " where name = '";
-          data(&items, doubleApostrophes(name));
-          items += "'\" \"item details\">";
-          data(&items, what);
-          items += "</send>, ";
-        } else {
-          data(&items, what);
-          items += ", ";
-        }
-      },
-      nullptr);
-  trimSeparator(&items);
-  if (mxp) {
-    items += kEndColor;
-    items += kEndBoldItalic;
-  }
-  items += '\n';
-
-  if (mxp) {
-    reply += kBoldItalic;
-    reply += kTeal;
-    data(&reply, creature);
-    reply += "</color> <color maroon>=></color> <color teal>";
-  } else {
-    reply += creature;
-    reply += " => ";
-  }
-  reply += items;
-  // The clipboard gets the item list alone.
-  copyToClipboard(clipboard_, settings_.use_clipboard, stripMarkup(items));
-  send(reply);
+  SeparatedList list(&items, kEntrySeparator);
+  select("select who,what " + condition, false, [&](const RowView& row) {
+    creature.assign(row.value(0));
+    list.add([&] {
+      const std::string_view what = row.value(1);
+      const std::string name = namemapLookup("shortname", "longname", what);
+      writeLoadedItemEntry(&items, what, name, words);
+    });
+  });
+  list.finish();
+  closeLoadedItems(&items, words.mxp);
+  std::string reply;
+  writeCreatureItems(&reply, creature, items, words.mxp);
+  deliver(reply, items);
 }
 
 }  // namespace didedudu

@@ -1,6 +1,9 @@
-// Decides for each text from the client whether it is a query for the
-// equipment database, answers queries locally, and hands everything else
-// back for the game.
+// The query floor: decides for each text from the client whether it is a
+// query for the equipment database, answers queries locally (item, details
+// and qeq here, pops and loads in pops_loads.cc, the reply layouts in
+// reply_layouts.h) and hands everything else back for the game. Replies go
+// to a ReplySink and their plain copies to a Clipboard, both implemented by
+// the front ends. Builds on present, db, settings and util.
 #ifndef DIDEDUDU_QUERY_QUERY_COMMAND_PROCESSOR_H_
 #define DIDEDUDU_QUERY_QUERY_COMMAND_PROCESSOR_H_
 
@@ -8,24 +11,13 @@
 #include <string_view>
 
 #include "db/equipment_database.h"
-#include "present/reply_markup.h"
 #include "query/clipboard.h"
+#include "query/reply_layouts.h"
 #include "query/reply_sink.h"
+#include "query/sql_text.h"
 #include "settings/proxy_settings.h"
 
 namespace didedudu {
-
-// The argument of item, details, pops and loads: every byte of `tail` with
-// CR and LF left out and each apostrophe doubled, ready to stand inside an
-// SQL string literal. LIKE wildcards keep their meaning.
-std::string escapeArgument(std::string_view tail);
-
-// `text` with each apostrophe doubled, as inside an SQL string literal.
-std::string doubleApostrophes(std::string_view text);
-
-// `text` as an SQL string literal: in apostrophes, inner ones doubled (what
-// SQLite's %Q makes of a text).
-std::string sqlQuote(std::string_view text);
 
 // The first column of a row read as a decimal integer the way atoi reads it
 // (leading white space, a sign, digits; 0 when no digit), clamped to 32 bits.
@@ -47,19 +39,38 @@ class QueryCommandProcessor {
  private:
   enum class Command { kQeq, kItem, kDetails, kPops, kLoads };
 
+  // item, details and qeq (query_command_processor.cc).
   void answerEqQuery(Command command, std::string_view tail);
+  void answerOneItem(const std::string& select, bool player_sql, bool details);
+  void answerItemList(const std::string& select, bool player_sql, int count);
+  // pops and loads (pops_loads.cc).
   void answerPops(std::string_view tail);
+  void answerLoaders(const std::string& rows);
+  void answerPopItems(const std::string& rows, int count);
   void answerLoads(std::string_view tail);
+  void answerMobs(const std::string& condition, int count);
+  void answerCreatureItems(const std::string& condition);
+
   // Runs a count statement; on failure sends the query error and returns
   // false.
   bool countOrReport(const std::string& sql, bool player_sql, int* count);
-  // Clipboard copy of the reply's plain form, then the send.
-  void deliver(const std::string& reply);
+  // Runs a select of the program's own, or one that holds the player's SQL
+  // (only if it just reads); failures pass in silence.
+  void select(const std::string& sql, bool player_sql,
+              const RowCallback& callback);
+  // The `wanted` column (longname or shortname) of the namemap row whose
+  // `key_column` is `key`: the last one when several match, empty when none
+  // does or the lookup fails.
+  std::string namemapLookup(std::string_view wanted,
+                            std::string_view key_column, std::string_view key);
+  // The mode and command words of the reply being written.
+  ReplyWords words() const;
+  // Puts the plain form of `reply` on the clipboard.
+  void copy(const std::string& reply);
+  // Clipboard copy of `clip`'s plain form, then the send of `reply`.
+  void deliver(const std::string& reply) { deliver(reply, reply); }
+  void deliver(const std::string& reply, const std::string& clip);
   void send(std::string_view reply) { sink_.sendToClient(reply); }
-  // Appends data to a reply, MXP-escaped in MXP mode.
-  void data(std::string* out, std::string_view text) const {
-    appendData(out, text, settings_.mxp);
-  }
 
   EquipmentDatabase& db_;
   const ProxySettings& settings_;

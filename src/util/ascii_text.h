@@ -1,9 +1,11 @@
-// Letter-case helpers. ASCII letters only, on
-// purpose: replies are bytes in the user's ANSI code page, so the answer
-// must not depend on the C locale, and bytes above 0x7F pass unchanged.
+// Text helpers shared by the floors: letter case, numbers and the data's
+// test for a value worth showing. ASCII only, on purpose: replies are bytes
+// in the user's ANSI code page, so the answer must not depend on the C
+// locale, and bytes above 0x7F pass unchanged.
 #ifndef DIDEDUDU_UTIL_ASCII_TEXT_H_
 #define DIDEDUDU_UTIL_ASCII_TEXT_H_
 
+#include <climits>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,11 @@ constexpr char asciiUpper(char c) {
 
 constexpr char asciiLower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The white space of isspace in the C locale.
+constexpr bool isAsciiSpace(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 // True when `a` and `b` are equal once ASCII letters are folded to one case.
@@ -41,6 +48,42 @@ inline bool containsIgnoreAsciiCase(std::string_view text,
 // Appends `text` to *out with its ASCII letters in upper case.
 inline void appendAsciiUpper(std::string* out, std::string_view text) {
   for (char c : text) *out += asciiUpper(c);
+}
+
+// `text` with its ASCII letters in upper case.
+inline std::string toAsciiUpper(std::string_view text) {
+  std::string out;
+  appendAsciiUpper(&out, text);
+  return out;
+}
+
+// The text's leading integer the way atoi reads it (white space, an
+// optional sign, decimal digits; 0 without digits), saturated to the int
+// range instead of overflowing, since a user data file or a player's SQL
+// may yield any digits at all.
+inline int leadingInteger(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && isAsciiSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  // The magnitude, capped just past the largest representable one.
+  constexpr long long kCap = static_cast<long long>(INT_MAX) + 1;
+  long long magnitude = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    magnitude = magnitude * 10 + (text[i] - '0');
+    if (magnitude > kCap) magnitude = kCap;
+  }
+  if (negative) return static_cast<int>(-magnitude);  // -kCap is INT_MIN
+  return static_cast<int>(magnitude > INT_MAX ? INT_MAX : magnitude);
+}
+
+// The data's test for a value worth showing: not empty and not led by the
+// digit '0'. So "0" is absent while "-3" and "3D1" are present.
+constexpr bool isPresentValue(std::string_view value) {
+  return !value.empty() && value.front() != '0';
 }
 
 }  // namespace didedudu

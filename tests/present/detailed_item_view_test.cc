@@ -387,6 +387,41 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+// In MXP mode every value is escaped, so that nothing from the data reads
+// as markup; control bytes go in both modes.
+TEST(DetailedItemViewMxpTest, DataIsEscapedAndControlBytesGo) {
+  EqRowBuilder row({{kEqName, "zzevil <send href=\"quit\">CLICK</send>"},
+                    {kEqKind, "potion"},
+                    {kEqAffects, "Sneak <send \"quit\">X</send>"},
+                    {kEqCastlevel, "3&"},
+                    {kEqSpells, "a\x1b[1zb, c<d>"},
+                    {kEqFlags, "glow\x07"},
+                    {kEqDam, "7\"<"},
+                    {kEqAnticlass, "monk,<b>"}});
+  std::string mxp;
+  writeDetailedItemView(&mxp, row.view(), /*mxp=*/true);
+  EXPECT_EQ(
+      mxp, lines({"Object 'zzevil &lt;send href=&quot;quit&quot;&gt;"
+                  "CLICK&lt;/send&gt;', Item type: POTION",
+                  "Item will give you following abilities:  Sneak "
+                  "&lt;send &quot;quit&quot;&gt;X&lt;/send&gt;",
+                  "Can be worn on: ", "Item is: GLOW", "Weight: 0, Value: 0",
+                  "Level 3&amp; spells of:a[1zb", "c&lt;d&gt;",
+                  "Can affect you as :", "    Affects : Damroll By 7&quot;&lt;",
+                  "Restricted Classes and Races :", "Monk, &lt;b&gt;"}));
+  std::string plain;
+  writeDetailedItemView(&plain, row.view());
+  EXPECT_EQ(plain,
+            lines({"Object 'zzevil <send href=\"quit\">CLICK</send>', "
+                   "Item type: POTION",
+                   "Item will give you following abilities:  Sneak "
+                   "<send \"quit\">X</send>",
+                   "Can be worn on: ", "Item is: GLOW", "Weight: 0, Value: 0",
+                   "Level 3& spells of:a[1zb", "c<d>",
+                   "Can affect you as :", "    Affects : Damroll By 7\"<",
+                   "Restricted Classes and Races :", "Monk, <b>"}));
+}
+
 TEST(DetailedItemViewShortRowTest, MissingColumnsReadAsEmpty) {
   EqRowBuilder row({{kEqName, "x"}, {kEqDamage, "1D2"}});
   row.truncate(kEqDamage + 1);

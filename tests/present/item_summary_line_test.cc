@@ -350,6 +350,29 @@ const MxpCase kMxpCases[] = {
      "<b><i><color maroon>x</color><color teal> - 1D&lt;4 2&gt;acap +Sneak, + "
      "&lt;i&gt; +a&amp;b@5&quot;% +3&lt; charges of a&amp;b - Usable by: "
      "goodie evil or nuetral</color></i></b>\n"},
+    // A bar in a link's command would add entries to its menu: the name
+    // then stands bare, without the line mode prefix.
+    {"BarInNameLeavesItUnlinked",
+     {{kEqName, "zzpipe a|quit|b"}, {kEqAnticlass, kEveryClass}},
+     "a zz",
+     "<b><i><color maroon>zzpipe a|quit|b</color><color teal> - - Usable by: "
+     "goodie evil or nuetral</color></i></b>\n"},
+    {"BarInLongNameLeavesItUnlinked",
+     {{kEqName, "zzpipe"}, {kEqAnticlass, kEveryClass}},
+     "a zz|say pwned|x",
+     "<b><i><color maroon>zzpipe</color><color teal> - - Usable by: goodie "
+     "evil or nuetral</color></i></b>\n"},
+    // No data can switch the client's MXP mode: control bytes go.
+    {"ControlBytesRemoved",
+     {{kEqName, "zzesc \x1b[1z<send \"quit\">X</send>\x1b[7z"},
+      {kEqAffects, "Sneak\x07"},
+      {kEqAnticlass, kEveryClass}},
+     "esc \x1b[1zthing",
+     "<b><i><color maroon>\x1b[1z<send \"pops esc [1zthing|details zzesc "
+     "[1z&lt;send &quot;quit&quot;&gt;X&lt;/send&gt;[7z\" \"who loads?|who "
+     "loads?|detailed view\">zzesc [1z&lt;send &quot;quit&quot;&gt;X&lt;/"
+     "send&gt;[7z</send></color><color teal> - +Sneak - Usable by: goodie "
+     "evil or nuetral</color></i></b>\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, MxpSummaryTest, testing::ValuesIn(kMxpCases),
@@ -362,6 +385,15 @@ TEST(ItemSummaryLineTest, PlainStyleLeavesMarkupCharactersAlone) {
   std::string reply;
   writeItemSummaryLine(&reply, row.view(), SummaryStyle{});
   EXPECT_EQ(reply, "a \"b\" <c> & d - - Usable by: goodie evil or nuetral\n");
+}
+
+TEST(ItemSummaryLineTest, PlainStyleDropsControlBytes) {
+  EqRowBuilder row({{kEqName, "a\x1b[1zb\r\nc"},
+                    {kEqDamage, "1D4\x07"},
+                    {kEqAnticlass, kEveryClass}});
+  std::string reply;
+  writeItemSummaryLine(&reply, row.view(), SummaryStyle{});
+  EXPECT_EQ(reply, "a[1zbc - 1D4 - Usable by: goodie evil or nuetral\n");
 }
 
 TEST(ItemSummaryLineTest, UsesTheCurrentCommandWords) {

@@ -112,7 +112,7 @@ TEST_F(EmbeddedExamplesTest, PlainAnswers) {
        "Damage Dice is '2D4'\n"
        "Restricted Classes and Races :\n"
        "None\n"},
-      {"item nothing of the sort\n", "No matches found"},
+      {"item nothing of the sort\n", "No matches found\n"},
       {"pops nothing of the sort\n", "no matches\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(ask(c.input), c.reply) << c.input;

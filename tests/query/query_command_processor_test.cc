@@ -149,10 +149,21 @@ TEST_F(QueryTest, OneMatch) {
 }
 
 TEST_F(QueryTest, NoMatchAndErrors) {
-  run("item nothing like it\n");
-  EXPECT_EQ(reply(), "No matches found");
-  run("qeq nonsense here\n");
-  EXPECT_EQ(reply(), "Query error: near \"here\": syntax error\n");
+  for (bool mxp : {false, true}) {
+    settings_.mxp = mxp;
+    // The reply ends its line, so that the game's next text starts a new one.
+    for (const char* input :
+         {"item nothing like it\n", "details nothing like it\n",
+          "qeq where name = 'nothing'\n"}) {
+      run(input);
+      EXPECT_EQ(reply(), "No matches found\n") << input << " mxp " << mxp;
+    }
+    // The database's message quotes the player's SQL: escaped in MXP mode.
+    run("qeq nonsense here\n");
+    EXPECT_EQ(reply(),
+              mxp ? "Query error: near &quot;here&quot;: syntax error\n"
+                  : "Query error: near \"here\": syntax error\n");
+  }
   EXPECT_TRUE(clipboard_.copies.empty());
 }
 
@@ -160,16 +171,99 @@ TEST_F(QueryTest, ArgumentEscaping) {
   EXPECT_EQ(escapeArgument("a'dam\r\n"), "a''dam");
   EXPECT_EQ(escapeArgument(" sw\nor\rd "), " sword ");
   run("item  yeti\n");  // searches " yeti", blank included
-  EXPECT_EQ(reply(), "No matches found");
+  EXPECT_EQ(reply(), "No matches found\n");
   run("item %fur%\n");  // wildcards keep their meaning
   EXPECT_EQ(reply().rfind("yeti fur boots - ", 0), 0u) << reply();
   run("item ' or 1=1 --\n");
-  EXPECT_EQ(reply(), "No matches found");
+  EXPECT_EQ(reply(), "No matches found\n");
+}
+
+// Counts arrive as text: read the way atoi would, saturated to 32 bits.
+TEST(ReadIntColumnTest, ReadsLikeAtoiWithoutOverflow) {
+  const struct {
+    const char* text;
+    int value;
+  } cases[] = {
+      {"42", 42},
+      {" \t\n+7x", 7},
+      {"-3", -3},
+      {"", 0},
+      {"x1", 0},
+      {"- 1", 0},
+      {"2147483647", 2147483647},
+      {"2147483648", 2147483647},
+      {"99999999999999999999", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"-99999999999999999999", -2147483647 - 1},
+  };
+  for (const auto& c : cases) {
+    const char* values[] = {c.text};
+    EXPECT_EQ(readIntColumn(RowView(1, values, nullptr)), c.value) << c.text;
+  }
 }
 
 TEST_F(QueryTest, QeqOrderingAndNumbers) {
   run("qeq where ac > 1 order by ac desc\n");
   EXPECT_EQ(reply(), "2 items: yeti skin robe thick, yeti fur boots\n");
+}
+
+// How many items a reply names, and the count that it states: a list gives
+// "N items: " and its entries, a summary line one, no match none.
+struct Listed {
+  int stated = -1;
+  int listed = -1;
+};
+Listed countListed(const std::string& reply) {
+  if (reply == "No matches found\n") return {0, 0};
+  const size_t header = reply.find(" items: ");
+  if (header == std::string::npos) {
+    // A summary line: one item, one line.
+    const bool one_line = !reply.empty() && reply.back() == '\n' &&
+                          reply.find('\n') == reply.size() - 1;
+    return one_line ? Listed{1, 1} : Listed{};
+  }
+  Listed result{std::stoi(reply.substr(0, header)), 1};
+  for (size_t at = reply.find(", ", header); at != std::string::npos;
+       at = reply.find(", ", at + 2))
+    ++result.listed;
+  return result;
+}
+
+// The stated count is the number of rows that the player's statement
+// yields, whatever the tail does after the condition.
+TEST_F(QueryTest, QeqCountsWhatItLists) {
+  const struct {
+    const char* tail;
+    int rows;
+  } cases[] = {
+      {"where ac > 1", 2},
+      {"where ac >= 0 order by ac desc limit 3", 3},
+      {"order by name limit 2 offset 5", 2},
+      {"order by name limit 5, 2", 2},
+      {"group by kind", 4},  // armor, worn, weapon and ''
+      {"union select * from eq where ac > 1", 7},
+      {"union all select * from eq where ac > 1", 9},
+      {"where name in (select distinct name from eq where kind = 'armor')", 2},
+      {"limit 1", 1},
+      {"limit 0", 0},
+      {"where 1;", 7},
+      {"where 1 ; ; -- done", 7},
+      {"where ac > 7 -- a comment", 1},
+      {"where ac > 7 /* an open comment", 1},
+      {"where name <> ')' and name not like '%(%'", 7},
+      {"/* ) */ where \"name\" = 'yeti fur boots'", 1},
+      {"where 1\r\n", 7},
+  };
+  for (const auto& c : cases) {
+    run(std::string("qeq ") + c.tail + "\n");
+    const Listed listed = countListed(reply());
+    EXPECT_EQ(listed.stated, c.rows) << c.tail << " -> " << reply();
+    EXPECT_EQ(listed.listed, c.rows) << c.tail << " -> " << reply();
+  }
+  settings_.mxp = true;
+  run("qeq where ac >= 0 order by ac desc limit 3\n");
+  EXPECT_NE(reply().find("<b><i>3 items:</i></b>"), std::string::npos)
+      << reply();
 }
 
 // Hostile tails: each is refused with a query error and leaves the
@@ -179,6 +273,16 @@ TEST_F(QueryTest, HostileQeqTailsAreRefused) {
   const char* tails[] = {
       "where 1; delete from eq",
       "; drop table eq",
+      "where 1; drop table eq; --",
+      // Tails that would close the subquery that counts them.
+      "limit 1) union select 1, 2 from (select 1",
+      "limit 1) ; drop table eq; select (1",
+      "where 1) --",
+      "where 1 -- )\n) union select 1",
+      "where 1 /* ( */ ) union select 1 from (select 1",
+      "where name = 'x') union select sqlite_version() --'",
+      "where [x) union select 1",
+      "where 'open",
       "where 1; insert into eq (name) values ('x')",
       "where 1; attach ':memory:' as x",
       "where 1; pragma writable_schema = 1",
