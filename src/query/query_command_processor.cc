@@ -67,23 +67,9 @@ EqStatements eqStatements(bool qeq, std::string_view tail) {
 int readIntColumn(const RowView& row) { return leadingInteger(row.value(0)); }
 
 std::string QueryCommandProcessor::processLine(std::string_view input) {
-  struct Word {
-    Command command;
-    const std::string ProxySettings::*setting;
-  };
-  // The order decides when two words are set to the same text.
-  static constexpr Word kWords[] = {
-      {Command::kQeq, &ProxySettings::qeq_command},
-      {Command::kItem, &ProxySettings::item_command},
-      {Command::kDetails, &ProxySettings::detail_command},
-      {Command::kPops, &ProxySettings::pops_command},
-      {Command::kLoads, &ProxySettings::loads_command},
-  };
-  for (const Word& word : kWords) {
+  for (const CommandWord& word : kCommandWords) {
     const std::string& text = settings_.*word.setting;
-    if (input.size() < text.size() + 1 ||
-        input.compare(0, text.size(), text) != 0 || input[text.size()] != ' ')
-      continue;
+    if (!beginsWithWord(input, text)) continue;
     std::string_view tail = input.substr(text.size() + 1);
     switch (word.command) {
       case Command::kPops:

@@ -12,6 +12,7 @@
 
 #include "db/equipment_database.h"
 #include "query/clipboard.h"
+#include "query/command_words.h"
 #include "query/reply_layouts.h"
 #include "query/reply_sink.h"
 #include "query/sql_text.h"
@@ -37,8 +38,6 @@ class QueryCommandProcessor {
   std::string processLine(std::string_view input);
 
  private:
-  enum class Command { kQeq, kItem, kDetails, kPops, kLoads };
-
   // item, details and qeq (query_command_processor.cc).
   void answerEqQuery(Command command, std::string_view tail);
   void answerOneItem(const std::string& select, bool player_sql, bool details);
