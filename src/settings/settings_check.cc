@@ -188,6 +188,14 @@ std::vector<SettingProblem> useDefaultsForBadSettings(ProxySettings* settings) {
   }
 }
 
+std::vector<SettingProblem> loadWithDefaultsForBadSettings(
+    ProxySettings* settings, SettingsStore& store) {
+  std::vector<SettingProblem> problems = settings->load(store);
+  for (SettingProblem& problem : useDefaultsForBadSettings(settings))
+    problems.push_back(std::move(problem));
+  return problems;
+}
+
 std::optional<int32_t> parsePortText(std::string_view setting,
                                      std::string_view text,
                                      SettingProblem* problem) {

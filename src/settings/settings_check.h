@@ -36,6 +36,12 @@ std::vector<SettingProblem> checkSettings(const ProxySettings& settings);
 // equals is put back too; no other setting is touched.
 std::vector<SettingProblem> useDefaultsForBadSettings(ProxySettings* settings);
 
+// Start-up of a front end that runs on what it can (the tray program):
+// loads `settings` from `store`, puts back the default of every setting
+// that breaks a rule, and returns every problem found, the load's first.
+std::vector<SettingProblem> loadWithDefaultsForBadSettings(
+    ProxySettings* settings, SettingsStore& store);
+
 // A port typed as text (a command-line option, the dialog's port field)
 // for `setting` (kServicePortKey or kHostPortKey): a decimal number, with
 // blanks around it and a sign allowed. The port, or nullopt with the

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "settings/memory_settings_store.h"
+
 namespace didedudu {
 namespace {
 
@@ -218,6 +220,24 @@ TEST(SettingsCheckTest, DefaultsReplaceOnlyWhatIsAtFault) {
   expected.host_port = 4100;
   expected.item_command = "find";
   expected.mxp = true;
+  EXPECT_EQ(settings, expected);
+}
+
+TEST(SettingsCheckTest, LoadingWithDefaultsTellsTheLoadsProblemsFirst) {
+  MemorySettingsStore store;
+  store.values[kItemCommandKey] = std::string("it em");
+  store.values[kMxpKey] = std::string("on");
+  store.values[kHostPortKey] = uint32_t{70000};
+  store.values[kPopsCommandKey] = std::string("who");
+  ProxySettings settings;
+  EXPECT_EQ(texts(loadWithDefaultsForBadSettings(&settings, store)),
+            (std::vector<std::string>{
+                "mxp = on: not a whole number; allowed: 0 (off) or 1 (on)",
+                "host port = 70000: out of range; allowed: 1 to 65535",
+                std::string("item command = \"it em\": holds a blank; ") +
+                    kWordRule}));
+  ProxySettings expected;
+  expected.pops_command = "who";
   EXPECT_EQ(settings, expected);
 }
 
