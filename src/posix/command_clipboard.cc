@@ -1,12 +1,14 @@
 #include "posix/command_clipboard.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
@@ -14,8 +16,95 @@
 extern char** environ;
 
 namespace didedudu {
+namespace {
+
+// How often a running tool is looked at: for its exit, for room in its
+// pipe, and for the clipboard's destruction.
+constexpr int kPollMs = 10;
+
+bool isRunnable(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         access(path.c_str(), X_OK) == 0;
+}
+
+// posix_spawn's file actions and attributes, released with the object.
+struct SpawnSetup {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+  }
+};
+
+// Starts `argv` (program at `program`) in a process group of its own, with
+// `input` as its standard input and no output; -1 when it cannot start.
+pid_t spawnTool(const std::string& program,
+                const std::vector<std::string>& argv, int input) {
+  SpawnSetup setup;
+  posix_spawn_file_actions_adddup2(&setup.actions, input, STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null",
+                                   O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&setup.actions, STDOUT_FILENO,
+                                   STDERR_FILENO);
+  // The worker blocks every signal; the tool gets none blocked, and SIGPIPE
+  // back to its default even when the proxy ignores it. Its own group lets
+  // a kill reach what the tool started (a script's children).
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigmask(&setup.attributes, &none);
+  posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
+  posix_spawnattr_setpgroup(&setup.attributes, 0);
+  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK |
+                                                  POSIX_SPAWN_SETSIGDEF |
+                                                  POSIX_SPAWN_SETPGROUP);
+  std::vector<char*> args;
+  for (const std::string& a : argv)
+    args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes,
+                  args.data(), environ) != 0)
+    return -1;
+  return pid;
+}
+
+// Writes what the pipe takes now of `text` from *done on; false when the
+// pipe is finished with (all written, or the tool stopped reading).
+bool feed(int fd, const std::string& text, size_t* done) {
+  while (*done < text.size()) {
+    ssize_t n = write(fd, text.data() + *done, text.size() - *done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (n < 0) {
+      // EPIPE: the SIGPIPE it raised is pending on this thread, which
+      // blocks it; take it away.
+      if (errno == EPIPE) {
+        sigset_t pipe_signal;
+        sigemptyset(&pipe_signal);
+        sigaddset(&pipe_signal, SIGPIPE);
+        timespec now{0, 0};
+        sigtimedwait(&pipe_signal, nullptr, &now);
+      }
+      return false;
+    }
+    *done += static_cast<size_t>(n);
+  }
+  return false;
+}
+
+}  // namespace
 
 std::string findOnPath(const std::string& program) {
+  if (program.find('/') != std::string::npos)
+    return isRunnable(program) ? program : std::string();
   const char* path = std::getenv("PATH");
   if (path == nullptr) return {};
   std::stringstream dirs(path);
@@ -23,10 +112,7 @@ std::string findOnPath(const std::string& program) {
   while (std::getline(dirs, dir, ':')) {
     if (dir.empty()) continue;  // never the current directory implicitly
     std::string full = dir + "/" + program;
-    struct stat st;
-    if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        access(full.c_str(), X_OK) == 0)
-      return full;
+    if (isRunnable(full)) return full;
   }
   return {};
 }
@@ -38,55 +124,90 @@ CommandClipboard::CommandClipboard()
                         {"pbcopy"}}) {}
 
 CommandClipboard::CommandClipboard(
-    std::vector<std::vector<std::string>> candidates)
-    : candidates_(std::move(candidates)) {}
+    std::vector<std::vector<std::string>> candidates, Limits limits)
+    : candidates_(std::move(candidates)), limits_(limits) {}
+
+CommandClipboard::~CommandClipboard() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+    stop_deadline_ = Clock::now() + limits_.shutdown_grace;
+  }
+  wake_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
 
 void CommandClipboard::setText(std::string_view text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pending_ = std::string(text);
+  if (!worker_.joinable()) {
+    // The worker starts with every signal blocked, so that SIGINT and
+    // SIGTERM reach the thread that waits for them, and a tool's closed
+    // pipe gives EPIPE instead of ending the program.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    worker_ = std::thread(&CommandClipboard::work, this);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
+  wake_.notify_all();
+}
+
+void CommandClipboard::work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return pending_.has_value() || stopping_; });
+    if (!pending_ || (stopping_ && Clock::now() >= stop_deadline_)) return;
+    std::string text = std::move(*pending_);
+    pending_.reset();
+    lock.unlock();
+    copyWithTool(text);
+    lock.lock();
+  }
+}
+
+CommandClipboard::Clock::time_point CommandClipboard::killTime(
+    Clock::time_point tool_deadline) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return stopping_ ? std::min(tool_deadline, stop_deadline_) : tool_deadline;
+}
+
+void CommandClipboard::copyWithTool(const std::string& text) {
   for (const auto& argv : candidates_) {
     std::string program = findOnPath(argv[0]);
     if (program.empty()) continue;
 
     int pipefd[2];
     if (pipe2(pipefd, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipefd[0], STDIN_FILENO);
-    int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (devnull >= 0) {
-      posix_spawn_file_actions_adddup2(&actions, devnull, STDOUT_FILENO);
-      posix_spawn_file_actions_adddup2(&actions, devnull, STDERR_FILENO);
-    }
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-      args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid;
-    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(),
-                         environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = spawnTool(program, argv, pipefd[0]);
     close(pipefd[0]);
-    if (devnull >= 0) close(devnull);
-    if (rc != 0) {
+    if (pid < 0) {
       close(pipefd[1]);
       return;
     }
-    // A tool that exits early must not kill us with SIGPIPE.
-    struct sigaction ignore {
-    }, old{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &old);
+    // Written as the tool reads, never waiting on a tool that does not.
+    int input = pipefd[1];
+    fcntl(input, F_SETFL, fcntl(input, F_GETFL) | O_NONBLOCK);
     size_t done = 0;
-    while (done < text.size()) {
-      ssize_t n = write(pipefd[1], text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
+    const Clock::time_point deadline = Clock::now() + limits_.tool_limit;
+    for (;;) {
+      if (input >= 0 && !feed(input, text, &done)) {
+        close(input);  // the end of its input
+        input = -1;
+      }
+      int status;
+      pid_t ended = waitpid(pid, &status, WNOHANG);
+      if (ended == pid || (ended < 0 && errno != EINTR)) break;
+      if (Clock::now() >= killTime(deadline)) {
+        kill(-pid, SIGKILL);
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        break;
+      }
+      pollfd room{input, POLLOUT, 0};
+      poll(&room, input >= 0 ? 1 : 0, kPollMs);
     }
-    close(pipefd[1]);
-    sigaction(SIGPIPE, &old, nullptr);
-    int status;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    if (input >= 0) close(input);
     return;
   }
 }

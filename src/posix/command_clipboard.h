@@ -3,30 +3,75 @@
 #ifndef DIDEDUDU_POSIX_COMMAND_CLIPBOARD_H_
 #define DIDEDUDU_POSIX_COMMAND_CLIPBOARD_H_
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "query/clipboard.h"
 
 namespace didedudu {
 
+struct ClipboardToolLimits {
+  // How long a tool may take (xclip and the like end at once, leaving a
+  // process of their own to serve the selection).
+  std::chrono::milliseconds tool_limit{3000};
+  // How long destroying the clipboard lets a running tool or a waiting
+  // text finish before the tool is killed and the text dropped.
+  std::chrono::milliseconds shutdown_grace{500};
+};
+
+// The tool runs on a worker thread of the clipboard's own, so that neither
+// the relay nor shutdown ever waits for it: setText hands the text over and
+// returns. The worker starts with the first copy and runs one tool at a
+// time; a text that arrives while a tool runs waits, and a newer one
+// replaces it (only the latest copy matters). A tool that has not ended
+// within `tool_limit` is killed, together with the processes it started,
+// and every tool's exit is reaped.
 class CommandClipboard : public Clipboard {
  public:
+  using Limits = ClipboardToolLimits;
+
   // Tries, in order: wl-copy; xclip -selection clipboard;
   // xsel --clipboard --input; pbcopy.
   CommandClipboard();
-  // For tests: the candidate commands to try, each an argv.
-  explicit CommandClipboard(std::vector<std::vector<std::string>> candidates);
+  // For tests: the candidate commands to try, each an argv (a program
+  // named with a '/' is taken as it is, not looked up on the PATH).
+  explicit CommandClipboard(std::vector<std::vector<std::string>> candidates,
+                            Limits limits = Limits());
+  // Waits at most shutdown_grace (and the kill) for the worker.
+  ~CommandClipboard() override;
+  CommandClipboard(const CommandClipboard&) = delete;
+  CommandClipboard& operator=(const CommandClipboard&) = delete;
 
-  // Runs the first candidate found on the PATH and waits for it. Silent
-  // when none is found or it fails.
+  // Returns at once. Silent when no tool is found or it fails.
   void setText(std::string_view text) override;
 
  private:
-  std::vector<std::vector<std::string>> candidates_;
+  using Clock = std::chrono::steady_clock;
+
+  void work();
+  // Runs the first candidate found with `text` on its standard input until
+  // it ends or its time is up.
+  void copyWithTool(const std::string& text);
+  // The moment the running tool must be ended by.
+  Clock::time_point killTime(Clock::time_point tool_deadline);
+
+  const std::vector<std::vector<std::string>> candidates_;
+  const Limits limits_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::optional<std::string> pending_;  // guarded by mutex_
+  bool stopping_ = false;               // guarded by mutex_
+  Clock::time_point stop_deadline_;     // guarded by mutex_
+  std::thread worker_;
 };
 
-// The full path of `program` on $PATH, or empty when it is not there.
+// The full path of `program` on $PATH, or empty when it is not there. A
+// program named with a '/' is returned as it is when it can be run.
 std::string findOnPath(const std::string& program);
 
 }  // namespace didedudu

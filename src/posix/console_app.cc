@@ -10,6 +10,7 @@
 #include "posix/data_check.h"
 #include "query/query_command_processor.h"
 #include "session/database_start.h"
+#include "settings/settings_check.h"
 
 namespace didedudu {
 
@@ -71,7 +72,33 @@ int runQueries(ConsoleContext& context, const std::vector<std::string>& texts) {
   return status;
 }
 
+// Loads the stored settings into the context. Returns kExitOk, or the exit
+// status after telling standard error why the program cannot run on them:
+// a file that cannot be read (run on the defaults, the player's game and
+// ports would be wrong, and nothing the player wrote may be saved over),
+// or values outside the rules (each named with what it allows).
+int loadStoredSettings(ConsoleContext& context) {
+  std::vector<SettingProblem> problems = context.stored.load(context.store);
+  if (const std::string& error = context.store.readError(); !error.empty()) {
+    std::cerr << "didedudu: " << error
+              << " (left as it is; make it readable, or name another file "
+                 "with --config)\n";
+    return kExitFailure;
+  }
+  for (SettingProblem& problem : checkSettings(context.stored))
+    problems.push_back(std::move(problem));
+  for (const SettingProblem& problem : problems)
+    std::cerr << "didedudu: " << context.store.path() << ": " << problem.text()
+              << "\n";
+  return problems.empty() ? kExitOk : kExitUsage;
+}
+
 }  // namespace
+
+void saveConsoleSettings(ConsoleContext& context) {
+  if (!context.stored.save(context.store))
+    std::cerr << "didedudu: " << context.store.saveError() << "\n";
+}
 
 bool startConsoleDatabase(ProxySession& session) {
   return reportDatabaseStart(session.openDatabase(embeddedDataSetBytes()));
@@ -93,14 +120,18 @@ int runConsoleApp(const std::vector<std::string>& args) {
     return kExitOk;
   }
 
-  ConsoleContext context(options->config ? *options->config
-                                         : FileSettingsStore::defaultPath());
-  context.stored.load(context.store);
-  context.settings = context.stored;
-  applyOverrides(*options, &context.settings);
-
+  // The data check reads no setting.
   if (options->check_data)
     return checkDataFile(*options->check_data, std::cout, std::cerr);
+
+  ConsoleContext context(options->config ? *options->config
+                                         : FileSettingsStore::defaultPath());
+  if (int status = loadStoredSettings(context); status != kExitOk)
+    return status;
+  context.settings = context.stored;
+  // Checked against the same rules when they were parsed.
+  applyOverrides(*options, &context.settings);
+
   if (!options->queries.empty()) return runQueries(context, options->queries);
   return runProxy(context);
 }

@@ -39,8 +39,12 @@ struct ConsoleContext {
 int runConsoleApp(const std::vector<std::string>& args);
 
 // The proxy mode: serves MUD clients until SIGINT or SIGTERM. `context`
-// has its settings loaded.
+// has its settings loaded and checked.
 int runProxy(ConsoleContext& context);
+
+// Saves the stored settings (an override is never saved); a save that
+// fails is told on standard error. Shutdown's last step of the proxy.
+void saveConsoleSettings(ConsoleContext& context);
 
 // Fills the session's database, telling standard error what went wrong;
 // false when the program cannot go on.

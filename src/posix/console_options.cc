@@ -1,87 +1,84 @@
 #include "posix/console_options.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <functional>
+
+#include "settings/proxy_settings.h"
+#include "settings/settings_check.h"
 
 namespace didedudu {
 namespace {
 
-bool parsePort(const std::string& text, int32_t* out) {
-  if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  long n = std::strtol(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || n < 0 || n > 65535) return false;
-  *out = static_cast<int32_t>(n);
-  return true;
-}
-
 struct Option {
   const char* name;
   bool takes_value;
-  // Applies the option; false when its value is unusable.
-  std::function<bool(ConsoleOptions&, const std::string&)> apply;
+  // Applies the option; false when its value is unusable, with the reason
+  // in *why when there is more to say than that.
+  std::function<bool(ConsoleOptions&, const std::string&, std::string* why)>
+      apply;
 };
+
+// A port option checked by the rule of the setting it overrides, so that
+// the command line takes exactly what the settings file takes.
+bool parsePortOption(const char* setting, const std::string& text,
+                     std::optional<int32_t>* out, std::string* why) {
+  SettingProblem problem;
+  *out = parsePortText(setting, text, &problem);
+  if (!*out) *why = problem.text();
+  return out->has_value();
+}
 
 const std::vector<Option>& options() {
   static const std::vector<Option> kOptions = {
       {"--query", true,
-       [](ConsoleOptions& o, const std::string& v) {
+       [](ConsoleOptions& o, const std::string& v, std::string*) {
          o.queries.push_back(v);
          return true;
        }},
       {"--mxp", false,
-       [](ConsoleOptions& o, const std::string&) {
+       [](ConsoleOptions& o, const std::string&, std::string*) {
          o.mxp = true;
          return true;
        }},
       {"--no-mxp", false,
-       [](ConsoleOptions& o, const std::string&) {
+       [](ConsoleOptions& o, const std::string&, std::string*) {
          o.mxp = false;
          return true;
        }},
       {"--config", true,
-       [](ConsoleOptions& o, const std::string& v) {
+       [](ConsoleOptions& o, const std::string& v, std::string*) {
          o.config = v;
          return true;
        }},
       {"--host", true,
-       [](ConsoleOptions& o, const std::string& v) {
+       [](ConsoleOptions& o, const std::string& v, std::string*) {
          o.host = v;
          return !v.empty();
        }},
       {"--host-port", true,
-       [](ConsoleOptions& o, const std::string& v) {
-         int32_t p;
-         if (!parsePort(v, &p)) return false;
-         o.host_port = p;
-         return true;
+       [](ConsoleOptions& o, const std::string& v, std::string* why) {
+         return parsePortOption(kHostPortKey, v, &o.host_port, why);
        }},
       {"--port", true,
-       [](ConsoleOptions& o, const std::string& v) {
-         int32_t p;
-         if (!parsePort(v, &p)) return false;
-         o.port = p;
-         return true;
+       [](ConsoleOptions& o, const std::string& v, std::string* why) {
+         return parsePortOption(kServicePortKey, v, &o.port, why);
        }},
       {"--listen", true,
-       [](ConsoleOptions& o, const std::string& v) {
+       [](ConsoleOptions& o, const std::string& v, std::string*) {
          o.listen = v;
          return !v.empty();
        }},
       {"--check-data", true,
-       [](ConsoleOptions& o, const std::string& v) {
+       [](ConsoleOptions& o, const std::string& v, std::string*) {
          o.check_data = v;
          return true;
        }},
       {"--help", false,
-       [](ConsoleOptions& o, const std::string&) {
+       [](ConsoleOptions& o, const std::string&, std::string*) {
          o.help = true;
          return true;
        }},
       {"--version", false,
-       [](ConsoleOptions& o, const std::string&) {
+       [](ConsoleOptions& o, const std::string&, std::string*) {
          o.version = true;
          return true;
        }},
@@ -122,8 +119,10 @@ std::optional<ConsoleOptions> parseConsoleOptions(
       *error = arg + " takes no value";
       return std::nullopt;
     }
-    if (!found->apply(result, value)) {
-      *error = "bad value for " + arg + ": '" + value + "'";
+    std::string why;
+    if (!found->apply(result, value, &why)) {
+      *error = why.empty() ? "bad value for " + arg + ": '" + value + "'"
+                           : arg + ": " + why;
       return std::nullopt;
     }
   }
@@ -143,8 +142,9 @@ std::string consoleUsage() {
          "                     the reply and exit (repeatable; runs in order)\n"
          "  --mxp, --no-mxp    MXP or plain replies for this run\n"
          "  --host NAME        the game server's host name for this run\n"
-         "  --host-port N      the game server's port for this run\n"
+         "  --host-port N      the game server's port for this run (1-65535)\n"
          "  --port N           the service port the client connects to\n"
+         "                     (0-65535; 0: any free port)\n"
          "  --listen ADDRESS   the address the service port listens on\n"
          "                     (default 127.0.0.1)\n"
          "  --config FILE      settings file (default\n"

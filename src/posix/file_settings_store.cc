@@ -1,12 +1,13 @@
 #include "posix/file_settings_store.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 
 namespace didedudu {
@@ -32,6 +33,96 @@ bool splitLine(std::string_view line, std::string_view* name,
   *name = trim(line.substr(0, eq));
   *value = line.substr(eq + 1);
   if (!value->empty() && value->back() == '\r') value->remove_suffix(1);
+  return true;
+}
+
+std::string reason(int error) { return std::strerror(error); }
+
+// The folder part of `path` ("." when it has none) and its last component.
+std::string folderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file that `path` leads to once the symbolic links that it names are
+// followed (a missing file ends the way: a link to a file not yet made
+// leads to where that file will be). False with errno set when a link
+// cannot be read or the links go round.
+bool followLinks(const std::string& path, std::string* target) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(current.c_str(), &st) != 0) {
+      if (errno != ENOENT) return false;
+      *target = current;
+      return true;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      *target = current;
+      return true;
+    }
+    char link[PATH_MAX];
+    ssize_t n = readlink(current.c_str(), link, sizeof(link));
+    if (n < 0) return false;
+    if (static_cast<size_t>(n) >= sizeof(link)) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    std::string next(link, static_cast<size_t>(n));
+    if (next.empty() || next.front() != '/') {
+      size_t slash = current.rfind('/');
+      if (slash != std::string::npos)
+        next = current.substr(0, slash + 1) + next;
+    }
+    current = next;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+// Reads the whole of the regular file at `path` into *text. Returns 0, or
+// the errno of the step that failed, or kNotRegularFile.
+constexpr int kNotRegularFile = -1;
+int readRegularFile(const std::string& path, std::string* text) {
+  // Non-blocking, so that a FIFO named as the settings file cannot hang
+  // start-up before it is found not to be a regular file.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno;
+  struct stat st;
+  int error = 0;
+  if (fstat(fd, &st) != 0) {
+    error = errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    error = EISDIR;
+  } else if (!S_ISREG(st.st_mode)) {
+    error = kNotRegularFile;
+  }
+  char buffer[4096];
+  while (error == 0) {
+    ssize_t n = ::read(fd, buffer, sizeof(buffer));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    text->append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return error;
+}
+
+bool writeAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    done += static_cast<size_t>(n);
+  }
   return true;
 }
 
@@ -96,9 +187,30 @@ void FileSettingsStore::ensureRead() {
   if (read_) return;
   read_ = true;
   lines_.clear();
-  std::ifstream in(path_, std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) lines_.push_back(line);
+  read_error_.clear();
+  std::string text;
+  if (int error = readRegularFile(path_, &text)) {
+    // A missing file is an empty store; anything else must not be taken
+    // for one, or the next save would replace what the player wrote.
+    if (error != ENOENT) {
+      read_error_ =
+          "cannot read " + path_ + ": " +
+          (error == kNotRegularFile ? "not a regular file" : reason(error));
+    }
+    return;
+  }
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines_.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+const std::string& FileSettingsStore::readError() {
+  ensureRead();
+  return read_error_;
 }
 
 std::optional<std::string> FileSettingsStore::rawValue(std::string_view name) {
@@ -122,22 +234,37 @@ std::optional<std::string> FileSettingsStore::readText(std::string_view name) {
 std::optional<uint32_t> FileSettingsStore::readNumber(std::string_view name) {
   std::optional<std::string> raw = rawValue(name);
   if (!raw) return std::nullopt;
-  std::string t(trim(*raw));
-  if (t.empty()) return std::nullopt;
-  errno = 0;
-  char* end = nullptr;
-  long long n = std::strtoll(t.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || n < INT32_MIN || n > UINT32_MAX)
-    return std::nullopt;
+  std::string_view t = trim(*raw);
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  if (t.empty() || t.size() > 10) return std::nullopt;
+  uint64_t n = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (n > UINT32_MAX) return std::nullopt;
   return static_cast<uint32_t>(n);
 }
 
 bool FileSettingsStore::beginWrite() {
   pending_.clear();
+  save_error_.clear();
   read_ = false;  // merge with what the file holds now
   ensureRead();
-  size_t slash = path_.rfind('/');
-  return slash == std::string::npos || makeDirectories(path_.substr(0, slash));
+  if (!read_error_.empty()) {
+    save_error_ = read_error_ + " (so it is not saved over)";
+    return false;
+  }
+  if (!followLinks(path_, &target_)) {
+    save_error_ = "cannot save the settings to " + path_ + ": " + reason(errno);
+    return false;
+  }
+  if (!makeDirectories(folderOf(target_))) {
+    save_error_ =
+        "cannot save the settings to " + target_ + ": " + reason(errno);
+    return false;
+  }
+  return true;
 }
 
 void FileSettingsStore::writeText(std::string_view name,
@@ -151,7 +278,7 @@ void FileSettingsStore::writeNumber(std::string_view name, uint32_t value) {
                         std::string(name) + " = " + std::to_string(value));
 }
 
-void FileSettingsStore::endWrite() {
+bool FileSettingsStore::endWrite() {
   std::vector<std::string> out;
   std::vector<bool> written(pending_.size(), false);
   for (const std::string& line : lines_) {
@@ -176,28 +303,44 @@ void FileSettingsStore::endWrite() {
   std::string text;
   for (const std::string& line : out) text += line + "\n";
 
-  std::string temp = path_ + ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  size_t done = 0;
-  bool ok = true;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
+  // The new file is made beside the one it replaces, so that the rename
+  // stays on one file system and is atomic.
+  const std::string folder = folderOf(target_);
+  std::string temp = folder + "/." + nameOf(target_) + ".XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    save_error_ =
+        "cannot save the settings to " + target_ + ": " + reason(errno);
+    return false;
   }
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || std::rename(temp.c_str(), path_.c_str()) != 0) {
+  // Keep the permissions of the file replaced; a new one is private.
+  struct stat old;
+  if (stat(target_.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
+  bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+  int error = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && std::rename(temp.c_str(), target_.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
     ::unlink(temp.c_str());
-    return;
+    save_error_ =
+        "cannot save the settings to " + target_ + ": " + reason(error);
+    return false;
+  }
+  // The rename itself is durable once the folder is.
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
   }
   lines_ = std::move(out);
   pending_.clear();
+  return true;
 }
 
 }  // namespace didedudu

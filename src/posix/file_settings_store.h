@@ -19,7 +19,13 @@ namespace didedudu {
 //
 // Saving rewrites only the lines of the values written and keeps every
 // other line as it was; the new file replaces the old one by rename, so a
-// crash leaves either the old file or the new one, never half of one.
+// crash leaves either the old file or the new one, never half of one. When
+// the path is a symbolic link, the file it leads to is the one replaced
+// (the new file is made beside it), and the link stays.
+//
+// A file that exists but cannot be read (no permission, not a regular
+// file, a read error) is never overwritten: the store reads as empty,
+// readError() says why, and beginWrite refuses.
 class FileSettingsStore : public SettingsStore {
  public:
   explicit FileSettingsStore(std::string path);
@@ -28,13 +34,23 @@ class FileSettingsStore : public SettingsStore {
   static std::string defaultPath();
 
   std::optional<std::string> readText(std::string_view name) override;
+  // Numbers are decimal, from 0 to 4294967295 (a '+' allowed); other text
+  // reads as no number (and readText gives it).
   std::optional<uint32_t> readNumber(std::string_view name) override;
   bool beginWrite() override;
   void writeText(std::string_view name, std::string_view value) override;
   void writeNumber(std::string_view name, uint32_t value) override;
-  void endWrite() override;
+  bool endWrite() override;
 
   const std::string& path() const { return path_; }
+
+  // Empty when the file could be read or does not exist; otherwise why it
+  // could not be read, as "cannot read PATH: REASON". Reads it if no read
+  // has yet.
+  const std::string& readError();
+  // Why the last save failed ("cannot save the settings to PATH: REASON");
+  // empty when it worked.
+  const std::string& saveError() const { return save_error_; }
 
   // The line format, exposed for tests.
   static std::string formatText(std::string_view value);
@@ -47,6 +63,9 @@ class FileSettingsStore : public SettingsStore {
 
   std::string path_;
   bool read_ = false;
+  std::string read_error_;
+  std::string save_error_;
+  std::string target_;  // the file a save replaces: path_ with links followed
   std::vector<std::string> lines_;
   std::vector<std::pair<std::string, std::string>> pending_;  // name, line
 };

@@ -41,7 +41,7 @@ int runProxy(ConsoleContext& context) {
   loop.releaseSignals();
 
   // Only the stored settings are saved: an override holds for this run.
-  session.shutdown({nullptr, [&] { context.stored.save(context.store); }});
+  session.shutdown({nullptr, [&] { saveConsoleSettings(context); }});
   // A connection thread may still be connecting or looking up; wake what
   // can be woken and wait for it before its platform objects go.
   network.cancelConnects();

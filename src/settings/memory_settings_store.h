@@ -20,11 +20,15 @@ class MemorySettingsStore : public SettingsStore {
   bool beginWrite() override { return writable; }
   void writeText(std::string_view name, std::string_view value) override;
   void writeNumber(std::string_view name, uint32_t value) override;
-  void endWrite() override { ++saves; }
+  bool endWrite() override {
+    ++saves;
+    return keeps;
+  }
 
   std::map<std::string, Value, std::less<>> values;
-  bool writable = true;
-  int saves = 0;  // completed write batches
+  bool writable = true;  // false: beginWrite refuses
+  bool keeps = true;     // false: endWrite says the batch was not kept
+  int saves = 0;         // completed write batches
 };
 
 }  // namespace didedudu

@@ -2,23 +2,47 @@
 
 #include <tuple>
 
+#include "settings/settings_check.h"
+
 namespace didedudu {
 namespace {
 
-void readText(SettingsStore& store, const char* name, std::string* setting) {
+using Problems = std::vector<SettingProblem>;
+
+void readText(SettingsStore& store, const char* name, std::string* setting,
+              Problems* problems) {
   std::optional<std::string> value = store.readText(name);
-  if (!value || value->size() > kMaxTextValue) return;
+  if (!value) return;
+  if (value->size() > kMaxTextValue) {
+    problems->push_back({name, showSettingValue(*value),
+                         "longer than 255 characters",
+                         "at most 255 characters"});
+    return;
+  }
   // The registry may hold bytes past a zero; the setting ends at the first.
   *setting = value->substr(0, value->find('\0'));
 }
 
-void readNumber(SettingsStore& store, const char* name, int32_t* setting) {
-  if (std::optional<uint32_t> value = store.readNumber(name))
+// The value as a number; when the store holds something else under the
+// name, that is told and nullopt returned.
+std::optional<uint32_t> readNumberValue(SettingsStore& store, const char* name,
+                                        Problems* problems) {
+  std::optional<uint32_t> value = store.readNumber(name);
+  if (value) return value;
+  if (std::optional<std::string> text = store.readText(name))
+    problems->push_back(unreadableNumberProblem(name, *text));
+  return std::nullopt;
+}
+
+void readNumber(SettingsStore& store, const char* name, int32_t* setting,
+                Problems* problems) {
+  if (std::optional<uint32_t> value = readNumberValue(store, name, problems))
     *setting = static_cast<int32_t>(*value);
 }
 
-void readFlag(SettingsStore& store, const char* name, bool* setting) {
-  if (std::optional<uint32_t> value = store.readNumber(name))
+void readFlag(SettingsStore& store, const char* name, bool* setting,
+              Problems* problems) {
+  if (std::optional<uint32_t> value = readNumberValue(store, name, problems))
     *setting = *value != 0;
 }
 
@@ -31,21 +55,23 @@ auto tie(const ProxySettings& s) {
 
 }  // namespace
 
-void ProxySettings::load(SettingsStore& store) {
+std::vector<SettingProblem> ProxySettings::load(SettingsStore& store) {
   *this = ProxySettings();
-  readText(store, kHostNameKey, &host_name);
-  readText(store, kItemCommandKey, &item_command);
-  readText(store, kQeqCommandKey, &qeq_command);
-  readText(store, kDetailCommandKey, &detail_command);
-  readText(store, kPopsCommandKey, &pops_command);
-  readText(store, kLoadsCommandKey, &loads_command);
-  readText(store, kListenAddressKey, &listen_address);
-  readNumber(store, kHostPortKey, &host_port);
-  readNumber(store, kServicePortKey, &service_port);
-  readNumber(store, kConnectTimeoutKey, &connect_timeout);
-  readFlag(store, kMxpKey, &mxp);
-  readFlag(store, kUseClipboardKey, &use_clipboard);
-  readFlag(store, kMasslogKey, &masslog);
+  Problems problems;
+  readText(store, kHostNameKey, &host_name, &problems);
+  readText(store, kItemCommandKey, &item_command, &problems);
+  readText(store, kQeqCommandKey, &qeq_command, &problems);
+  readText(store, kDetailCommandKey, &detail_command, &problems);
+  readText(store, kPopsCommandKey, &pops_command, &problems);
+  readText(store, kLoadsCommandKey, &loads_command, &problems);
+  readText(store, kListenAddressKey, &listen_address, &problems);
+  readNumber(store, kHostPortKey, &host_port, &problems);
+  readNumber(store, kServicePortKey, &service_port, &problems);
+  readNumber(store, kConnectTimeoutKey, &connect_timeout, &problems);
+  readFlag(store, kMxpKey, &mxp, &problems);
+  readFlag(store, kUseClipboardKey, &use_clipboard, &problems);
+  readFlag(store, kMasslogKey, &masslog, &problems);
+  return problems;
 }
 
 bool ProxySettings::save(SettingsStore& store) const {
@@ -58,8 +84,7 @@ bool ProxySettings::save(SettingsStore& store) const {
   store.writeText(kDetailCommandKey, detail_command);
   store.writeNumber(kMxpKey, mxp ? 1 : 0);
   store.writeNumber(kUseClipboardKey, use_clipboard ? 1 : 0);
-  store.endWrite();
-  return true;
+  return store.endWrite();
 }
 
 bool ProxySettings::operator==(const ProxySettings& o) const {

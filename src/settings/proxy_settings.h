@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "settings/setting_problem.h"
 #include "settings/settings_store.h"
 
 namespace didedudu {
@@ -52,12 +54,17 @@ struct ProxySettings {
   // Resets every setting to its default, then overlays what `store` holds.
   // A value that is missing, unreadable or too long keeps its default; a
   // text value ends at its first zero byte; a flag is on when not 0.
-  void load(SettingsStore& store);
+  // Returns the values that the store holds but that keep their default: a
+  // text longer than kMaxTextValue, a number setting whose value the store
+  // cannot read as a number (told with its text when the store has one).
+  // The rules on the values read are checkSettings' (settings_check.h).
+  std::vector<SettingProblem> load(SettingsStore& store);
 
   // Writes the eight saved settings (service port, the five command words,
   // mxp, use clipboard) to `store`. `host name`, `host port`, `masslog` and
   // `listen address` are never written. Returns false when the store could
-  // not be opened for writing; nothing is reported.
+  // not be opened for writing or could not keep the batch; the store may
+  // tell why.
   bool save(SettingsStore& store) const;
 
   bool operator==(const ProxySettings& o) const;

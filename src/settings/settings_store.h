@@ -25,11 +25,13 @@ class SettingsStore {
   // Saving is one batch: beginWrite, the writes, endWrite. beginWrite
   // returns false when the store cannot be opened for writing, in which
   // case the caller makes no further call for this batch. Values written
-  // in a batch become visible together at endWrite.
+  // in a batch become visible together at endWrite, which returns false
+  // when the store could not keep them (how much of the batch then holds
+  // is the store's own rule).
   virtual bool beginWrite() = 0;
   virtual void writeText(std::string_view name, std::string_view value) = 0;
   virtual void writeNumber(std::string_view name, uint32_t value) = 0;
-  virtual void endWrite() = 0;
+  virtual bool endWrite() = 0;
 };
 
 }  // namespace didedudu

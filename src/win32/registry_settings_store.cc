@@ -63,6 +63,7 @@ std::optional<uint32_t> RegistrySettingsStore::readNumber(
 bool RegistrySettingsStore::beginWrite() {
   if (write_key_ != nullptr) endWrite();
   write_key_ = openKey(key_path_, KEY_WRITE);
+  write_failed_ = false;
   return write_key_ != nullptr;
 }
 
@@ -70,22 +71,26 @@ void RegistrySettingsStore::writeText(std::string_view name,
                                       std::string_view value) {
   if (write_key_ == nullptr) return;
   std::string text(value);  // with its terminating zero
-  RegSetValueExA(write_key_, terminated(name).c_str(), 0, REG_SZ,
-                 reinterpret_cast<const BYTE*>(text.c_str()),
-                 static_cast<DWORD>(text.size() + 1));
+  if (RegSetValueExA(write_key_, terminated(name).c_str(), 0, REG_SZ,
+                     reinterpret_cast<const BYTE*>(text.c_str()),
+                     static_cast<DWORD>(text.size() + 1)) != ERROR_SUCCESS)
+    write_failed_ = true;
 }
 
 void RegistrySettingsStore::writeNumber(std::string_view name, uint32_t value) {
   if (write_key_ == nullptr) return;
   DWORD number = value;
-  RegSetValueExA(write_key_, terminated(name).c_str(), 0, REG_DWORD,
-                 reinterpret_cast<const BYTE*>(&number), sizeof(number));
+  if (RegSetValueExA(write_key_, terminated(name).c_str(), 0, REG_DWORD,
+                     reinterpret_cast<const BYTE*>(&number),
+                     sizeof(number)) != ERROR_SUCCESS)
+    write_failed_ = true;
 }
 
-void RegistrySettingsStore::endWrite() {
-  if (write_key_ == nullptr) return;
+bool RegistrySettingsStore::endWrite() {
+  if (write_key_ == nullptr) return false;
   RegCloseKey(write_key_);
   write_key_ = nullptr;
+  return !write_failed_;
 }
 
 }  // namespace didedudu

@@ -22,8 +22,9 @@ inline constexpr char kRegistryKeyPath[] = "Software\\Orlith EQ Proxy";
 //  - readNumber offers a 4-byte buffer (zeroed first) and returns what it
 //    holds; a value longer than 4 bytes fails.
 // Text is written as REG_SZ with its terminating zero, numbers as
-// REG_DWORD. Write failures are silent. Not thread-safe; used on the UI
-// thread only.
+// REG_DWORD; endWrite says whether every write of the batch worked (the
+// program does not report it). Not thread-safe; used on the UI thread
+// only.
 class RegistrySettingsStore : public SettingsStore {
  public:
   // `key_path` is relative to HKEY_CURRENT_USER; tests use a scratch key.
@@ -38,7 +39,7 @@ class RegistrySettingsStore : public SettingsStore {
   bool beginWrite() override;
   void writeText(std::string_view name, std::string_view value) override;
   void writeNumber(std::string_view name, uint32_t value) override;
-  void endWrite() override;
+  bool endWrite() override;
 
   const std::string& keyPath() const { return key_path_; }
 
@@ -49,6 +50,7 @@ class RegistrySettingsStore : public SettingsStore {
 
   std::string key_path_;
   HKEY write_key_ = nullptr;
+  bool write_failed_ = false;
 };
 
 }  // namespace didedudu

@@ -1,27 +1,55 @@
 #include "win32/settings_dialog.h"
 
 #include <string>
+#include <vector>
 
 #include "resource.h"
+#include "win32/error_box.h"
 #include "win32/settings_fields.h"
 
 namespace didedudu {
 namespace {
 
-// Words longer than this are cut (511 characters and the zero).
+// Texts longer than this are cut (511 characters and the zero).
 constexpr int kWordBuffer = 512;
 
 struct WordField {
   int id;
+  const char* setting;
   std::string SettingsFields::*field;
 };
 constexpr WordField kWordFields[] = {
-    {IDC_ITEM_COMMAND, &SettingsFields::item_command},
-    {IDC_QEQ_COMMAND, &SettingsFields::qeq_command},
-    {IDC_POPS_COMMAND, &SettingsFields::pops_command},
-    {IDC_LOADS_COMMAND, &SettingsFields::loads_command},
-    {IDC_DETAIL_COMMAND, &SettingsFields::detail_command},
+    {IDC_ITEM_COMMAND, kItemCommandKey, &SettingsFields::item_command},
+    {IDC_QEQ_COMMAND, kQeqCommandKey, &SettingsFields::qeq_command},
+    {IDC_POPS_COMMAND, kPopsCommandKey, &SettingsFields::pops_command},
+    {IDC_LOADS_COMMAND, kLoadsCommandKey, &SettingsFields::loads_command},
+    {IDC_DETAIL_COMMAND, kDetailCommandKey, &SettingsFields::detail_command},
 };
+
+std::string fieldText(HWND dialog, int id) {
+  char buffer[kWordBuffer];
+  UINT length = GetDlgItemTextA(dialog, id, buffer, kWordBuffer);
+  return std::string(buffer, length);
+}
+
+// The field that edits `setting`.
+int fieldOf(const std::string& setting) {
+  for (const WordField& w : kWordFields)
+    if (setting == w.setting) return w.id;
+  return IDC_LOCAL_PORT;
+}
+
+// Tells what OK refuses, in a box over the dialog, and puts the caret in
+// the first field at fault, its text selected for typing over.
+void refuse(HWND dialog, const std::vector<SettingProblem>& problems) {
+  std::string message = "These settings cannot be used:\n";
+  for (const SettingProblem& problem : problems)
+    message += "\n" + problem.text();
+  MessageBoxA(dialog, message.c_str(), kErrorCaption, MB_OK | MB_ICONERROR);
+  HWND field = GetDlgItem(dialog, fieldOf(problems.front().setting));
+  SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(field), TRUE);
+  SendMessageA(field, EM_SETSEL, 0, -1);
+}
 
 void fillFields(HWND dialog, const SettingsFields& fields) {
   SetDlgItemInt(dialog, IDC_LOCAL_PORT, fields.service_port, FALSE);
@@ -33,15 +61,14 @@ void fillFields(HWND dialog, const SettingsFields& fields) {
     SendDlgItemMessageA(dialog, IDC_USE_MXP, BM_SETCHECK, BST_CHECKED, 0);
 }
 
-SettingsFields readFields(HWND dialog) {
+// The fields as OK would store them; what it must refuse goes to
+// *problems (the port is read by the rules, not as GetDlgItemInt would,
+// so that "70000" or "abc" is refused rather than cut or read as 0).
+SettingsFields readFields(HWND dialog, std::vector<SettingProblem>* problems) {
   SettingsFields fields;
-  // Not an unsigned number: 0.
-  fields.service_port = GetDlgItemInt(dialog, IDC_LOCAL_PORT, nullptr, FALSE);
-  char buffer[kWordBuffer];
-  for (const WordField& w : kWordFields) {
-    UINT length = GetDlgItemTextA(dialog, w.id, buffer, kWordBuffer);
-    fields.*w.field = std::string(buffer, length);
-  }
+  for (const WordField& w : kWordFields)
+    fields.*w.field = fieldText(dialog, w.id);
+  *problems = checkSettingsFields(fieldText(dialog, IDC_LOCAL_PORT), &fields);
   fields.use_clipboard = SendDlgItemMessageA(dialog, IDC_USE_CLIPBOARD,
                                              BM_GETCHECK, 0, 0) == BST_CHECKED;
   fields.mxp = SendDlgItemMessageA(dialog, IDC_USE_MXP, BM_GETCHECK, 0, 0) ==
@@ -72,7 +99,14 @@ INT_PTR CALLBACK SettingsDialog::dialogProc(HWND dialog, UINT message,
       auto* context =
           reinterpret_cast<Context*>(GetWindowLongPtrA(dialog, DWLP_USER));
       SettingsFields fields;
-      if (id == IDOK) fields = readFields(dialog);
+      if (id == IDOK) {
+        std::vector<SettingProblem> problems;
+        fields = readFields(dialog, &problems);
+        if (!problems.empty()) {
+          refuse(dialog, problems);  // the dialog stays open
+          return TRUE;
+        }
+      }
       // The dialog closes once this procedure has returned; applying may
       // open it again (a port that cannot be bound).
       EndDialog(dialog, id);

@@ -25,7 +25,9 @@ class SettingsDialog {
   // Runs the dialog modally, owned by `owner`, and returns the id of the
   // button that closed it (IDOK or IDCANCEL), or -1 when it could not be
   // shown. OK applies the fields (applySettingsFields) once the dialog has
-  // been told to end. The owner's messages (socket events, timer ticks) go
+  // been told to end; fields that break the settings' rules
+  // (checkSettingsFields) are told in an error box instead, and the dialog
+  // stays open. The owner's messages (socket events, timer ticks) go
   // on being handled while it is open. UI thread.
   static INT_PTR run(HINSTANCE instance, HWND owner, Context* context);
 

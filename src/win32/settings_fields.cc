@@ -2,6 +2,8 @@
 
 #include <tuple>
 
+#include "settings/settings_check.h"
+
 namespace didedudu {
 
 SettingsFields SettingsFields::from(const ProxySettings& s) {
@@ -24,6 +26,27 @@ bool SettingsFields::operator==(const SettingsFields& o) const {
                     f.use_clipboard);
   };
   return tie(*this) == tie(o);
+}
+
+std::vector<SettingProblem> checkSettingsFields(std::string_view port_text,
+                                                SettingsFields* fields) {
+  std::vector<SettingProblem> problems;
+  SettingProblem port_problem;
+  if (std::optional<int32_t> port =
+          parsePortText(kServicePortKey, port_text, &port_problem))
+    fields->service_port = static_cast<uint32_t>(*port);
+  else
+    problems.push_back(port_problem);
+  // The words, checked in a record whose other settings keep the rules.
+  ProxySettings candidate;
+  candidate.item_command = fields->item_command;
+  candidate.qeq_command = fields->qeq_command;
+  candidate.pops_command = fields->pops_command;
+  candidate.loads_command = fields->loads_command;
+  candidate.detail_command = fields->detail_command;
+  for (SettingProblem& problem : checkSettings(candidate))
+    problems.push_back(std::move(problem));
+  return problems;
 }
 
 bool applySettingsFields(const SettingsFields& fields, ProxySettings* settings,

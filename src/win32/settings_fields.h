@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "settings/proxy_settings.h"
+#include "settings/setting_problem.h"
 
 namespace didedudu {
 
@@ -24,6 +27,14 @@ struct SettingsFields {
   static SettingsFields from(const ProxySettings& settings);
   bool operator==(const SettingsFields& o) const;
 };
+
+// What OK refuses, by the rules that both front ends check: a port field
+// whose text (`port_text`) is not a whole number from 0 to 65535, and
+// words that are empty, hold a blank or a control character, are longer
+// than 255 characters or equal another word. Empty when OK may apply, and
+// then fields->service_port holds the port read.
+std::vector<SettingProblem> checkSettingsFields(std::string_view port_text,
+                                                SettingsFields* fields);
 
 // Applies `fields` to *settings. When they equal the settings, nothing is
 // stored and false is returned. Otherwise a changed port is stored first

@@ -1,5 +1,9 @@
 #include "win32/tray_shell.h"
 
+#include <string>
+#include <vector>
+
+#include "settings/settings_check.h"
 #include "win32/about_dialog.h"
 #include "win32/embedded_data_set.h"
 #include "win32/error_box.h"
@@ -9,6 +13,19 @@ namespace didedudu {
 namespace {
 
 constexpr char kWinsockFailedMessage[] = "Failed to init winsock";
+
+// The settings that the registry holds but that cannot be used, told once
+// at start-up; the program runs on their defaults.
+void showSettingsProblems(const std::vector<SettingProblem>& problems) {
+  if (problems.empty()) return;
+  std::string message = std::string("Settings in HKEY_CURRENT_USER\\") +
+                        kRegistryKeyPath +
+                        " that cannot be used; their defaults are used "
+                        "instead:\n";
+  for (const SettingProblem& problem : problems)
+    message += "\n" + problem.text();
+  showErrorBox(message);
+}
 
 bool opensTrayMenu(LPARAM mouse_message) {
   switch (mouse_message) {
@@ -40,7 +57,7 @@ int TrayShell::run() {
   LoadStringA(instance_, IDS_CLASS_NAME, class_name_, sizeof(class_name_));
   static_assert(IDI_FRAME_COUNT == TrayAnimation::kFrameCount);
   registerWindowClass();
-  settings_.load(store_);
+  showSettingsProblems(loadWithDefaultsForBadSettings(&settings_, store_));
   for (int i = 0; i < IDI_FRAME_COUNT; ++i)
     frame_icons_[i] =
         LoadIconA(instance_, MAKEINTRESOURCEA(IDI_FRAME_FIRST + i));

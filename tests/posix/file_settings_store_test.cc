@@ -1,10 +1,14 @@
 #include "posix/file_settings_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "settings/proxy_settings.h"
 
@@ -31,9 +35,25 @@ class FileSettingsStoreTest : public ::testing::Test {
     std::ifstream in(path_, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  // Every entry of `folder`, so that a leftover temporary file shows.
+  std::vector<std::string> entries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   std::filesystem::path dir_;
   std::string path_;
 };
+
+std::vector<std::string> problemTexts(ProxySettings& settings,
+                                      SettingsStore& store) {
+  std::vector<std::string> texts;
+  for (const SettingProblem& p : settings.load(store))
+    texts.push_back(p.text());
+  return texts;
+}
 
 TEST_F(FileSettingsStoreTest, HandWrittenFileLoads) {
   write(
@@ -47,13 +67,43 @@ TEST_F(FileSettingsStoreTest, HandWrittenFileLoads) {
       "not a setting line\n");
   FileSettingsStore store(path_);
   ProxySettings s;
-  s.load(store);
+  EXPECT_EQ(problemTexts(s, store),
+            (std::vector<std::string>{
+                "service port = 99999999999: out of range; allowed: 0 to "
+                "65535",
+                "mxp = yes: not a whole number; allowed: 0 (off) or 1 (on)"}));
   EXPECT_EQ(s.host_name, "mud.example.org");
   EXPECT_EQ(s.host_port, 5000);
   EXPECT_TRUE(s.masslog);
   EXPECT_FALSE(s.mxp);
   EXPECT_EQ(s.service_port, 4000);
   EXPECT_EQ(s.item_command, "  it ");
+  EXPECT_EQ(store.readError(), "");
+}
+
+// Numbers as the file gives them: a negative one is not wrapped round into
+// a large one, and a large one is read as it is, for the rules to refuse.
+TEST_F(FileSettingsStoreTest, NumbersAreReadAsWritten) {
+  struct Case {
+    const char* text;
+    std::optional<uint32_t> number;
+  };
+  const Case cases[] = {
+      {"0", 0u},
+      {"4000", 4000u},
+      {" +4000 ", 4000u},
+      {"4294967295", 4294967295u},
+      {"4294967296", std::nullopt},
+      {"-1", std::nullopt},
+      {"12345678901", std::nullopt},
+      {"4000 # no", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    write(std::string("service port = ") + c.text + "\n");
+    FileSettingsStore store(path_);
+    EXPECT_EQ(store.readNumber("service port"), c.number) << c.text;
+  }
 }
 
 TEST_F(FileSettingsStoreTest, TextsSurviveSaveAndLoad) {
@@ -88,13 +138,166 @@ TEST_F(FileSettingsStoreTest, SaveKeepsOtherLinesAndReplacesInPlace) {
   EXPECT_FALSE(std::filesystem::exists(path_ + ".tmp"));
 }
 
-TEST_F(FileSettingsStoreTest, UnwritableDirectoryFailsQuietly) {
-  write("mxp = 1\n");
+TEST_F(FileSettingsStoreTest, AFolderThatCannotBeMadeFailsTheSave) {
   FileSettingsStore store("/proc/no/such/dir/settings.conf");
   ProxySettings s;
   s.load(store);  // missing file: defaults
-  EXPECT_FALSE(s.mxp);
+  EXPECT_EQ(store.readError(), "");
   EXPECT_FALSE(s.save(store));
+  EXPECT_EQ(
+      store.saveError().rfind(
+          "cannot save the settings to /proc/no/such/dir/settings.conf: ", 0),
+      0u)
+      << store.saveError();
+}
+
+// A file that is there but cannot be read is reported, read as empty, and
+// never saved over, whatever the damage.
+TEST_F(FileSettingsStoreTest, AnUnreadableFileIsToldAndNeverSavedOver) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> damage;
+    const char* reason;
+    bool needs_non_root;
+  };
+  const Case cases[] = {
+      {"a folder",
+       [](const std::string& path) { std::filesystem::create_directory(path); },
+       "Is a directory", false},
+      {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0600); },
+       "not a regular file", false},
+      {"links that go round",
+       [](const std::string& path) {
+         std::filesystem::create_symlink("settings.conf", path);
+       },
+       "Too many levels of symbolic links", false},
+      {"no read permission",
+       [](const std::string& path) {
+         std::ofstream(path) << "host name = mine\n";
+         chmod(path.c_str(), 0200);
+       },
+       "Permission denied", true},
+  };
+  for (const Case& c : cases) {
+    if (c.needs_non_root && geteuid() == 0) continue;  // root reads anyway
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_ / "sub");
+    c.damage(path_);
+    struct stat before;
+    ASSERT_EQ(lstat(path_.c_str(), &before), 0) << c.name;
+
+    FileSettingsStore store(path_);
+    ProxySettings s;
+    s.mxp = true;
+    EXPECT_TRUE(problemTexts(s, store).empty()) << c.name;
+    EXPECT_EQ(s, ProxySettings()) << c.name;
+    EXPECT_EQ(store.readError(), "cannot read " + path_ + ": " + c.reason)
+        << c.name;
+    EXPECT_FALSE(s.save(store)) << c.name;
+    EXPECT_NE(store.saveError().find(store.readError()), std::string::npos)
+        << c.name << ": " << store.saveError();
+
+    struct stat after;
+    ASSERT_EQ(lstat(path_.c_str(), &after), 0) << c.name;
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.name;
+    EXPECT_EQ(after.st_mode, before.st_mode) << c.name;
+    EXPECT_EQ(after.st_mtime, before.st_mtime) << c.name;
+    EXPECT_EQ(entries(dir_ / "sub"), std::vector<std::string>{"settings.conf"})
+        << c.name;
+  }
+}
+
+// Saving through a symbolic link replaces the file it leads to, made beside
+// that file, and leaves the link (and its own folder) as they were.
+TEST_F(FileSettingsStoreTest, SavingWritesThroughSymbolicLinks) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link, to
+    bool target_exists;
+  };
+  const Case cases[] = {
+      {"a relative link",
+       {{"sub/settings.conf", "../real/settings.conf"}},
+       true},
+      {"an absolute link",
+       {{"sub/settings.conf", "ABS/real/settings.conf"}},
+       true},
+      {"a link to a link",
+       {{"sub/settings.conf", "../sub/middle.conf"},
+        {"sub/middle.conf", "../real/settings.conf"}},
+       true},
+      {"a link to a file not made yet",
+       {{"sub/settings.conf", "../real/settings.conf"}},
+       false},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_ / "sub");
+    std::filesystem::create_directories(dir_ / "real");
+    const std::filesystem::path target = dir_ / "real" / "settings.conf";
+    if (c.target_exists) {
+      std::ofstream(target) << "# mine\nhost name = h\nmxp = 0\n";
+      chmod(target.c_str(), 0644);
+    }
+    for (const auto& [link, to] : c.links) {
+      std::string destination = to;
+      if (destination.rfind("ABS", 0) == 0)
+        destination = dir_.string() + destination.substr(3);
+      std::filesystem::create_symlink(destination, dir_ / link);
+    }
+    const std::vector<std::string> sub_before = entries(dir_ / "sub");
+
+    FileSettingsStore store(path_);
+    ProxySettings s;
+    s.load(store);
+    s.mxp = true;
+    ASSERT_TRUE(s.save(store)) << c.name << ": " << store.saveError();
+
+    for (const auto& [link, to] : c.links)
+      EXPECT_TRUE(std::filesystem::is_symlink(dir_ / link)) << c.name;
+    EXPECT_EQ(entries(dir_ / "sub"), sub_before) << c.name;
+    EXPECT_EQ(entries(dir_ / "real"), std::vector<std::string>{"settings.conf"})
+        << c.name;
+    std::ifstream in(target);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(text.find("mxp = 1\n"), std::string::npos) << c.name;
+    if (c.target_exists) {
+      EXPECT_EQ(text.rfind("# mine\nhost name = h\nmxp = 1\n", 0), 0u)
+          << c.name;
+    }
+    struct stat st;
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    // The file keeps its permissions; a new one is the player's alone.
+    EXPECT_EQ(st.st_mode & 0777, c.target_exists ? 0644u : 0600u) << c.name;
+  }
+}
+
+// A folder where no file can be made: the save fails with the reason, and
+// the file and the folder stay as they were.
+TEST_F(FileSettingsStoreTest, AFolderThatTakesNoFileFailsTheSave) {
+  // Root writes into a read-only folder; /proc/self takes no new file from
+  // anyone, and reads the missing settings file as empty.
+  const bool root = geteuid() == 0;
+  const std::string path =
+      root ? std::string("/proc/self/settings.conf") : path_;
+  if (!root) {
+    write("# mine\nmxp = 0\n");
+    chmod((dir_ / "sub").c_str(), 0555);
+  }
+  FileSettingsStore store(path);
+  ProxySettings s;
+  s.load(store);
+  s.mxp = true;
+  EXPECT_FALSE(s.save(store));
+  EXPECT_EQ(
+      store.saveError().rfind("cannot save the settings to " + path + ": ", 0),
+      0u)
+      << store.saveError();
+  if (!root) {
+    chmod((dir_ / "sub").c_str(), 0755);
+    EXPECT_EQ(read(), "# mine\nmxp = 0\n");
+    EXPECT_EQ(entries(dir_ / "sub"), std::vector<std::string>{"settings.conf"});
+  }
 }
 
 }  // namespace

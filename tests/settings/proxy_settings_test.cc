@@ -60,6 +60,54 @@ TEST(ProxySettingsTest, LoadRules) {
   }
 }
 
+// Values the store holds but load cannot take are told, and keep their
+// default; values it can take are told by checkSettings, not here.
+TEST(ProxySettingsTest, LoadTellsTheValuesItCannotTake) {
+  struct Case {
+    const char* name;
+    std::string key;
+    MemorySettingsStore::Value value;
+    std::vector<std::string> problems;
+  };
+  const Case cases[] = {
+      {"a missing value is no problem", "", uint32_t{0}, {}},
+      {"256 bytes",
+       kHostNameKey,
+       std::string(256, 'h'),
+       {"host name = " + std::string(64, 'h') +
+        "...: longer than 255 characters; allowed: at most 255 characters"}},
+      {"a text where a port belongs",
+       kServicePortKey,
+       std::string("4001x"),
+       {"service port = 4001x: not a whole number; allowed: 0 to 65535"}},
+      {"a text where a flag belongs",
+       kMxpKey,
+       std::string("on"),
+       {"mxp = on: not a whole number; allowed: 0 (off) or 1 (on)"}},
+      {"a port out of range is read, and left to checkSettings",
+       kServicePortKey,
+       uint32_t{70000},
+       {}},
+      {"a number where a text belongs reads as missing",
+       kItemCommandKey,
+       uint32_t{7},
+       {}},
+  };
+  for (const Case& c : cases) {
+    MemorySettingsStore store;
+    if (!c.key.empty()) store.values[c.key] = c.value;
+    ProxySettings settings;
+    std::vector<std::string> problems;
+    for (const SettingProblem& p : settings.load(store))
+      problems.push_back(p.text());
+    EXPECT_EQ(problems, c.problems) << c.name;
+    if (!c.problems.empty()) {
+      ProxySettings defaults;
+      EXPECT_EQ(settings, defaults) << c.name;
+    }
+  }
+}
+
 TEST(ProxySettingsTest, SaveWritesTheEightSavedSettingsOnly) {
   MemorySettingsStore store;
   ProxySettings settings;
@@ -84,6 +132,10 @@ TEST(ProxySettingsTest, SaveWritesTheEightSavedSettingsOnly) {
   locked.writable = false;
   EXPECT_FALSE(settings.save(locked));
   EXPECT_TRUE(locked.values.empty());
+
+  MemorySettingsStore failing;
+  failing.keeps = false;
+  EXPECT_FALSE(settings.save(failing));
 }
 
 }  // namespace

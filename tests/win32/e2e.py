@@ -283,6 +283,39 @@ def scenario_port_taken_cancel(wine):
     game.close()
 
 
+def scenario_bad_settings(wine):
+    """Registry values the program cannot use: one error box at start-up,
+    their defaults in their place, and a Settings dialog that refuses such
+    values."""
+    game = GameServer()
+    port = free_port()
+    wine.settings(game.port, port, item_command=("REG_SZ", "it em"),
+                  pops_command=("REG_SZ", "qeq"))
+    wine.start()
+    check(wine.driver("error-box-has", "their defaults are used instead",
+                      "holds a blank; allowed: a word of 1 to 255 characters",
+                      "pops command = qeq: the same as qeq command"),
+          "one error box at start-up names the settings that cannot be used")
+    client = session(port)
+    if check(client is not None, "the program runs on after the box"):
+        client.sendall(b"item yeti\r\n")
+        check(read_until(client, b"pelt\n") == YETI_REPLY,
+              "the default item word answers")
+        client.close()
+    check(wine.driver("refuse", "port", "70000",
+                      "service port = 70000: out of range; allowed: 0 to 65535"),
+          "Settings refuses port 70000")
+    check(wine.driver("refuse", "item", "qeq",
+                      "item command = qeq: the same as qeq command"),
+          "Settings refuses an item word that the qeq command has")
+    check(wine.driver("refuse", "loads", "",
+                      "empty; allowed: a word"),
+          "Settings refuses an empty word")
+    check(wine.driver("exit", port, "item"),
+          "Exit saves the defaults that replaced the bad words")
+    game.close()
+
+
 def scenario_game_down(wine):
     """A game server that refuses: the error box, then the client is dropped."""
     port = free_port()
@@ -336,7 +369,7 @@ def main():
     print("wine prefix prepared in %.1f s" % (time.time() - t), flush=True)
     scenarios = [scenario_relay_clipboard_exit, scenario_settings_dialog,
                  scenario_port_taken, scenario_port_taken_cancel,
-                 scenario_game_down, scenario_masslog]
+                 scenario_bad_settings, scenario_game_down, scenario_masslog]
     only = os.environ.get("E2E_ONLY")
     for scenario in scenarios:
         if only and only not in scenario.__name__:

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "settings/proxy_settings.h"
+#include "settings/settings_check.h"
 
 namespace didedudu {
 namespace {
@@ -186,6 +187,38 @@ TEST_F(RegistryStoreTest, SaveWritesTheEightValuesOnly) {
   EXPECT_EQ(reloaded.host_name, "mud.example");
 }
 
+// What the tray program does at start-up: the values it cannot use are
+// told and their defaults used, the others kept.
+TEST_F(RegistryStoreTest, BadValuesAreToldAndReplacedByDefaults) {
+  putNumber("service port", 70000);
+  putText("host port", "4001");  // a text where a DWORD belongs
+  putText("item command", "");
+  putText("qeq command", "find");
+  putText("pops command", "find");
+  putText("loads command", "who loads");
+  putText("detail command", std::string(256, 'd'));  // too long: ignored
+  RegistrySettingsStore store(path_);
+  ProxySettings settings;
+  std::vector<std::string> told;
+  for (const SettingProblem& p :
+       loadWithDefaultsForBadSettings(&settings, store))
+    told.push_back(p.text());
+  const std::string word =
+      "; allowed: a word of 1 to 255 characters without blanks or control "
+      "characters";
+  EXPECT_EQ(told,
+            (std::vector<std::string>{
+                "host port = 4001: not stored as a number; allowed: 1 to 65535",
+                "service port = 70000: out of range; allowed: 0 to 65535",
+                "item command = \"\": empty" + word,
+                "loads command = \"who loads\": holds a blank" + word,
+                "pops command = find: the same as qeq command; allowed: a "
+                "word that no other command uses"}));
+  ProxySettings expected;
+  expected.qeq_command = "find";
+  EXPECT_EQ(settings, expected);
+}
+
 TEST_F(RegistryStoreTest, WritesOutsideABatchAreIgnored) {
   RegistrySettingsStore store(path_);
   store.writeText("item command", "x");
@@ -193,7 +226,8 @@ TEST_F(RegistryStoreTest, WritesOutsideABatchAreIgnored) {
   EXPECT_TRUE(values().empty());
   ASSERT_TRUE(store.beginWrite());
   store.writeNumber("mxp", 1);
-  store.endWrite();
+  EXPECT_TRUE(store.endWrite());
+  EXPECT_FALSE(store.endWrite());  // no batch open
   store.writeNumber("use clipboard", 1);
   EXPECT_EQ(values().size(), 1u);
 }

@@ -70,7 +70,7 @@ TEST(SettingsFieldsTest, OkApplies) {
        [](auto& f) { f.service_port = 4100; },
        {"restart", "save"},
        [](auto& s) { return s.service_port == 4100; }},
-      {"port 0 (a field that is not a number)",
+      {"port 0 (any free port)",
        [](auto& f) { f.service_port = 0; },
        {"restart", "save"},
        [](auto& s) { return s.service_port == 0; }},
@@ -100,6 +100,65 @@ TEST(SettingsFieldsTest, OkApplies) {
     EXPECT_EQ(r.apply(fields), !c.calls.empty()) << c.name;
     EXPECT_EQ(r.calls, c.calls) << c.name;
     EXPECT_TRUE(c.check(r.settings)) << c.name;
+  }
+}
+
+// OK refuses what the settings' rules refuse, naming each field at fault;
+// the text of the port field is read by the rules, not cut to 16 bits.
+TEST(SettingsFieldsTest, OkRefusesWhatTheRulesRefuse) {
+  struct Case {
+    const char* name;
+    const char* port_text;
+    std::function<void(SettingsFields&)> edit;
+    std::vector<std::string> refused;  // the settings named, in order
+    uint32_t port = 0;                 // read, when nothing is refused
+  };
+  const Case cases[] = {
+      {"the settings as they are", "4000", [](auto&) {}, {}, 4000},
+      {"port 0", "0", [](auto&) {}, {}, 0},
+      {"port 65535 with blanks", " 65535 ", [](auto&) {}, {}, 65535},
+      {"port 65536", "65536", [](auto&) {}, {"service port"}},
+      {"port 70000 (not 4464)", "70000", [](auto&) {}, {"service port"}},
+      {"a port that is not a number", "4000a", [](auto&) {}, {"service port"}},
+      {"an empty port", "", [](auto&) {}, {"service port"}},
+      {"a negative port", "-1", [](auto&) {}, {"service port"}},
+      {"an emptied word",
+       "4000",
+       [](auto& f) { f.item_command.clear(); },
+       {"item command"}},
+      {"a word with a blank",
+       "4000",
+       [](auto& f) { f.detail_command = "de tails"; },
+       {"detail command"}},
+      {"a word of 256 characters",
+       "4000",
+       [](auto& f) { f.loads_command = std::string(256, 'l'); },
+       {"loads command"}},
+      {"a word that another has",
+       "4000",
+       [](auto& f) { f.pops_command = "qeq"; },
+       {"pops command"}},
+      {"two words swapped",
+       "4000",
+       [](auto& f) { std::swap(f.pops_command, f.loads_command); },
+       {},
+       4000},
+      {"a bad port and a bad word",
+       "x",
+       [](auto& f) { f.qeq_command = " "; },
+       {"service port", "qeq command"}},
+  };
+  for (const Case& c : cases) {
+    SettingsFields fields = SettingsFields::from(ProxySettings());
+    fields.service_port = 12345;
+    c.edit(fields);
+    std::vector<std::string> refused;
+    for (const SettingProblem& p : checkSettingsFields(c.port_text, &fields))
+      refused.push_back(p.setting);
+    EXPECT_EQ(refused, c.refused) << c.name;
+    if (c.refused.empty()) {
+      EXPECT_EQ(fields.service_port, c.port) << c.name;
+    }
   }
 }
 

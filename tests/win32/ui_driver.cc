@@ -25,6 +25,12 @@
 //   ui_driver close-all                        closes open menus and dialogs
 //   ui_driver error-box EXPECTED               an error box with EXPECTED
 //       appears; it is dismissed
+//   ui_driver error-box-has PART...            the same, for a box whose
+//       text holds every PART
+//   ui_driver refuse FIELD VALUE PART          Settings from the tray menu;
+//       FIELD (port, item, qeq, pops, loads or detail) set to VALUE, OK: an
+//       error box holding PART appears over the dialog, which stays open
+//       with VALUE; Cancel then closes it
 #include <winsock2.h>
 #include <ws2tcpip.h>
 // After winsock2.h, which must come before windows.h.
@@ -440,16 +446,71 @@ int commandCloseAll() {
   return failures;
 }
 
-int commandErrorBox(const std::string& expected) {
+// Waits for an error box, checks its text with `holds`, and dismisses it.
+int dismissErrorBox(const std::function<bool(const std::string&)>& holds,
+                    const std::string& what) {
   HWND box = waitDialog("Error");
   check(box != nullptr, "an error box appears");
   if (box == nullptr) return failures;
   // The message is the box's static text (id 0xFFFF).
   const std::string text = windowText(GetDlgItem(box, 0xFFFF));
   std::printf("error box: \"%s\"\n", text.c_str());
-  check(text == expected, "the error box says \"" + expected + "\"");
+  check(holds(text), what);
   pressButton(box, IDOK);
   check(waitGone(box), "the error box closes");
+  return failures;
+}
+
+int commandErrorBox(const std::string& expected) {
+  return dismissErrorBox(
+      [&](const std::string& text) { return text == expected; },
+      "the error box says \"" + expected + "\"");
+}
+
+int commandErrorBoxHas(const std::vector<std::string>& parts) {
+  std::string what = "the error box says";
+  for (const std::string& part : parts) what += " \"" + part + "\"";
+  return dismissErrorBox(
+      [&](const std::string& text) {
+        for (const std::string& part : parts)
+          if (text.find(part) == std::string::npos) return false;
+        return true;
+      },
+      what);
+}
+
+// The dialog's field for a word of the command line.
+int fieldId(const std::string& field) {
+  const std::map<std::string, int> ids = {
+      {"port", IDC_LOCAL_PORT},     {"item", IDC_ITEM_COMMAND},
+      {"qeq", IDC_QEQ_COMMAND},     {"pops", IDC_POPS_COMMAND},
+      {"loads", IDC_LOADS_COMMAND}, {"detail", IDC_DETAIL_COMMAND},
+  };
+  auto it = ids.find(field);
+  return it == ids.end() ? 0 : it->second;
+}
+
+int commandRefuse(const std::string& field, const std::string& value,
+                  const std::string& part) {
+  const int id = fieldId(field);
+  check(id != 0, "a field named " + field);
+  if (id == 0 || !chooseFromTrayMenu(kSettings)) return ++failures;
+  HWND dialog = waitDialog("Settings");
+  check(dialog != nullptr, "Settings opens from the tray menu");
+  if (dialog == nullptr) return failures;
+  setWindowText(GetDlgItem(dialog, id), value);
+  pressButton(dialog, IDOK);
+  dismissErrorBox(
+      [&](const std::string& text) {
+        return text.find(part) != std::string::npos;
+      },
+      "OK is refused: \"" + part + "\"");
+  check(IsWindow(dialog) && IsWindowVisible(dialog),
+        "the dialog stays open after the refusal");
+  check(windowText(GetDlgItem(dialog, id)) == value,
+        "the field still holds " + value);
+  pressButton(dialog, IDCANCEL);
+  check(waitGone(dialog), "Cancel closes the dialog");
   return failures;
 }
 
@@ -491,6 +552,11 @@ int main(int argc, char** argv) {
     result = commandCloseAll();
   } else if (command == "error-box" && args.size() == 2) {
     result = commandErrorBox(arg(1));
+  } else if (command == "error-box-has" && args.size() >= 2) {
+    result = commandErrorBoxHas(
+        std::vector<std::string>(args.begin() + 1, args.end()));
+  } else if (command == "refuse" && args.size() == 4) {
+    result = commandRefuse(arg(1), arg(2), arg(3));
   } else {
     std::fprintf(stderr, "ui_driver: unknown command or arguments\n");
     result = 2;

@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""The console program and its settings: values outside the rules and a
+file that cannot be read stop it with a message, saving goes through a
+symbolic link and tells when it fails, and a clipboard tool that hangs
+holds up neither the relay nor shutdown."""
+import os
+import signal
+import stat
+import subprocess
+import tempfile
+import time
+import unittest
+
+import fake_game
+from proxy_harness import Proxy, binary, connect, recv_until
+
+USAGE = 64
+FAILURE = 1
+
+
+class ScratchCase(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="didedudu-settings-")
+        self.addCleanup(subprocess.run, ["rm", "-rf", self.dir])
+
+    def path(self, *parts):
+        return os.path.join(self.dir, *parts)
+
+    def run_program(self, *args):
+        return subprocess.run([binary(), *args], cwd=self.dir,
+                              stdin=subprocess.DEVNULL, capture_output=True,
+                              text=True, timeout=60)
+
+
+class SettingsErrorTest(ScratchCase):
+    def test_values_outside_the_rules_are_named_and_stop_the_program(self):
+        config = self.path("settings.conf")
+        cases = [
+            ("service port = 70000",
+             "service port = 70000: out of range; allowed: 0 to 65535"),
+            ("service port = -1",
+             "service port = -1: out of range; allowed: 0 to 65535"),
+            ("service port = 4294967295",
+             "service port = 4294967295: out of range; allowed: 0 to 65535"),
+            ("host port = 70000",
+             "host port = 70000: out of range; allowed: 1 to 65535"),
+            ("host port = 0", "host port = 0: out of range; allowed: 1 to 65535"),
+            ("item command =", 'item command = "": empty; allowed: a word'),
+            ('qeq command = "q q"', 'qeq command = "q q": holds a blank'),
+            ("pops command = loads",
+             "pops command = loads: the same as loads command"),
+            ("mxp = yes", "mxp = yes: not a whole number"),
+        ]
+        for line, message in cases:
+            with self.subTest(line=line):
+                text = "# mine\nhost name = game.example\n" + line + "\n"
+                with open(config, "w") as f:
+                    f.write(text)
+                for mode in (["--query", "item yeti"], ["--port", "0"]):
+                    r = self.run_program("--config", config, *mode)
+                    self.assertEqual(r.returncode, USAGE, r.stderr)
+                    self.assertIn(f"didedudu: {config}: {message}", r.stderr)
+                    self.assertEqual(r.stdout, "")
+                    with open(config) as f:
+                        self.assertEqual(f.read(), text, "the file is kept")
+
+    def test_command_line_ports_follow_the_same_rules(self):
+        cases = [
+            (["--port", "70000"],
+             "didedudu: --port: service port = 70000: out of range; allowed: "
+             "0 to 65535"),
+            (["--port=-1"],
+             "didedudu: --port: service port = -1: out of range"),
+            (["--port", "4o00"],
+             "didedudu: --port: service port = 4o00: not a whole number"),
+            (["--host-port", "0"],
+             "didedudu: --host-port: host port = 0: out of range; allowed: 1 "
+             "to 65535"),
+            (["--host-port", "65536"],
+             "didedudu: --host-port: host port = 65536: out of range"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                r = self.run_program("--config", self.path("none.conf"), *args)
+                self.assertEqual(r.returncode, USAGE, r.stderr)
+                self.assertIn(message, r.stderr)
+        self.assertFalse(os.path.exists(self.path("none.conf")))
+
+    def test_an_unreadable_file_is_told_and_left_alone(self):
+        cases = [("a folder", os.mkdir, "Is a directory"),
+                 ("a FIFO", os.mkfifo, "not a regular file")]
+        if os.geteuid() != 0:  # root reads whatever the permissions say
+            def no_read(path):
+                with open(path, "w") as f:
+                    f.write("host name = mine\n")
+                os.chmod(path, 0o200)
+            cases.append(("no permission", no_read, "Permission denied"))
+        for name, damage, reason in cases:
+            with self.subTest(damage=name):
+                config = self.path(name.replace(" ", "-"))
+                damage(config)
+                before = os.lstat(config)
+                for mode in (["--query", "item yeti"], ["--port", "0"]):
+                    r = self.run_program("--config", config, *mode)
+                    self.assertEqual(r.returncode, FAILURE, r.stderr)
+                    self.assertIn(f"didedudu: cannot read {config}: {reason}",
+                                  r.stderr)
+                after = os.lstat(config)
+                self.assertEqual((after.st_ino, after.st_mode, after.st_mtime_ns),
+                                 (before.st_ino, before.st_mode, before.st_mtime_ns))
+
+
+class ProxyCase(unittest.TestCase):
+    def start(self, settings=(), handler=fake_game.line_game):
+        game = fake_game.FakeGame(handler)
+        self.addCleanup(game.close)
+        proxy = Proxy(game.port, settings)
+        self.addCleanup(proxy.cleanup)
+        proxy.wait_listening()
+        return proxy
+
+
+class SettingsSaveTest(ProxyCase):
+    def test_saving_writes_through_a_symbolic_link(self):
+        proxy = self.start(["# my own words", "mxp = 1"])
+        # The player keeps the file elsewhere and links to it.
+        real = os.path.join(proxy.dir, "dotfiles")
+        os.mkdir(real)
+        target = os.path.join(real, "didedudu.conf")
+        os.rename(proxy.config, target)
+        os.symlink("dotfiles/didedudu.conf", proxy.config)
+        self.assertEqual(proxy.stop(), 0)
+        self.assertTrue(os.path.islink(proxy.config))
+        self.assertEqual(os.listdir(real), ["didedudu.conf"])
+        with open(target) as f:
+            saved = f.read()
+        self.assertTrue(saved.startswith("host name = 127.0.0.1\n"), saved)
+        self.assertIn("# my own words\nmxp = 1\n", saved)
+        self.assertIn("service port = 4000\n", saved)
+        self.assertFalse(any("cannot save" in l for l in proxy.lines))
+
+    def test_a_failed_save_is_told(self):
+        proxy = self.start()
+        with open(proxy.config) as f:
+            hand_written = f.read()
+        if os.geteuid() == 0:
+            # Root writes into any folder; /proc/self takes no file at all.
+            os.remove(proxy.config)
+            os.symlink("/proc/self/settings.conf", proxy.config)
+            expected = "didedudu: cannot save the settings to /proc/self/"
+        else:
+            os.chmod(proxy.dir, stat.S_IRUSR | stat.S_IXUSR)
+            self.addCleanup(os.chmod, proxy.dir, stat.S_IRWXU)
+            expected = f"didedudu: cannot save the settings to {proxy.config}: "
+        self.assertEqual(proxy.stop(), 0)
+        self.assertTrue(any(l.startswith(expected) for l in proxy.lines),
+                        "\n".join(proxy.lines))
+        if os.geteuid() != 0:
+            os.chmod(proxy.dir, stat.S_IRWXU)
+            with open(proxy.config) as f:
+                self.assertEqual(f.read(), hand_written)
+
+
+class ClipboardToolTest(ProxyCase):
+    """A clipboard tool (the first one looked for, wl-copy) that hangs."""
+
+    def setUp(self):
+        self.bin = tempfile.mkdtemp(prefix="didedudu-tools-")
+        self.addCleanup(subprocess.run, ["rm", "-rf", self.bin])
+        tool = os.path.join(self.bin, "wl-copy")
+        with open(tool, "w") as f:
+            f.write("#!/bin/sh\ncat > /dev/null\n"
+                    f"echo $$ >> {self.bin}/started\nexec sleep 60\n")
+        os.chmod(tool, 0o755)
+        old_path = os.environ["PATH"]
+        os.environ["PATH"] = self.bin + ":" + old_path
+        self.addCleanup(os.environ.__setitem__, "PATH", old_path)
+
+    def started(self):
+        try:
+            with open(os.path.join(self.bin, "started")) as f:
+                return [int(line) for line in f]
+        except FileNotFoundError:
+            return []
+
+    def test_a_hanging_tool_holds_up_neither_replies_nor_shutdown(self):
+        proxy = self.start()
+        client = connect(proxy.port)
+        self.addCleanup(client.close)
+        recv_until(client, fake_game.BANNER)
+        for n in range(2):
+            client.sendall(b"item yeti\r\n")
+            recv_until(client, b"yeti white pelt\n", timeout=10)
+            client.sendall(b"say %d\r\n" % n)
+            recv_until(client, b"you said: say %d\r\n" % n, timeout=10)
+        deadline = time.monotonic() + 10
+        while not self.started() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        pids = self.started()
+        self.assertTrue(pids, "the tool was run")
+        start = time.monotonic()
+        self.assertEqual(proxy.stop(signal.SIGTERM), 0)
+        # A generous bound: the tool would hold shutdown for a minute.
+        self.assertLess(time.monotonic() - start, 10)
+        for pid in pids:
+            with self.assertRaises(ProcessLookupError, msg=f"tool {pid}"):
+                os.kill(pid, 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
