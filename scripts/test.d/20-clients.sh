@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# End to end with real MUD clients: tintin++ and telnet in character mode,
+# End to end with real MUD clients: tintin++, kbtin and telnet in character mode,
 # driven headless in tmux through the proxy to a fake game server.
 # DIDEDUDU_BUILD_DIR names another build tree than build/.
 set -uo pipefail
 . scripts/lib.sh
-ensure_packages build-essential cmake python3 tmux tintin++ telnet || exit 1
+ensure_packages build-essential cmake python3 tmux tintin++ kbtin telnet || exit 1
 dir=${DIDEDUDU_BUILD_DIR:-build}
 build_linux "$dir" || exit 1
 log=$(mktemp)

@@ -128,6 +128,51 @@ class TintinTest(ClientCase):
         self.check_query_and_line(client, typed_by_key=False)
 
 
+    def test_several_lines_sent_at_once(self):
+        program = find_program("tt++")
+        if program is None:
+            self.skipTest("tintin++ is not installed")
+        client = self.start(
+            "tintin-send", f"{program} -G -e '#session mud 127.0.0.1 {self.proxy.port}'")
+        self.assertTrue(client.wait_screen(fake_game.BANNER.decode().strip()),
+                        client.screen())
+        client.keys("-l", "#send {look};#send {item yeti};#send {say hi}")
+        client.keys("Enter")
+        self.assertTrue(client.wait_screen(self.answer_line), client.screen())
+        game = self.game.connection(0)
+        self.assertTrue(game.wait_received(b"look\r\nsay hi\r\n"),
+                        bytes(game.received))
+        self.assertNotIn(b"item yeti", bytes(game.received))
+
+
+class KbtinTest(ClientCase):
+    """kbtin sends a command chain (a;b) in one packet."""
+
+    def chain(self, chain, expect_game):
+        program = find_program("kbtin")
+        if program is None:
+            self.skipTest("kbtin is not installed")
+        client = self.start("kbtin", program)
+        time.sleep(1)
+        client.keys("-l", f"#session mud 127.0.0.1 {self.proxy.port}")
+        client.keys("Enter")
+        self.assertTrue(client.wait_screen(fake_game.BANNER.decode().strip()),
+                        client.screen())
+        client.keys("-l", chain)
+        client.keys("Enter")
+        self.assertTrue(client.wait_screen(self.answer_line),
+                        "no answer on the screen:\n" + client.screen())
+        game = self.game.connection(0)
+        self.assertTrue(game.wait_received(expect_game), bytes(game.received))
+        self.assertNotIn(b"item yeti", bytes(game.received))
+
+    def test_query_then_line(self):
+        self.chain("item yeti;look", b"look\r\n")
+
+    def test_line_then_query(self):
+        self.chain("look;item yeti", b"look\r\n")
+
+
 class TelnetCharacterModeTest(ClientCase):
     def test_key_stroke_client(self):
         program = find_program("telnet")
