@@ -16,7 +16,8 @@ int runProxy(ConsoleContext& context) {
   ConsoleRelayUi ui;
   PollLoop loop;
   PosixNetwork network(loop);
-  FileTrafficLog log;
+  FileTrafficLog log("masslog.log",
+                     [&ui](const std::string& message) { ui.say(message); });
   ProxySession session(context.settings, {network, loop, ui, log});
   if (!startConsoleDatabase(session)) return kExitFailure;
   session.connectQueries(&context.clipboard);

@@ -118,8 +118,12 @@ void RelayLink::onClientChunk(std::string_view chunk) {
   // While the game echoes, the player is typing a password: it is relayed,
   // but never logged, collected or looked at as a query.
   const bool hidden = server_filter_.gameEchoes();
+  // After a password prompt the line typed is a secret too, even when the
+  // game leaves echo on; it is relayed and looked at, but never logged.
+  log_secret_ = hidden || prompt_watch_.prompting();
   if (settings_.masslog)
-    log_.append(kClientRecordPrefix, hidden ? kHiddenInput : chunk);
+    log_.append(kClientRecordPrefix,
+                log_secret_ ? kHiddenInput : redactConnectLines(chunk));
   pieces_.clear();
   lines_.feed(chunk, !hidden && processor_, settings_, &pieces_);
   relayPieces();
@@ -132,7 +136,7 @@ void RelayLink::relayPieces() {
         write(server_, piece.bytes);
         break;
       case ClientPiece::Kind::kLine: {
-        if (settings_.masslog) log_.append(kLineRecordPrefix, piece.bytes);
+        logLine(piece.bytes);
         // The NUL of a CR NUL line end is telnet's, not the player's: the
         // processor sees the line as a CR ends it, and a line it does not
         // answer goes on with its line end as sent.
@@ -145,7 +149,7 @@ void RelayLink::relayPieces() {
         break;
       }
       case ClientPiece::Kind::kKeyLine:
-        if (settings_.masslog) log_.append(kLineRecordPrefix, piece.bytes);
+        logLine(piece.bytes);
         // Its key strokes have gone to the game one by one already.
         processor_(piece.bytes);
         break;
@@ -157,8 +161,14 @@ void RelayLink::relayPieces() {
   pieces_.clear();
 }
 
+void RelayLink::logLine(std::string_view line) {
+  if (settings_.masslog && !log_secret_)
+    log_.append(kLineRecordPrefix, redactConnectLines(line));
+}
+
 void RelayLink::onServerChunk(std::string_view chunk) {
   if (settings_.masslog) log_.append(kServerRecordPrefix, chunk);
+  prompt_watch_.feedGameText(chunk);
   std::string to_client;
   std::string to_server;
   to_client.reserve(chunk.size());

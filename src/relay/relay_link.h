@@ -14,6 +14,7 @@
 #include "relay/byte_queue.h"
 #include "relay/line_assembler.h"
 #include "relay/line_processor.h"
+#include "relay/log_redaction.h"
 #include "relay/server_telnet_filter.h"
 #include "relay/socket_types.h"
 #include "relay/stream_socket.h"
@@ -99,6 +100,8 @@ class RelayLink {
   void onServerChunk(std::string_view chunk);
   // Relays what the line assembler made of client input (pieces_).
   void relayPieces();
+  // A line record for the traffic log, unless the input is a secret.
+  void logLine(std::string_view line);
   void write(Side& to, std::string_view bytes);
   void flush(Side& s);
   void failSend(Side& s, const IoResult& result);
@@ -114,7 +117,9 @@ class RelayLink {
   const LineProcessor& processor_;
   const Limits limits_;
   ServerTelnetFilter server_filter_;
-  std::string buffer_;               // one receive; holds nothing between calls
+  PasswordPromptWatch prompt_watch_;
+  bool log_secret_ = false;  // the client chunk at hand is not to be logged
+  std::string buffer_;       // one receive; holds nothing between calls
   std::vector<ClientPiece> pieces_;  // likewise, for one client chunk
   // Whether the last line offered to the processor went to the game, so
   // the rest of its line end follows it.

@@ -25,11 +25,13 @@ void ServerTelnetFilter::feed(std::string_view chunk, std::string* to_client,
     const char c = chunk[i];
     const auto byte = static_cast<unsigned char>(c);
     const bool was_in_command = scanner_.inCommand();
+    const bool was_in_sub = was_in_command && scanner_.passesPlainBytes();
     const TelnetScanner::Kind kind = scanner_.feed(byte);
     if (held_.empty()) {
-      // Only IAC in data starts a command that may need holding; bytes
-      // inside a subnegotiation pass at once.
-      if (!was_in_command && byte == telnet::kIac)
+      // An IAC in data, or in a subnegotiation (where it may end a broken
+      // one and begin an offer), starts a command that may need holding;
+      // other bytes inside a subnegotiation pass at once.
+      if ((!was_in_command || was_in_sub) && byte == telnet::kIac)
         held_ += c;
       else
         *to_client += c;

@@ -31,10 +31,20 @@ TelnetScanner::Kind TelnetScanner::feed(unsigned char byte) {
       if (byte == telnet::kIac) state_ = State::kSubIac;
       return Kind::kCommand;
     case State::kSubIac:
-      // IAC SE ends the subnegotiation; IAC IAC is a 255 inside it; any
-      // other byte after IAC is malformed and taken as more of it.
-      state_ = byte == telnet::kSe ? State::kData : State::kSub;
-      return Kind::kCommand;
+      // IAC SE ends the subnegotiation; IAC IAC is a 255 inside it. IAC and
+      // anything else means the subnegotiation was never ended: this IAC
+      // begins a command of its own, which must be seen as one (a
+      // compression offer hidden in a broken subnegotiation included).
+      if (byte == telnet::kSe) {
+        state_ = State::kData;
+        return Kind::kCommand;
+      }
+      if (byte == telnet::kIac) {
+        state_ = State::kSub;
+        return Kind::kCommand;
+      }
+      state_ = State::kIac;
+      return feed(byte);
   }
   return Kind::kData;
 }

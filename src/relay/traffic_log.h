@@ -3,6 +3,7 @@
 #ifndef DIDEDUDU_RELAY_TRAFFIC_LOG_H_
 #define DIDEDUDU_RELAY_TRAFFIC_LOG_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,15 +26,23 @@ class TrafficLog {
 };
 
 // The file: opened for appending in binary mode for each record, written
-// and closed again, so it is never held open between records.
+// and closed again, so it is never held open between records. The front
+// end sees to it that a new file is readable by the user alone.
 class FileTrafficLog : public TrafficLog {
  public:
-  explicit FileTrafficLog(std::string path = "masslog.log")
-      : path_(std::move(path)) {}
+  // Called once, with a message naming the file and the reason, the first
+  // time the file cannot be opened; UI thread.
+  using ErrorReporter = std::function<void(const std::string& message)>;
+
+  explicit FileTrafficLog(std::string path = "masslog.log",
+                          ErrorReporter report = nullptr)
+      : path_(std::move(path)), report_(std::move(report)) {}
   void append(std::string_view prefix, std::string_view bytes) override;
 
  private:
   std::string path_;
+  ErrorReporter report_;
+  bool reported_ = false;
 };
 
 }  // namespace didedudu

@@ -13,6 +13,7 @@
 #include "resource.h"
 #include "session/proxy_session.h"
 #include "settings/proxy_settings.h"
+#include "win32/error_box.h"
 #include "win32/registry_settings_store.h"
 #include "win32/settings_dialog.h"
 #include "win32/tray_animation.h"
@@ -69,7 +70,9 @@ class TrayShell {
   RegistrySettingsStore store_;
   std::unique_ptr<WindowsClipboard> clipboard_;
   TrayIcon tray_;
-  FileTrafficLog traffic_log_;
+  // An unwritable log is shown once; the relay goes on without it.
+  FileTrafficLog traffic_log_{
+      "masslog.log", [](const std::string& message) { showErrorBox(message); }};
   WinsockNetwork network_;
   WindowRelayThreads threads_;
   TrayRelayUi relay_ui_{tray_};

@@ -187,6 +187,10 @@ class TrafficLogTest(ProxyTestCase):
         self.assertIn(b"\ngot: i\ngot: t", log)
         self.assertIn(b"\ngot: \r\nen masse: item zq lonely\r", log)
         self.assertIn(b"\ngot: look\r\n", log)
+        # Both logs are the player's own.
+        for name in ("masslog.log", "didedudu.log"):
+            mode = os.stat(os.path.join(self.proxy.dir, name)).st_mode & 0o777
+            self.assertEqual(mode, 0o600, name)
 
 
 class BulkTest(ProxyTestCase):

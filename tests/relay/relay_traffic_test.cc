@@ -281,6 +281,18 @@ TEST_F(RelayTrafficTest, TrafficLogRecordsInOrder) {
                             "\nen masse: item b\n");
 }
 
+TEST_F(RelayTrafficTest, SecretsTypedWithEchoOnStayOutOfTheLog) {
+  h.settings.masslog = true;
+  h.gameSends(link, "Enter your password: ");  // no IAC WILL ECHO
+  h.clientSends(link, "hunter2\r\n");
+  h.gameSends(link, "Welcome.\r\n> ");
+  h.clientSends(link, "connect Bob s3cret\r\n");
+  EXPECT_EQ(link.game->sent, "hunter2\r\nconnect Bob s3cret\r\n");
+  EXPECT_EQ(h.log.text.find("hunter2"), std::string::npos) << h.log.text;
+  EXPECT_EQ(h.log.text.find("s3cret"), std::string::npos) << h.log.text;
+  EXPECT_NE(h.log.text.find("\ngot: connect Bob\r\n"), std::string::npos);
+}
+
 TEST_F(RelayTrafficTest, TrafficLogOffWritesNothing) {
   h.clientSends(link, "a");
   h.clientSends(link, "\r");

@@ -70,9 +70,11 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"EscapedIacThenWillByteIsData",
                    kIac + kIac + bytes({251, 86}),
                    kIac + kIac + bytes({251, 86}), ""},
-        FilterCase{"SubnegotiationHoldingWill86Passes",
+        // IAC WILL inside a subnegotiation means it was never ended: the
+        // offer is one, and is declined.
+        FilterCase{"OfferAfterBrokenSubnegotiationDeclined",
                    bytes({255, 250, 201, 255, 251, 86, 255, 240}) + "x",
-                   bytes({255, 250, 201, 255, 251, 86, 255, 240}) + "x", ""},
+                   bytes({255, 250, 201, 255, 240}) + "x", dont(86)},
         FilterCase{"WillAfterSubnegotiationDeclined",
                    bytes({255, 250, 24, 1, 255, 240}) + will(86),
                    bytes({255, 250, 24, 1, 255, 240}), dont(86)},

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace didedudu {
 namespace {
@@ -29,9 +30,15 @@ TEST(FileTrafficLog, AppendsRecordsAsRawBytes) {
   std::remove(path.c_str());
 }
 
-TEST(FileTrafficLog, UnopenableFileIsSkipped) {
-  FileTrafficLog log(::testing::TempDir() + "no/such/dir/masslog.log");
+TEST(FileTrafficLog, UnopenableFileIsSkippedAndReportedOnce) {
+  std::vector<std::string> reports;
+  FileTrafficLog log(
+      ::testing::TempDir() + "no/such/dir/masslog.log",
+      [&](const std::string& message) { reports.push_back(message); });
   log.append(kClientRecordPrefix, "text");  // must simply return
+  log.append(kClientRecordPrefix, "more");
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("no/such/dir/masslog.log"), std::string::npos);
 }
 
 }  // namespace
