@@ -325,14 +325,41 @@ def scenario_game_down(wine):
     client = connect(port)
     check(wine.driver("error-box", "Failed to connect to Orlith (error 10061)"),
           "the refused connect is reported in an error box")
-    check(read_until(client, b"never", timeout=5) == b"",
-          "the client is dropped once the box is dismissed")
+    told = read_until(client, b"never", timeout=5)
+    check(told.startswith(b"DideduDU: cannot reach ") and told.endswith(b"\r\n"),
+          "the client is told why and dropped once the box is dismissed (%r)"
+          % told)
     client.close()
     # The successor serves the next client.
     game_client = connect(port)
     check(wine.driver("error-box", "Failed to connect to Orlith (error 10061)"),
           "the next client is tried again")
     game_client.close()
+
+
+def scenario_lines_and_second_client(wine):
+    """Lines sharing a packet, a second client told to wait, then served."""
+    game = GameServer()
+    port = free_port()
+    wine.settings(game.port, port)
+    wine.start()
+    first = session(port)
+    if not check(first is not None, "the program relays"):
+        return
+    first.sendall(b"item yeti\r\nsay a\r\nitem yeti\r\n")
+    both = read_until(first, YETI_REPLY + YETI_REPLY)
+    check(both.count(YETI_REPLY) == 2, "both queries of one packet are answered")
+    check(read_until(first, b"say a\r\n").endswith(b"game got: say a\r\n")
+          or b"say a" in game.received, "the line between them reaches the game")
+    second = connect(port)
+    check(read_until(second, b"leaves.\r\n").startswith(
+        b"DideduDU: another client is connected"),
+        "a second client is told to wait")
+    first.close()
+    check(b"Welcome to the game" in read_until(second, b"Welcome", timeout=10),
+          "the second client is served when the first leaves")
+    second.close()
+    game.close()
 
 
 def scenario_masslog(wine):
@@ -369,7 +396,8 @@ def main():
     print("wine prefix prepared in %.1f s" % (time.time() - t), flush=True)
     scenarios = [scenario_relay_clipboard_exit, scenario_settings_dialog,
                  scenario_port_taken, scenario_port_taken_cancel,
-                 scenario_bad_settings, scenario_game_down, scenario_masslog]
+                 scenario_bad_settings, scenario_game_down,
+                 scenario_lines_and_second_client, scenario_masslog]
     only = os.environ.get("E2E_ONLY")
     for scenario in scenarios:
         if only and only not in scenario.__name__:
