@@ -98,7 +98,8 @@ class WinsockDriverTest : public ::testing::Test {
     LookupResult found = network_.lookUp("127.0.0.1", std::to_string(port));
     EXPECT_FALSE(found.addresses.empty()) << found.cause;
     if (found.addresses.empty()) return nullptr;
-    ConnectResult c = network_.connect(found.addresses[0]);
+    ConnectResult c =
+        network_.connect(found.addresses[0], std::chrono::seconds(10));
     EXPECT_TRUE(c.socket) << c.cause;
     return std::move(c.socket);
   }
@@ -143,7 +144,8 @@ TEST_F(WinsockDriverTest, CloseEndsAWaitingAcceptAndRefusesClients) {
   listener->close();  // idempotent
   LookupResult found = network_.lookUp("127.0.0.1", std::to_string(port));
   ASSERT_FALSE(found.addresses.empty());
-  ConnectResult refused = network_.connect(found.addresses[0]);
+  ConnectResult refused =
+      network_.connect(found.addresses[0], std::chrono::seconds(10));
   EXPECT_FALSE(refused.socket);
   EXPECT_EQ(refused.error, WSAECONNREFUSED);
   EXPECT_FALSE(refused.cause.empty());
