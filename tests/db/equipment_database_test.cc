@@ -279,7 +279,8 @@ TEST(EquipmentDatabaseTest, FailedBeginOrCommitFailsTheLoad) {
     // The loader leaves no transaction of its own open: once the test's
     // own has ended, the next load commits.
     if (c.before != nullptr) db.execute("ROLLBACK", nullptr, nullptr);
-    LineRecordReader next(eqRecord("three"));
+    const std::string three = eqRecord("three");  // the reader keeps a view
+    LineRecordReader next(three);
     EXPECT_TRUE(db.loadRecords(next, nullptr).committed) << c.name;
   }
 }
