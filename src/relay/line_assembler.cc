@@ -45,10 +45,11 @@ void LineAssembler::feed(std::string_view chunk, bool collect,
 }
 
 void LineAssembler::finish(std::vector<ClientPiece>* out) {
-  forward(command_);
-  command_.clear();
+  // A pending command came after the held text.
   forward(line_);
   line_.clear();
+  forward(command_);
+  command_.clear();
   emitForward(out);
 }
 

@@ -189,6 +189,10 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"AnIacAndVerbLeftAtTheEndGoOn",
                  {"item a\n", bytes({255, 253})},
                  {{"item a"}, {}, bytes({255, 253})},
+                 true},
+        LineCase{"AnIacLeftAfterHeldTextGoesOnAfterIt",
+                 {"item b" + bytes({255})},
+                 {{}, {}, "item b" + bytes({255})},
                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 
