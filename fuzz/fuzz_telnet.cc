@@ -1,23 +1,28 @@
 // Feeds a byte stream, cut into chunks at fuzzer-chosen places, to the
-// relay's telnet tracking: the game's side (ServerTelnetFilter) and the
-// client's side (LineAssembler). Checks that the game's side gives the same
-// result however the stream is cut, passes every byte but compression
-// offers, and answers each offer with a refusal; and that the client's side
-// collects exactly the first data byte of each short chunk.
+// relay's telnet tracking: the game's side (ServerTelnetFilter with the
+// link's MxpNegotiation) and the client's side (LineAssembler, whose MXP
+// option commands go to a negotiation of their own). Checks that each side
+// gives the same result however the stream is cut; that the game's side
+// passes every byte but compression offers and MXP offers and withdrawals,
+// and sends the game only refusals and MXP answers; and that the client's
+// side loses, duplicates and reorders nothing and reports exactly the MXP
+// option commands in the stream.
 //
-// Input: one byte n, then n bytes of chunk sizes (used in turn; bit 7 also
-// turns key collection off for that chunk), then the stream.
+// Input: one byte (bits 0-4: n; bit 6: the proxy offers MXP), then n bytes
+// of chunk sizes (used in turn; bit 7 also turns line collection off for
+// that chunk), then the stream.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "relay/line_assembler.h"
+#include "relay/mxp_negotiation.h"
 #include "relay/server_telnet_filter.h"
 #include "relay/telnet_scanner.h"
+#include "settings/proxy_settings.h"
 
 namespace didedudu {
 namespace {
@@ -39,69 +44,136 @@ bool isSubsequence(std::string_view part, std::string_view whole) {
   return i == part.size();
 }
 
-void checkServerSide(std::string_view stream, const std::vector<Cut>& cuts) {
-  ServerTelnetFilter whole;
-  std::string whole_client, whole_server;
-  whole.feed(stream, &whole_client, &whole_server);
+struct ServerResult {
+  std::string client;
+  std::string server;
+  bool echoes;
+  bool mxp_replies;
+};
 
-  ServerTelnetFilter split;
-  std::string client, server;
+ServerResult runServerSide(std::string_view stream,
+                           const std::vector<Cut>& cuts, bool offer) {
+  MxpNegotiation mxp;
+  ServerResult r;
+  r.client = mxp.start(offer);
+  ServerTelnetFilter filter(&mxp);
   size_t pos = 0;
   for (size_t i = 0; pos < stream.size(); ++i) {
     size_t size = cuts.empty() ? stream.size() : cuts[i % cuts.size()].size;
-    split.feed(stream.substr(pos, size), &client, &server);
+    filter.feed(stream.substr(pos, size), &r.client, &r.server);
     pos += size;
   }
-  check(client == whole_client);
-  check(server == whole_server);
-  check(split.gameEchoes() == whole.gameEchoes());
+  r.echoes = filter.gameEchoes();
+  r.mxp_replies = mxp.mxpReplies(true);
+  return r;
+}
 
-  // Only refusals of compression go to the game, three bytes each, and
-  // each stands for three bytes kept from the client. At most an IAC and a
-  // verb wait at the end for their option.
+void checkServerSide(std::string_view stream, const std::vector<Cut>& cuts,
+                     bool offer) {
+  const ServerResult whole = runServerSide(stream, {}, offer);
+  const ServerResult split = runServerSide(stream, cuts, offer);
+  check(split.client == whole.client);
+  check(split.server == whole.server);
+  check(split.echoes == whole.echoes);
+  check(split.mxp_replies == whole.mxp_replies);
+
+  // Only refusals of compression and answers to MXP go to the game, three
+  // bytes each; each stands for an offer of three bytes kept from the
+  // client, and more MXP offers may be kept unanswered. At most an IAC and
+  // a verb wait at the end for their option.
+  std::string client = split.client;
+  if (offer) {
+    check(client.substr(0, 3) == "\xff\xfb\x5b");
+    client.erase(0, 3);
+  }
+  const std::string& server = split.server;
   check(server.size() % 3 == 0);
   for (size_t i = 0; i < server.size(); i += 3) {
     check(static_cast<unsigned char>(server[i]) == telnet::kIac);
-    check(static_cast<unsigned char>(server[i + 1]) == telnet::kDont);
-    unsigned char option = static_cast<unsigned char>(server[i + 2]);
-    check(option == telnet::kCompress1 || option == telnet::kCompress2 ||
-          option == telnet::kCompress3);
+    const auto verb = static_cast<unsigned char>(server[i + 1]);
+    const auto option = static_cast<unsigned char>(server[i + 2]);
+    if (option == telnet::kMxp) {
+      check(offer && (verb == telnet::kDo || verb == telnet::kDont));
+    } else {
+      check(verb == telnet::kDont);
+      check(option == telnet::kCompress1 || option == telnet::kCompress2 ||
+            option == telnet::kCompress3);
+    }
   }
   check(client.size() + server.size() <= stream.size());
-  check(client.size() + server.size() + 2 >= stream.size());
+  if (!offer) check(client.size() + server.size() + 2 >= stream.size());
   check(isSubsequence(client, stream));
 }
 
-void checkClientSide(std::string_view stream, const std::vector<Cut>& cuts) {
+struct ClientResult {
+  std::string relayed;      // every piece but key lines, in order
+  std::string mxp_options;  // the kMxpOption pieces
+  std::string key_lines;
+  std::string to_client;  // what the negotiation answers
+  std::string to_game;
+};
+
+ClientResult runClientSide(std::string_view stream,
+                           const std::vector<Cut>& cuts, bool offer) {
   LineAssembler assembler;
-  TelnetScanner reference;  // classifies the same bytes one at a time
-  std::string expected;     // what the assembler's buffer should hold
+  MxpNegotiation mxp;
+  ClientResult r;
+  r.to_client = mxp.start(offer);
+  const ProxySettings settings;
+  std::vector<ClientPiece> pieces;
+  auto take = [&] {
+    for (const ClientPiece& piece : pieces) {
+      switch (piece.kind) {
+        case ClientPiece::Kind::kKeyLine:
+          r.key_lines += piece.bytes;
+          break;
+        case ClientPiece::Kind::kMxpOption:
+          check(piece.bytes.size() == 3);
+          r.mxp_options += piece.bytes;
+          mxp.fromClient(static_cast<unsigned char>(piece.bytes[1]),
+                         &r.to_client, &r.to_game);
+          r.relayed += piece.bytes;
+          break;
+        default:
+          r.relayed += piece.bytes;
+          break;
+      }
+    }
+    pieces.clear();
+  };
   size_t pos = 0;
   for (size_t i = 0; pos < stream.size(); ++i) {
     Cut cut = cuts.empty() ? Cut{stream.size(), true} : cuts[i % cuts.size()];
     std::string_view chunk = stream.substr(pos, cut.size);
     pos += chunk.size();
-    std::optional<char> key;
-    for (char c : chunk) {
-      if (reference.feed(static_cast<unsigned char>(c)) ==
-              TelnetScanner::Kind::kData &&
-          !key)
-        key = c;
-    }
-    std::optional<std::string> line = assembler.feed(chunk, cut.collect);
-    if (cut.collect && chunk.size() < 4 && key) {
-      expected += *key;
-      if (*key == '\r' || *key == '\n') {
-        check(line.has_value() && *line == expected);
-        expected.clear();
-        continue;
-      }
-    }
-    check(!line.has_value());
-    check(assembler.buffer() == expected);
+    assembler.feed(chunk, cut.collect, settings, &pieces);
+    take();
   }
+  assembler.finish(&pieces);
+  take();
+  return r;
 }
 
+void checkClientSide(std::string_view stream, const std::vector<Cut>& cuts,
+                     bool offer) {
+  const ClientResult split = runClientSide(stream, cuts, offer);
+  check(split.relayed == stream);  // lines taken as not answered
+  // The MXP option commands, as a scanner that reads the stream byte by
+  // byte finds them.
+  TelnetScanner reference;
+  std::string options;
+  for (size_t i = 0; i < stream.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(stream[i]);
+    if (reference.feed(byte) == TelnetScanner::Kind::kOptionVerb &&
+        byte == telnet::kMxp)
+      options += stream.substr(i - 2, 3);
+  }
+  check(split.mxp_options == options);
+  const ClientResult whole = runClientSide(stream, {}, offer);
+  check(split.to_client == whole.to_client);
+  check(split.to_game == whole.to_game);
+  if (!offer) check(split.to_game == options && split.to_client.empty());
+}
 }  // namespace
 }  // namespace didedudu
 
@@ -109,6 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace didedudu;
   if (size == 0) return 0;
   size_t n = data[0] % 32;
+  const bool offer = (data[0] & 0x40) != 0;
   if (1 + n > size) return 0;
   std::vector<Cut> cuts;
   for (size_t i = 0; i < n; ++i)
@@ -116,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        (data[1 + i] & 0x80) == 0});
   std::string_view stream(reinterpret_cast<const char*>(data + 1 + n),
                           size - 1 - n);
-  checkServerSide(stream, cuts);
-  checkClientSide(stream, cuts);
+  checkServerSide(stream, cuts, offer);
+  checkClientSide(stream, cuts, offer);
   return 0;
 }

@@ -56,6 +56,9 @@ void ConsoleRelayUi::note(RelayNote note, std::string_view detail) {
     case RelayNote::kLinkClosed:
       say("link closed: " + d);
       break;
+    case RelayNote::kMxpReplies:
+      say("MXP replies " + d);
+      break;
   }
 }
 

@@ -67,6 +67,12 @@ EqStatements eqStatements(bool qeq, std::string_view tail) {
 int readIntColumn(const RowView& row) { return leadingInteger(row.value(0)); }
 
 std::string QueryCommandProcessor::processLine(std::string_view input) {
+  return processLine(input, settings_.mxp);
+}
+
+std::string QueryCommandProcessor::processLine(std::string_view input,
+                                               bool mxp) {
+  mxp_ = mxp;
   for (const CommandWord& word : kCommandWords) {
     const std::string& text = settings_.*word.setting;
     if (!beginsWithWord(input, text)) continue;
@@ -96,7 +102,7 @@ bool QueryCommandProcessor::countOrReport(const std::string& sql,
   };
   bool ok = player_sql ? db_.executeReadOnly(sql, read, &error)
                        : db_.execute(sql, read, &error);
-  if (!ok) send(queryError(error, settings_.mxp));
+  if (!ok) send(queryError(error, mxp_));
   return ok;
 }
 
@@ -123,7 +129,7 @@ std::string QueryCommandProcessor::namemapLookup(std::string_view wanted,
 
 ReplyWords QueryCommandProcessor::words() const {
   ReplyWords words;
-  words.mxp = settings_.mxp;
+  words.mxp = mxp_;
   words.qeq = settings_.qeq_command;
   words.details = settings_.detail_command;
   words.pops = settings_.pops_command;
@@ -135,7 +141,7 @@ void QueryCommandProcessor::copy(const std::string& reply) {
   // A plain reply holds no markup, and stripping it would cut data that
   // holds a '<' (a damage of "1D<4" would lose "<4 ...>").
   copyToClipboard(clipboard_, settings_.use_clipboard,
-                  settings_.mxp ? stripMarkup(reply) : reply);
+                  mxp_ ? stripMarkup(reply) : reply);
 }
 
 void QueryCommandProcessor::deliver(const std::string& reply,
@@ -163,7 +169,7 @@ void QueryCommandProcessor::answerEqQuery(Command command,
 // still gets the summary line.
 void QueryCommandProcessor::answerOneItem(const std::string& select,
                                           bool player_sql, bool details) {
-  const bool mxp = settings_.mxp;
+  const bool mxp = mxp_;
   std::string summary;
   this->select(select, player_sql, [&](const RowView& row) {
     // The link of the summary line names the item as the game shows it.

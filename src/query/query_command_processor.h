@@ -34,8 +34,10 @@ class QueryCommandProcessor {
 
   // Returns `input` unchanged when it is not a query, and an empty text
   // when it was one (answered, no match or error alike); the reply has
-  // then been handed to the sink.
+  // then been handed to the sink. The reply is MXP when `mxp` is true and
+  // plain otherwise; the first form takes it from the `mxp` setting.
   std::string processLine(std::string_view input);
+  std::string processLine(std::string_view input, bool mxp);
 
  private:
   // item, details and qeq (query_command_processor.cc).
@@ -75,6 +77,7 @@ class QueryCommandProcessor {
   const ProxySettings& settings_;
   ReplySink& sink_;
   Clipboard* clipboard_;
+  bool mxp_ = false;  // the form of the reply being written
 };
 
 }  // namespace didedudu

@@ -183,7 +183,7 @@ void ConnectionRelay::onGameConnected(
   ++link_serial_;
   link_ = std::make_unique<RelayLink>(
       *client_socket_, *server_socket_, settings_, log_, lines_, processor_,
-      RelayLink::Limits{kReceiveSize, kQueueBound, kQueueHardBound});
+      ui_, RelayLink::Limits{kReceiveSize, kQueueBound, kQueueHardBound});
   afterEvent();
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "query/command_words.h"
+#include "relay/mxp_negotiation.h"
 
 namespace didedudu {
 namespace {
@@ -44,10 +45,11 @@ void LineAssembler::feed(std::string_view chunk, bool collect,
 }
 
 void LineAssembler::finish(std::vector<ClientPiece>* out) {
-  forward(command_);
-  command_.clear();
+  // A pending command came after the held text.
   forward(line_);
   line_.clear();
+  forward(command_);
+  command_.clear();
   emitForward(out);
 }
 
@@ -65,17 +67,21 @@ bool LineAssembler::isKeyStroke(std::string_view chunk) const {
 
 void LineAssembler::feedKeyStroke(std::string_view chunk, bool collect,
                                   std::vector<ClientPiece>* out) {
-  forward(chunk);
   bool have_key = false;
   char key = 0;
   for (char c : chunk) {
-    const TelnetScanner::Kind kind =
-        scanner_.feed(static_cast<unsigned char>(c));
-    if (kind == TelnetScanner::Kind::kOptionVerb)
-      noteOption(scanner_.verb(), static_cast<unsigned char>(c));
+    const auto byte = static_cast<unsigned char>(c);
+    bool data = !scanner_.inCommand() && byte != telnet::kIac;
+    if (data) {
+      scanner_.feed(byte);
+      forward(std::string_view(&c, 1));
+    } else if (feedCommandByte(byte, out)) {
+      data = true;
+      forward("\xff\xff");
+    }
     // Only the first key of a short chunk counts: two or three keys typed
     // at once are forwarded, but not collected.
-    if (kind == TelnetScanner::Kind::kData && !have_key) {
+    if (data && !have_key) {
       have_key = true;
       key = c;
     }
@@ -122,27 +128,36 @@ void LineAssembler::feedLines(std::string_view chunk, bool collect,
         continue;
       }
     }
-    feedCommandByte(static_cast<unsigned char>(c), collect, settings);
+    // IAC IAC: a data byte 255, part of the line like any other.
+    if (feedCommandByte(static_cast<unsigned char>(c), out))
+      addText("\xff\xff", collect, settings);
     ++i;
   }
 }
 
-void LineAssembler::feedCommandByte(unsigned char byte, bool collect,
-                                    const ProxySettings& settings) {
+bool LineAssembler::feedCommandByte(unsigned char byte,
+                                    std::vector<ClientPiece>* out) {
   const bool was_data = !scanner_.inCommand();
   const bool iac_pending = command_.size() == 1;
   const TelnetScanner::Kind kind = scanner_.feed(byte);
+  const char c = static_cast<char>(byte);
   if (kind == TelnetScanner::Kind::kData) {
-    // IAC IAC: a data byte 255, part of the line like any other.
     command_.clear();
-    addText("\xff\xff", collect, settings);
-    return;
+    return true;
   }
-  if (kind == TelnetScanner::Kind::kOptionVerb)
+  if (kind == TelnetScanner::Kind::kOptionVerb) {
     noteOption(scanner_.verb(), byte);
+    command_ += c;  // IAC, the verb and now the option
+    if (byte == telnet::kMxp)
+      emit(ClientPiece::Kind::kMxpOption, std::move(command_), out);
+    else
+      forward(command_);
+    command_.clear();
+    return false;
+  }
   if (was_data) {  // an IAC: it may yet be data
-    command_.assign(1, static_cast<char>(byte));
-    return;
+    command_.assign(1, c);
+    return false;
   }
   if (iac_pending) {
     // A command in the middle of a held line: the command cannot wait and
@@ -153,10 +168,15 @@ void LineAssembler::feedCommandByte(unsigned char byte, bool collect,
       line_.clear();
       passing_ = true;
     }
+    if (byte >= telnet::kWill) {  // an option verb: wait for the option
+      command_ += c;
+      return false;
+    }
     forward(command_);
     command_.clear();
   }
-  forward(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+  forward(std::string_view(&c, 1));
+  return false;
 }
 
 void LineAssembler::addText(std::string_view bytes, bool collect,

@@ -28,6 +28,9 @@ struct ClientPiece {
     // The LF or NUL that completes the CR ending the last kLine, arriving in
     // the next chunk: goes to the game only if that line did.
     kLineEndRest,
+    // An MXP option command, IAC verb MXP: the relay's MXP negotiation
+    // decides where it goes.
+    kMxpOption,
   };
   Kind kind;
   std::string bytes;
@@ -43,6 +46,7 @@ struct ClientPiece {
 // game at once; one that comes in the middle of a held line sends that text
 // first, and the line is then no query (clients send commands between
 // lines, so this is a line cut by the network and a command at once).
+// An option command for MXP is a piece of its own (kMxpOption), in order.
 // A line longer than kMaxLineBytes is forwarded unanswered.
 //
 // Character mode: a client that has asked the game to suppress go-ahead
@@ -84,9 +88,9 @@ class LineAssembler {
                      std::vector<ClientPiece>* out);
   void feedLines(std::string_view chunk, bool collect,
                  const ProxySettings& settings, std::vector<ClientPiece>* out);
-  // A byte of a telnet command (or the IAC that may begin one).
-  void feedCommandByte(unsigned char byte, bool collect,
-                       const ProxySettings& settings);
+  // A byte of a telnet command (or the IAC that may begin one). Returns
+  // true when it completed IAC IAC, a data byte 255 for the caller.
+  bool feedCommandByte(unsigned char byte, std::vector<ClientPiece>* out);
   // Adds text to the current line: held while the line could still become
   // a query, forwarded from the moment it cannot (or is too long).
   void addText(std::string_view bytes, bool collect,
@@ -112,7 +116,9 @@ class LineAssembler {
   // Within one feed(): the index in *out of the kLine just ended with CR.
   std::size_t open_line_ = kNoLine;
   std::string forward_;  // bytes to forward, in order with the pieces
-  std::string command_;  // an IAC that may still turn out to be data 255
+  // An IAC that may still turn out to be data 255, or IAC and an option
+  // verb waiting for the option.
+  std::string command_;
 };
 
 }  // namespace didedudu

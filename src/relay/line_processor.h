@@ -10,8 +10,11 @@ namespace didedudu {
 
 // Client text in, text for the game out: the input unchanged, or empty
 // when it was answered locally (QueryCommandProcessor::processLine, whose
-// reply has then gone to the relay's ReplySink). Called on the UI thread.
-using LineProcessor = std::function<std::string(std::string_view)>;
+// reply has then gone to the relay's ReplySink). `mxp` says whether that
+// reply is MXP (the setting, unless the client refused MXP). Called on the
+// UI thread.
+using LineProcessor =
+    std::function<std::string(std::string_view text, bool mxp)>;
 
 }  // namespace didedudu
 

@@ -19,16 +19,20 @@ const char* sideName(SocketRole role) {
 RelayLink::RelayLink(StreamSocket& client, StreamSocket& server,
                      const ProxySettings& settings, TrafficLog& log,
                      LineAssembler& lines, const LineProcessor& processor,
-                     Limits limits)
+                     RelayUi& ui, Limits limits)
     : client_(&client, SocketRole::kClient),
       server_(&server, SocketRole::kServer),
       settings_(settings),
       log_(log),
       lines_(lines),
       processor_(processor),
+      ui_(ui),
       limits_(limits) {
   lines_.startStream();
   buffer_.resize(limits_.receive_size);
+  write(client_, mxp_.start(settings_.mxp));
+  // Off is known at once; on waits for the client's answer or first line.
+  if (!settings_.mxp) noteMxpReplies();
 }
 
 void RelayLink::onEvent(SocketRole role, SocketEvent event) {
@@ -144,17 +148,20 @@ void RelayLink::relayPieces() {
         if (line.size() >= 2 && line.back() == '\0' &&
             line[line.size() - 2] == '\r')
           line.remove_suffix(1);
-        last_line_forwarded_ = !processor_(line).empty();
+        last_line_forwarded_ = offerLine(line);
         if (last_line_forwarded_) write(server_, piece.bytes);
         break;
       }
       case ClientPiece::Kind::kKeyLine:
         logLine(piece.bytes);
         // Its key strokes have gone to the game one by one already.
-        processor_(piece.bytes);
+        offerLine(piece.bytes);
         break;
       case ClientPiece::Kind::kLineEndRest:
         if (last_line_forwarded_) write(server_, piece.bytes);
+        break;
+      case ClientPiece::Kind::kMxpOption:
+        relayMxpOption(piece.bytes);
         break;
     }
   }
@@ -164,6 +171,28 @@ void RelayLink::relayPieces() {
 void RelayLink::logLine(std::string_view line) {
   if (settings_.masslog && !log_secret_)
     log_.append(kLineRecordPrefix, redactConnectLines(line));
+}
+
+void RelayLink::relayMxpOption(std::string_view command) {
+  std::string to_client;
+  std::string to_server;
+  mxp_.fromClient(static_cast<unsigned char>(command[1]), &to_client,
+                  &to_server);
+  write(server_, to_server);
+  write(client_, to_client);
+  if (mxp_.clientAnswered()) noteMxpReplies();
+}
+
+bool RelayLink::offerLine(std::string_view line) {
+  noteMxpReplies();
+  return !processor_(line, mxp_.mxpReplies(settings_.mxp)).empty();
+}
+
+void RelayLink::noteMxpReplies() {
+  const bool on = mxp_.mxpReplies(settings_.mxp);
+  if (noted_mxp_ == on) return;
+  noted_mxp_ = on;
+  ui_.note(RelayNote::kMxpReplies, on ? "on" : "off");
 }
 
 void RelayLink::onServerChunk(std::string_view chunk) {

@@ -15,6 +15,8 @@
 #include "relay/line_assembler.h"
 #include "relay/line_processor.h"
 #include "relay/log_redaction.h"
+#include "relay/mxp_negotiation.h"
+#include "relay/relay_ui.h"
 #include "relay/server_telnet_filter.h"
 #include "relay/socket_types.h"
 #include "relay/stream_socket.h"
@@ -32,6 +34,11 @@ namespace didedudu {
 // the queue it feeds reaches `bound` (or the other queue `hard_bound`) and
 // resumes below it, so memory stays bounded.
 //
+// With `mxp` on when the link starts, the link offers MXP to the client
+// and follows the option's negotiation on both sides (MxpNegotiation); the
+// processor is told per line whether its reply is MXP, and `ui` gets a
+// kMxpReplies note when that is first known and whenever it changes.
+//
 // The game's end of input (closed or broken) ends the link once what it
 // sent has been delivered to the client, and so does a client connection
 // that broke. A client that ends its sending in order (a half-close) has
@@ -48,7 +55,7 @@ class RelayLink {
 
   RelayLink(StreamSocket& client, StreamSocket& server,
             const ProxySettings& settings, TrafficLog& log,
-            LineAssembler& lines, const LineProcessor& processor,
+            LineAssembler& lines, const LineProcessor& processor, RelayUi& ui,
             Limits limits);
 
   // An event of one of the two sockets (already matched by id).
@@ -102,6 +109,13 @@ class RelayLink {
   void relayPieces();
   // A line record for the traffic log, unless the input is a secret.
   void logLine(std::string_view line);
+  // The client's IAC verb MXP, as the negotiation has it.
+  void relayMxpOption(std::string_view command);
+  // Offers `line` to the processor with the reply form of the moment; true
+  // when it is to go to the game.
+  bool offerLine(std::string_view line);
+  // Notes the reply form, if it differs from what was noted last.
+  void noteMxpReplies();
   void write(Side& to, std::string_view bytes);
   void flush(Side& s);
   void failSend(Side& s, const IoResult& result);
@@ -115,8 +129,11 @@ class RelayLink {
   TrafficLog& log_;
   LineAssembler& lines_;
   const LineProcessor& processor_;
+  RelayUi& ui_;
   const Limits limits_;
-  ServerTelnetFilter server_filter_;
+  MxpNegotiation mxp_;  // before server_filter_, which borrows it
+  ServerTelnetFilter server_filter_{&mxp_};
+  std::optional<bool> noted_mxp_;  // the reply form last noted
   PasswordPromptWatch prompt_watch_;
   bool log_secret_ = false;  // the client chunk at hand is not to be logged
   std::string buffer_;       // one receive; holds nothing between calls

@@ -15,6 +15,8 @@ enum class RelayNote {
   kClientWaiting,     // detail: the address of a client told to wait
   kGameConnected,     // detail: the game server's address
   kLinkClosed,        // detail: why ("client closed", "game closed", ...)
+  kMxpReplies,        // detail: "on" or "off", the form of this link's
+                      // replies, when first known and at every change
 };
 
 // Lives as long as the ConnectionRelay and every connection thread.

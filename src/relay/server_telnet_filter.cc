@@ -46,6 +46,12 @@ void ServerTelnetFilter::feed(std::string_view chunk, std::string* to_client,
         held_.clear();
         continue;
       }
+      if (byte == telnet::kMxp && mxp_ != nullptr &&
+          (verb == telnet::kWill || verb == telnet::kWont)) {
+        mxp_->fromGame(verb, to_client, to_server);
+        held_.clear();
+        continue;
+      }
       if (byte == telnet::kEcho) {
         if (verb == telnet::kWill) game_echoes_ = true;
         if (verb == telnet::kWont) game_echoes_ = false;

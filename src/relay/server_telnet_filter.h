@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "relay/mxp_negotiation.h"
 #include "relay/telnet_scanner.h"
 
 namespace didedudu {
@@ -17,9 +18,16 @@ namespace didedudu {
 // across chunks is held back until it is complete (at most two bytes).
 //
 // IAC WILL ECHO means the game echoes, which a game asks for while a
-// password is typed; IAC WONT ECHO ends it. One filter per link; UI thread.
+// password is typed; IAC WONT ECHO ends it.
+//
+// IAC WILL and WONT MXP go to `mxp` (when given), which says what each
+// side gets instead; the game's MXP start and MXP text pass unchanged.
+// `mxp` is borrowed and outlives the filter. One filter per link; UI
+// thread.
 class ServerTelnetFilter {
  public:
+  explicit ServerTelnetFilter(MxpNegotiation* mxp = nullptr) : mxp_(mxp) {}
+
   // Appends what `chunk` gives the client to *to_client and the refusals
   // for the game to *to_server.
   void feed(std::string_view chunk, std::string* to_client,
@@ -32,6 +40,7 @@ class ServerTelnetFilter {
   TelnetScanner scanner_;
   std::string held_;  // IAC, or IAC and a verb, waiting for the next byte
   bool game_echoes_ = false;
+  MxpNegotiation* mxp_;
 };
 
 }  // namespace didedudu

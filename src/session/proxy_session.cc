@@ -17,8 +17,8 @@ void ProxySession::connectQueries(Clipboard* clipboard) {
   processor_ = std::make_unique<QueryCommandProcessor>(database_, settings_,
                                                        relay_, clipboard);
   QueryCommandProcessor* processor = processor_.get();
-  relay_.setLineProcessor([processor](std::string_view text) {
-    return processor->processLine(text);
+  relay_.setLineProcessor([processor](std::string_view text, bool mxp) {
+    return processor->processLine(text, mxp);
   });
 }
 

@@ -3,7 +3,8 @@
 (a line client) and telnet in character mode (each key stroke a packet
 of its own, Enter as CR NUL), through the proxy to the fake game. Each
 asks a query, which the proxy answers, and sends a line, which reaches
-the game.
+the game. With mxp on, tintin++ and kbtin refuse MXP and get plain
+answers.
 
 Needs tmux, tintin++ (tt++) and telnet; a client that is missing is
 skipped. DIDEDUDU_BINARY names the program to test.
@@ -71,6 +72,7 @@ class TerminalClient:
 
 class ClientCase(unittest.TestCase):
     program = None
+    settings = ()  # extra lines of the proxy's settings file
 
     @classmethod
     def setUpClass(cls):
@@ -80,12 +82,13 @@ class ClientCase(unittest.TestCase):
     def setUp(self):
         self.game = fake_game.FakeGame()
         self.addCleanup(self.game.close)
-        self.proxy = Proxy(self.game.port)
+        self.proxy = Proxy(self.game.port, self.settings)
         self.addCleanup(self.proxy.cleanup)
         self.proxy.wait_listening()
         # The answer as the program gives it for this data set, whatever
         # the data set holds; its first line is what the screen must show.
-        self.answer = self.proxy.query("item yeti").decode("latin-1")
+        # These clients refuse MXP, so it is the plain answer.
+        self.answer = self.proxy.query("item yeti", "--no-mxp").decode("latin-1")
         self.answer_line = self.answer.split("\n")[0].strip()
         self.assertTrue(self.answer_line)
 
@@ -145,6 +148,25 @@ class TintinTest(ClientCase):
         self.assertNotIn(b"item yeti", bytes(game.received))
 
 
+class TintinMxpTest(ClientCase):
+    """With mxp on, tintin++ refuses the proxy's offer of MXP and so gets
+    plain answers, not tags on the screen."""
+    settings = ("mxp = 1",)
+
+    def test_plain_answer_on_screen(self):
+        program = find_program("tt++")
+        if program is None:
+            self.skipTest("tintin++ is not installed")
+        client = self.start(
+            "tintin-mxp", f"{program} -G -e '#session mud 127.0.0.1 {self.proxy.port}'")
+        self.assertTrue(client.wait_screen(fake_game.BANNER.decode().strip()),
+                        client.screen())
+        self.check_query_and_line(client, typed_by_key=False)
+        self.assertNotIn("<send", client.screen())
+        self.assertNotIn("<color", client.screen())
+        self.proxy.wait_line(r"^didedudu: MXP replies off$")
+
+
 class KbtinTest(ClientCase):
     """kbtin sends a command chain (a;b) in one packet."""
 
@@ -171,6 +193,15 @@ class KbtinTest(ClientCase):
 
     def test_line_then_query(self):
         self.chain("look;item yeti", b"look\r\n")
+
+
+class KbtinMxpTest(KbtinTest):
+    """kbtin, too, refuses MXP: with mxp on its answers stay plain."""
+    settings = ("mxp = 1",)
+
+    def chain(self, chain, expect_game):
+        super().chain(chain, expect_game)
+        self.proxy.wait_line(r"^didedudu: MXP replies off$")
 
 
 class TelnetCharacterModeTest(ClientCase):

@@ -134,11 +134,11 @@ class Proxy:
         client.close()
         self.wait_line(r"^didedudu: link closed: ", closed + 1)
 
-    def query(self, text):
+    def query(self, text, *options):
         """The local answer to `text`, as --query gives it with the same
-        settings and data."""
+        settings and data (and `options`, such as "--no-mxp")."""
         return subprocess.run(
-            [binary(), "--config", self.config, "--query", text],
+            [binary(), "--config", self.config, *options, "--query", text],
             cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
             check=True, timeout=30).stdout
 

@@ -75,6 +75,10 @@ Outcome run(const std::vector<std::string>& chunks, bool end = false,
         case ClientPiece::Kind::kLineEndRest:
           if (last_forwarded) outcome.to_game += p.bytes;
           break;
+        case ClientPiece::Kind::kMxpOption:
+          // Marked, to show where it stands among the other bytes.
+          outcome.to_game += "<mxp " + std::to_string(p.bytes[1] & 0xff) + ">";
+          break;
       }
     }
     pieces.clear();
@@ -163,7 +167,33 @@ INSTANTIATE_TEST_SUITE_P(
                   kDoSga + "a\r" + std::string("\0", 1) + "b\r"}},
         LineCase{"DontSgaEndsCharacterMode",
                  {kDoSga, bytes({255, 254, 3}), "i", "tem z\n"},
-                 {{"item z"}, {}, kDoSga + bytes({255, 254, 3})}}),
+                 {{"item z"}, {}, kDoSga + bytes({255, 254, 3})}},
+        LineCase{"MxpAnswerIsAPieceOfItsOwn",
+                 {bytes({255, 253, 91}) + "look\n" + bytes({255, 254, 91})},
+                 {{}, {}, "<mxp 253>look\n<mxp 254>"}},
+        LineCase{"MxpAnswerSplitOverPackets",
+                 {bytes({255}), bytes({254}), bytes({91}) + "item a\n"},
+                 {{"item a"}, {}, "<mxp 254>"}},
+        LineCase{"MxpAnswerInsideAHeldLineKeepsTheOrder",
+                 {"ite" + bytes({255, 253, 91}) + "m x\n"},
+                 {{}, {}, "ite<mxp 253>m x\n"}},
+        LineCase{"MxpAnswerOfACharacterModeClient",
+                 {kDoSga, "a", bytes({255, 254, 91}), "\r\n"},
+                 {{}, {"a\r"}, kDoSga + "a<mxp 254>\r\n"}},
+        LineCase{
+            "MxpSubnegotiationAndOtherOptionsAreForwarded",
+            {bytes({255, 251, 91, 255, 250, 91, 1, 255, 240, 255, 253, 90})},
+            {{},
+             {},
+             "<mxp 251>" + bytes({255, 250, 91, 1, 255, 240, 255, 253, 90})}},
+        LineCase{"AnIacAndVerbLeftAtTheEndGoOn",
+                 {"item a\n", bytes({255, 253})},
+                 {{"item a"}, {}, bytes({255, 253})},
+                 true},
+        LineCase{"AnIacLeftAfterHeldTextGoesOnAfterIt",
+                 {"item b" + bytes({255})},
+                 {{}, {}, "item b" + bytes({255})},
+                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A line client's stream gives the same answers and the same bytes for the
@@ -174,6 +204,8 @@ TEST(LineAssemblerSplits, EveryCutGivesTheSameResult) {
       "look\nitem yeti\nsay " + bytes({255, 255}) + "\n",
       "it" + bytes({255, 251, 24}) + "em x" + std::string("\r\0", 2) + "n\r",
       "details a\rpops b\r\nloads c\n",
+      "item " + bytes({255, 253, 91}) + "a\nlook" + bytes({255, 254, 91}) +
+          "\n",
   };
   for (const std::string& stream : streams) {
     const Outcome whole = run({stream});

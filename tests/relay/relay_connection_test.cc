@@ -252,10 +252,10 @@ TEST(RelayLinkState, ConnectedWhileLinkedAndNotesInOrder) {
   EXPECT_EQ(link.game->role, SocketRole::kServer);
   std::vector<RelayNote> kinds;
   for (const auto& note : h.ui.notes()) kinds.push_back(note.first);
-  EXPECT_EQ(kinds,
-            (std::vector<RelayNote>{
-                RelayNote::kListening, RelayNote::kWaitingForClient,
-                RelayNote::kClientConnected, RelayNote::kGameConnected}));
+  EXPECT_EQ(kinds, (std::vector<RelayNote>{
+                       RelayNote::kListening, RelayNote::kWaitingForClient,
+                       RelayNote::kClientConnected, RelayNote::kGameConnected,
+                       RelayNote::kMxpReplies}));
   EXPECT_EQ(h.network.listenerCount(), 1u);
   EXPECT_TRUE(h.network.lastListener()->waitForWaiting(1))
       << "the listener stays open while a client is served";

@@ -6,15 +6,17 @@ RelayHarness::RelayHarness() {
   settings.host_name = "game.example";
   relay =
       std::make_unique<ConnectionRelay>(settings, network, threads, ui, log);
-  relay->setLineProcessor([this](std::string_view text) -> std::string {
-    processed.emplace_back(text);
-    if (text.substr(0, 5) != "item ") return std::string(text);
-    std::string arg;
-    for (char c : text.substr(5))
-      if (c != '\r' && c != '\n' && c != '\0') arg += c;
-    relay->sendToClient("answer(" + arg + ")\n");
-    return "";
-  });
+  relay->setLineProcessor(
+      [this](std::string_view text, bool mxp) -> std::string {
+        processed.emplace_back(text);
+        reply_forms.push_back(mxp);
+        if (text.substr(0, 5) != "item ") return std::string(text);
+        std::string arg;
+        for (char c : text.substr(5))
+          if (c != '\r' && c != '\n' && c != '\0') arg += c;
+        relay->sendToClient("answer(" + arg + ")\n");
+        return "";
+      });
 }
 
 RelayHarness::~RelayHarness() {

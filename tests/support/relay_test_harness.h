@@ -16,7 +16,7 @@ namespace didedudu::testing {
 // The relay's line processor is a stand-in for the query processor: text
 // that begins with "item " is answered with "answer(" + the rest without
 // CR, LF or NUL + ")\n" and nothing is forwarded; everything else is.
-// Each call is recorded in `processed`.
+// Each call is recorded in `processed`, its reply form in `reply_forms`.
 class RelayHarness {
  public:
   struct Link {
@@ -46,6 +46,7 @@ class RelayHarness {
   RecordingTrafficLog log;
   ProxySettings settings;
   std::vector<std::string> processed;
+  std::vector<bool> reply_forms;  // the `mxp` of each call
   std::unique_ptr<ConnectionRelay> relay;
 };
 
