@@ -14,6 +14,19 @@ constexpr unsigned char kSuppressGoAhead = 3;
 
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
+// The first CR, LF or IAC at or after `from`, or the size. A plain loop:
+// string_view::find_first_of searches the set once per byte, which made
+// this the relay's hot spot for bulk client data.
+std::size_t findLineEndOrIac(std::string_view text, std::size_t from) {
+  const char* p = text.data() + from;
+  const char* end = text.data() + text.size();
+  for (; p != end; ++p) {
+    const char c = *p;
+    if (c == '\r' || c == '\n' || c == '\xff') break;
+  }
+  return static_cast<std::size_t>(p - text.data());
+}
+
 }  // namespace
 
 void LineAssembler::startStream() {
@@ -115,8 +128,7 @@ void LineAssembler::feedLines(std::string_view chunk, bool collect,
     }
     if (!scanner_.inCommand()) {
       // A run of text up to the next line end or IAC.
-      std::size_t end = chunk.find_first_of("\r\n\xff", i);
-      if (end == std::string_view::npos) end = chunk.size();
+      const std::size_t end = findLineEndOrIac(chunk, i);
       if (end > i) {
         addText(chunk.substr(i, end - i), collect, settings);
         i = end;
