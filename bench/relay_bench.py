@@ -264,7 +264,10 @@ def set_realtime(pids, on):
     for pid in pids:
         tids = [0] if pid == 0 else [int(t) for t in os.listdir("/proc/%d/task" % pid)]
         for tid in tids:
-            os.sched_setscheduler(tid, policy, param)
+            try:
+                os.sched_setscheduler(tid, policy, param)
+            except ProcessLookupError:
+                pass  # a connection thread that has just ended
 
 
 def realtime_allowed():
