@@ -1,5 +1,7 @@
 #include "relay/line_assembler.h"
 
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "query/command_words.h"
@@ -14,17 +16,33 @@ constexpr unsigned char kSuppressGoAhead = 3;
 
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
-// The first CR, LF or IAC at or after `from`, or the size. A plain loop:
-// string_view::find_first_of searches the set once per byte, which made
-// this the relay's hot spot for bulk client data.
+// True when some byte of `word` equals `byte` (each byte of `pattern`).
+inline bool hasByte(std::uint64_t word, std::uint64_t pattern) {
+  constexpr std::uint64_t kLow = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const std::uint64_t x = word ^ pattern;
+  return ((x - kLow) & ~x & kHigh) != 0;
+}
+
+// The first CR, LF or IAC at or after `from`, or the size. Eight bytes at
+// a time while none is in them: bulk client data (pasted or uploaded) runs
+// through here, and string_view::find_first_of searched the set per byte.
 std::size_t findLineEndOrIac(std::string_view text, std::size_t from) {
-  const char* p = text.data() + from;
-  const char* end = text.data() + text.size();
-  for (; p != end; ++p) {
-    const char c = *p;
+  constexpr std::uint64_t kCr = 0x0d0d0d0d0d0d0d0dull;
+  constexpr std::uint64_t kLf = 0x0a0a0a0a0a0a0a0aull;
+  constexpr std::uint64_t kIacs = 0xffffffffffffffffull;
+  std::size_t i = from;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    if (hasByte(word, kCr) || hasByte(word, kLf) || hasByte(word, kIacs))
+      break;
+  }
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
     if (c == '\r' || c == '\n' || c == '\xff') break;
   }
-  return static_cast<std::size_t>(p - text.data());
+  return i;
 }
 
 }  // namespace
