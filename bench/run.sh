@@ -21,13 +21,14 @@ for arg in "$@"; do
   esac
 done
 
-ensure_packages build-essential cmake libsqlite3-dev python3 socat
+ensure_packages build-essential cmake python3 socat
+ensure_sqlite_source || exit 1
 dir=build-bench
 log=$(mktemp)
 if ! { cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DDIDEDUDU_TESTS=OFF \
          -DDIDEDUDU_BENCH=ON &&
        cmake --build "$dir" --target didedudu startup_bench query_bench \
-         -j"$(nproc)"; } >"$log" 2>&1; then
+         qeq_tail_bench -j"$(nproc)"; } >"$log" 2>&1; then
   cat "$log"
   rm -f "$log"
   echo "bench: build failed" >&2
@@ -38,10 +39,12 @@ rm -f "$log"
 if [ "$quick" -eq 1 ]; then
   startup_args=(--runs 10)
   query_args=(--rounds 30)
+  tail_args=(--rounds 1)
   relay_args=(--down-mib 32 --up-mib 8 --rounds 1 --pings 300)
 else
   startup_args=(--runs 60)
   query_args=(--rounds 300)
+  tail_args=(--rounds 5)
   relay_args=(--down-mib 256 --up-mib 64 --rounds 5 --pings 3000)
 fi
 
@@ -63,6 +66,8 @@ echo
   echo "| start-up | failed | | | | |" | tee -a "$rows"
 "$dir/bench/query_bench" "${query_args[@]}" 2>>"$details" | tee -a "$rows" ||
   echo "| query latency | failed | | | | |" | tee -a "$rows"
+"$dir/bench/qeq_tail_bench" "${tail_args[@]}" 2>>"$details" | tee -a "$rows" ||
+  echo "| qeq hostile tails | failed | | | | |" | tee -a "$rows"
 if command -v socat >/dev/null; then
   python3 bench/relay_bench.py --proxy "$dir/didedudu" "${relay_args[@]}" \
     2>>"$details" | tee -a "$rows" ||

@@ -18,6 +18,15 @@ ensure_packages() {
   fi
 }
 
+# ensure_sqlite_source: the pinned SQLite amalgamation that every build
+# compiles, in third_party/sqlite (scripts/fetch_sqlite.sh); installs npm
+# first when the files must be fetched and npm is missing.
+ensure_sqlite_source() {
+  scripts/fetch_sqlite.sh --check && return 0
+  command -v npm >/dev/null || ensure_packages npm
+  scripts/fetch_sqlite.sh
+}
+
 # build_linux DIR [cmake args...]: configures and builds quietly.
 build_linux() {
   local dir=$1; shift

@@ -12,13 +12,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
 
-ensure_packages build-essential cmake libsqlite3-dev dpkg-dev \
+ensure_packages build-essential cmake dpkg-dev \
   g++-mingw-w64-x86-64-posix nsis zip
-if ! command -v npm >/dev/null; then
-  ensure_packages npm  # fetch_sqlite.sh takes SQLite from npm
-fi
+ensure_sqlite_source  # both programs build the pinned SQLite
 for tool in cmake makensis zip dpkg-deb dpkg-shlibdeps \
-  x86_64-w64-mingw32-g++-posix npm; do
+  x86_64-w64-mingw32-g++-posix; do
   command -v "$tool" >/dev/null || { echo "package: $tool is missing" >&2; exit 1; }
 done
 

@@ -2,8 +2,9 @@
 # The Linux build and its unit and integration tests (CTest).
 set -uo pipefail
 . scripts/lib.sh
-ensure_packages build-essential cmake libsqlite3-dev googletest libgtest-dev \
-  libgmock-dev python3 || exit 1
+ensure_packages build-essential cmake googletest libgtest-dev libgmock-dev \
+  python3 || exit 1
+ensure_sqlite_source || exit 1
 build_linux build || exit 1
 log=$(mktemp)
 (cd build && ctest --output-on-failure -j2 --timeout 300) | tee "$log"

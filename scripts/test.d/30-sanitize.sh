@@ -5,8 +5,9 @@
 # the same code.
 set -uo pipefail
 . scripts/lib.sh
-ensure_packages build-essential cmake libsqlite3-dev googletest libgtest-dev \
-  libgmock-dev || exit 1
+ensure_packages build-essential cmake googletest libgtest-dev libgmock-dev \
+  || exit 1
+ensure_sqlite_source || exit 1
 build_linux build-asan -DDIDEDUDU_SANITIZE=ON || exit 1
 # Any sanitizer report ends the test process with a failure.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1}

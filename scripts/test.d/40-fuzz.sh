@@ -5,7 +5,8 @@
 #   build-fuzz/fuzz/NAME build-fuzz/artifacts/NAME-crash-...
 set -uo pipefail
 . scripts/lib.sh
-ensure_packages clang libclang-rt-14-dev cmake libsqlite3-dev || exit 1
+ensure_packages clang libclang-rt-14-dev cmake || exit 1
+ensure_sqlite_source || exit 1
 command -v clang++ >/dev/null || { echo "clang++ is missing" >&2; exit 1; }
 
 seconds=${DIDEDUDU_FUZZ_SECONDS:-20}

@@ -76,10 +76,12 @@ deb_fields() {
   local depends
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "Depends: $depends"
-  # Computed from the binary: the C library, the C++ library and SQLite.
-  for lib in libc6 libstdc++6 libsqlite3-0; do
+  # Computed from the binary: the C library and the C++ library; SQLite
+  # is built in, so the system's must not be there.
+  for lib in libc6 libstdc++6; do
     [[ "$depends" == *"$lib ("* ]] || { echo "no $lib in Depends"; return 1; }
   done
+  [[ "$depends" != *libsqlite3* ]] || { echo "libsqlite3 in Depends"; return 1; }
 }
 deb_files() {
   local listed

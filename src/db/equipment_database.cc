@@ -11,49 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "db/allocation_guard.h"
 #include "db/schema.h"
 
 namespace didedudu {
 namespace {
-
-// Interrupts a statement that runs past its deadline.
-struct Deadline {
-  std::chrono::steady_clock::time_point at;
-};
-
-constexpr char kSingleSelectMessage[] =
-    "only one statement that reads (a select) may be run";
-
-int progressHandler(void* context) {
-  auto* deadline = static_cast<Deadline*>(context);
-  return std::chrono::steady_clock::now() > deadline->at ? 1 : 0;
-}
-
-// Player-written SQL may only read: no writes, attaches, pragmas or
-// extension loading, even inside an otherwise valid select.
-int readOnlyAuthorizer(void*, int action, const char* arg1, const char* arg2,
-                       const char*, const char*) {
-  switch (action) {
-    case SQLITE_SELECT:
-    case SQLITE_READ:
-    case SQLITE_RECURSIVE:
-      return SQLITE_OK;
-    case SQLITE_FUNCTION:
-      if (arg2 != nullptr && sqlite3_stricmp(arg2, "load_extension") == 0)
-        return SQLITE_DENY;
-      return SQLITE_OK;
-    default:
-      return SQLITE_DENY;
-  }
-}
-
-void storeError(sqlite3* db, std::string* error) {
-  if (error != nullptr) *error = db ? sqlite3_errmsg(db) : "database is closed";
-}
-
-void storeMessage(const char* message, std::string* error) {
-  if (error != nullptr) *error = message;
-}
 
 bool runPlain(sqlite3* db, const char* sql) {
   return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -63,24 +25,6 @@ bool runPlain(sqlite3* db, const char* sql) {
 struct Statement {
   sqlite3_stmt* stmt = nullptr;
   ~Statement() { sqlite3_finalize(stmt); }
-};
-
-// The statements compiled from one text, finalized together on every path
-// out.
-class StatementList {
- public:
-  StatementList() = default;
-  StatementList(const StatementList&) = delete;
-  StatementList& operator=(const StatementList&) = delete;
-  ~StatementList() {
-    for (sqlite3_stmt* stmt : list_) sqlite3_finalize(stmt);
-  }
-
-  void add(sqlite3_stmt* stmt) { list_.push_back(stmt); }
-  const std::vector<sqlite3_stmt*>& all() const { return list_; }
-
- private:
-  std::vector<sqlite3_stmt*> list_;
 };
 
 // The one transaction of a load. BEGIN fails inside a transaction that is
@@ -201,60 +145,6 @@ std::optional<Section> sectionOpenedBy(Section section,
   return std::nullopt;
 }
 
-// Compiles every statement of `sql` into *statements. Player SQL
-// (`read_only`) is compiled under an authorizer that refuses anything but
-// reading; when its second statement fails to compile, the message says
-// that only one may be run.
-bool compileStatements(sqlite3* db, std::string_view sql, bool read_only,
-                       StatementList* statements, std::string* error) {
-  if (read_only) sqlite3_set_authorizer(db, readOnlyAuthorizer, nullptr);
-  const char* text = sql.data();
-  const char* end = sql.data() + sql.size();
-  bool ok = true;
-  while (text < end) {
-    sqlite3_stmt* stmt = nullptr;
-    const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, text, static_cast<int>(end - text), &stmt,
-                           &tail) != SQLITE_OK) {
-      storeError(db, error);
-      if (read_only && !statements->all().empty())
-        storeMessage(kSingleSelectMessage, error);
-      ok = false;
-      break;
-    }
-    if (stmt != nullptr) statements->add(stmt);
-    if (tail == nullptr || tail <= text) break;
-    text = tail;
-  }
-  if (read_only) sqlite3_set_authorizer(db, nullptr, nullptr);
-  return ok;
-}
-
-// Player SQL runs only as exactly one statement that only reads.
-bool isSingleRead(const StatementList& statements, std::string* error) {
-  const std::vector<sqlite3_stmt*>& all = statements.all();
-  if (all.size() == 1 && sqlite3_stmt_readonly(all[0])) return true;
-  storeMessage(all.empty() ? "no statement" : kSingleSelectMessage, error);
-  return false;
-}
-
-// Steps `stmt` to its end, handing every row to `callback` (may be empty).
-// Returns the last step's result: SQLITE_DONE when all went well.
-int stepRows(sqlite3_stmt* stmt, const RowCallback& callback) {
-  const int columns = sqlite3_column_count(stmt);
-  std::vector<const char*> names(columns);
-  std::vector<const char*> values(columns);
-  for (int i = 0; i < columns; ++i) names[i] = sqlite3_column_name(stmt, i);
-  int rc;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    if (!callback) continue;
-    for (int i = 0; i < columns; ++i)
-      values[i] = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-    callback(RowView(columns, values.data(), names.data()));
-  }
-  return rc;
-}
-
 }  // namespace
 
 std::string_view describeOutcome(RecordOutcome outcome) {
@@ -286,6 +176,8 @@ EquipmentDatabase::~EquipmentDatabase() { close(); }
 
 bool EquipmentDatabase::open() {
   close();
+  // Before SQLite's first use in the process, or never.
+  installAllocationGuard();
   if (sqlite3_open(":memory:", &db_) != SQLITE_OK) {
     close();
     return false;
@@ -294,10 +186,7 @@ bool EquipmentDatabase::open() {
     close();
     return false;
   }
-  // No item value comes near 1 MB. A player's qeq that makes a huge string
-  // or blob (randomblob, zeroblob and the like) then fails at once, not
-  // after running past the time limit and eating memory inside one step.
-  sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, 1000000);
+  watchDeadlines();
   sqlite3_exec(db_,
                "BEGIN; DELETE FROM eq; DELETE FROM pops; DELETE FROM namemap; "
                "COMMIT;",
@@ -394,63 +283,6 @@ RecordOutcome EquipmentDatabase::insertRecord(sqlite3_stmt* stmt,
           checkValues(section, record_values_))
     return *refused;
   return insertValues(stmt, record_values_);
-}
-
-bool EquipmentDatabase::execute(std::string_view sql,
-                                const RowCallback& callback,
-                                std::string* error) {
-  return runStatements(sql, callback, error, /*read_only=*/false);
-}
-
-bool EquipmentDatabase::executeReadOnly(std::string_view sql,
-                                        const RowCallback& callback,
-                                        std::string* error) {
-  return runStatements(sql, callback, error, /*read_only=*/true);
-}
-
-bool EquipmentDatabase::runStatements(std::string_view sql,
-                                      const RowCallback& callback,
-                                      std::string* error, bool read_only) {
-  if (db_ == nullptr) {
-    storeError(nullptr, error);
-    return false;
-  }
-  if (sql.find('\0') != std::string_view::npos) {
-    storeMessage("the statement holds a NUL byte", error);
-    return false;
-  }
-  // Compile everything first: player SQL must prove to be exactly one
-  // reading statement before any of it runs.
-  StatementList statements;
-  if (!compileStatements(db_, sql, read_only, &statements, error)) return false;
-  if (read_only && !isSingleRead(statements, error)) return false;
-  for (sqlite3_stmt* stmt : statements.all()) {
-    if (!runStatement(stmt, callback, error)) return false;
-  }
-  return true;
-}
-
-bool EquipmentDatabase::runStatement(sqlite3_stmt* stmt,
-                                     const RowCallback& callback,
-                                     std::string* error) {
-  // A row callback may run statements of its own (a lookup per row); they
-  // run under the outer statement's deadline.
-  Deadline deadline{std::chrono::steady_clock::now() + time_limit_};
-  const bool outermost = !in_statement_;
-  if (outermost) {
-    sqlite3_progress_handler(db_, 1000, progressHandler, &deadline);
-    in_statement_ = true;
-  }
-  const int rc = stepRows(stmt, callback);
-  if (outermost) {
-    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
-    in_statement_ = false;
-  }
-  if (rc != SQLITE_DONE) {
-    storeError(db_, error);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace didedudu

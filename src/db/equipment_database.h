@@ -25,6 +25,10 @@ inline constexpr char kCorruptExeMessage[] =
     "Corrupt exe, please download a new copy";
 inline constexpr char kUserDataFileName[] = "didedudu.csv";
 inline constexpr char kLoadLogFileName[] = "didedudu.log";
+// The longest statement that executeReadOnly compiles. Player SQL is a
+// condition typed on one line; the bound also limits how many costly
+// function calls one row of it can make between two deadline checks.
+inline constexpr int kPlayerSqlLength = 1024;
 
 // Called once per result row; the RowView lives for that call only.
 using RowCallback = std::function<void(const RowView& row)>;
@@ -40,7 +44,9 @@ class EquipmentDatabase {
 
   // Opens ":memory:", creates the three tables and empties them. False when
   // the database or its schema cannot be made (the caller shows
-  // kDbInitFailedMessage and ends start-up).
+  // kDbInitFailedMessage and ends start-up). The first open() in the
+  // process must come before any other use of SQLite: it puts in place the
+  // allocator that bounds player SQL while it compiles.
   bool open();
 
   // Loads didedudu.csv in one transaction. With `masslog` on, first appends
@@ -74,8 +80,13 @@ class EquipmentDatabase {
                std::string* error);
 
   // Executes a statement that holds player-written SQL. It runs only when
-  // the whole text is exactly one statement that only reads; anything else
-  // fails with a message and executes nothing. Bounded in time like execute.
+  // the whole text is exactly one statement that only reads, calls no
+  // function that reaches outside the query, and is at most
+  // kPlayerSqlLength bytes long; anything else fails with a message and
+  // executes nothing. Compiling and running together are bounded by
+  // readOnlyTimeLimit() (past it the statement fails with "interrupted"),
+  // and may grow SQLite's heap by 4 MiB at most (past it, "out of
+  // memory").
   bool executeReadOnly(std::string_view sql, const RowCallback& callback,
                        std::string* error);
 
@@ -85,11 +96,19 @@ class EquipmentDatabase {
     time_limit_ = limit;
   }
   std::chrono::milliseconds statementTimeLimit() const { return time_limit_; }
+  // Player SQL gets half of it: a qeq answer runs the player's tail twice
+  // (the count, then the rows), and the whole answer must come within the
+  // statement time limit.
+  std::chrono::milliseconds readOnlyTimeLimit() const {
+    return time_limit_ / 2;
+  }
 
   // The raw handle, for benchmarks and tests; owned by this object.
   sqlite3* handle() const { return db_; }
 
  private:
+  // Lets the progress handler stop a statement at deadline_.
+  void watchDeadlines();
   bool appendLoadLog(bool masslog) const;
   // Reads the records up to END into the tables, `insert` holding the
   // insert statements of the three sections in Section order.
@@ -97,15 +116,22 @@ class EquipmentDatabase {
                    LoadObserver* observer, LoadSummary* summary);
   RecordOutcome insertRecord(sqlite3_stmt* stmt, Section section,
                              std::string_view record);
-  bool runStatements(std::string_view sql, const RowCallback& callback,
-                     std::string* error, bool read_only);
+  bool runOwnStatements(std::string_view sql, const RowCallback& callback,
+                        std::string* error);
+  bool runPlayerStatement(std::string_view sql, const RowCallback& callback,
+                          std::string* error);
   bool runStatement(sqlite3_stmt* stmt, const RowCallback& callback,
-                    std::string* error);
+                    std::string* error,
+                    std::chrono::steady_clock::time_point deadline);
 
   std::string directory_;
   sqlite3* db_ = nullptr;
   std::chrono::milliseconds time_limit_{1000};
-  bool in_statement_ = false;  // a statement is stepping (callbacks nest)
+  // When the statement under way must stop (the progress handler reads it);
+  // max() while none runs. A statement run from a row callback keeps the
+  // outer statement's deadline.
+  std::chrono::steady_clock::time_point deadline_ =
+      std::chrono::steady_clock::time_point::max();
   std::vector<RecordValue> record_values_;  // reused by insertRecord
 };
 

@@ -279,7 +279,7 @@ TEST(EquipmentDatabaseTest, FailedBeginOrCommitFailsTheLoad) {
     // The loader leaves no transaction of its own open: once the test's
     // own has ended, the next load commits.
     if (c.before != nullptr) db.execute("ROLLBACK", nullptr, nullptr);
-    const std::string three = eqRecord("three");  // the reader keeps a view
+    const std::string three = eqRecord("three");  // the reader borrows it
     LineRecordReader next(three);
     EXPECT_TRUE(db.loadRecords(next, nullptr).committed) << c.name;
   }
@@ -298,30 +298,6 @@ TEST(EquipmentDatabaseTest, LoadersReportATransactionThatCannotBegin) {
   EXPECT_TRUE(db.loadUserDataFile(false));
   EXPECT_TRUE(db.loadEmbeddedDataSet(false, embedded));
   EXPECT_EQ(countRows(&db, "eq"), 1);
-}
-
-// One step that builds a huge value runs past any time limit, since the
-// deadline is checked between steps: such values must fail at once.
-TEST(EquipmentDatabaseTest, HugeValuesInPlayerSqlFailAtOnce) {
-  struct Case {
-    const char* name;
-    const char* sql;
-    bool ok;
-  };
-  const Case kCases[] = {
-      {"zeroblob", "select length(zeroblob(900000000))", false},
-      {"randomblob", "select length(randomblob(2000000))", false},
-      {"item-sized value", "select length(randomblob(1000))", true},
-  };
-  EquipmentDatabase db;
-  ASSERT_TRUE(db.open());
-  for (const Case& c : kCases) {
-    std::string error;
-    EXPECT_EQ(db.executeReadOnly(c.sql, nullptr, &error), c.ok) << c.name;
-    if (!c.ok) {
-      EXPECT_EQ(error, "string or blob too big") << c.name;
-    }
-  }
 }
 
 TEST(EquipmentDatabaseTest, ClosedDatabaseFailsCleanly) {

@@ -1,0 +1,58 @@
+// Limits on what SQLite may allocate while it compiles and runs player SQL,
+// enforced in its memory allocator.
+//
+// A deadline: SQLite checks its progress handler only while a statement
+// steps; compiling one never does, and compiling can take exponential time:
+// every reference to a common table expression copies it, and flattening
+// nested subqueries copies their expressions, so a few hundred bytes of
+// player SQL can keep sqlite3_prepare busy for minutes. All that copying
+// allocates, so refusing memory once the deadline has passed ends it: the
+// statement fails with SQLITE_NOMEM, which SQLite recovers from cleanly.
+//
+// A budget: the same copying, a sort or a temporary table can take tens of
+// megabytes before any deadline; the budget caps what SQLite's heap may grow
+// by while the player's statement runs.
+#ifndef DIDEDUDU_DB_ALLOCATION_GUARD_H_
+#define DIDEDUDU_DB_ALLOCATION_GUARD_H_
+
+#include <chrono>
+#include <cstddef>
+
+namespace didedudu {
+
+// Wraps SQLite's allocator so that an AllocationGuard can refuse memory.
+// Must run before SQLite initialises (before the first sqlite3_open); runs
+// once, later calls return the first result. False when SQLite had already
+// initialised: then no guard is enforced.
+bool installAllocationGuard();
+
+// The bytes SQLite holds on its heap now (0 when the guard is not
+// installed).
+std::size_t sqliteHeapBytes();
+
+// While it lives, SQLite's allocations fail once `deadline` has passed, or
+// when they would take its heap more than `budget` bytes above what it held
+// when the guard was made. Scopes nest: an inner guard never loosens the
+// outer one. Used from the one thread that uses SQLite.
+class AllocationGuard {
+ public:
+  AllocationGuard(std::chrono::steady_clock::time_point deadline,
+                  std::size_t budget);
+  ~AllocationGuard();
+  AllocationGuard(const AllocationGuard&) = delete;
+  AllocationGuard& operator=(const AllocationGuard&) = delete;
+
+  // What was refused while this guard was armed, if anything.
+  bool refusedLate() const;
+  bool refusedOverBudget() const;
+
+ private:
+  std::chrono::steady_clock::time_point saved_deadline_;
+  std::size_t saved_cap_;
+  bool saved_late_;
+  bool saved_over_budget_;
+};
+
+}  // namespace didedudu
+
+#endif  // DIDEDUDU_DB_ALLOCATION_GUARD_H_

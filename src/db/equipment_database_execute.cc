@@ -1,0 +1,274 @@
+// EquipmentDatabase's statement execution: every statement bounded in
+// time, and player SQL also in what it may do, how long it may be and how
+// much memory it may take.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/allocation_guard.h"
+#include "db/equipment_database.h"
+
+namespace didedudu {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char kSingleSelectMessage[] =
+    "only one statement that reads (a select) may be run";
+constexpr char kInterruptedMessage[] = "interrupted";
+
+// How much SQLite's heap may grow while player SQL runs. The whole data set
+// takes 1.3 MB, and sorting every item by three text columns 0.5 MB more.
+// Past it, the statement fails with "out of memory".
+constexpr std::size_t kPlayerHeapBudget = 4 << 20;
+
+// How many virtual machine steps pass between two looks at the clock. SQLite
+// looks only where a loop jumps back, so one row's expressions always run
+// whole; the fewer steps between looks, the fewer costly calls (a long
+// LIKE, instr or printf) fit in before the deadline is noticed. A look
+// costs one clock read, a few tens of nanoseconds.
+constexpr int kProgressSteps = 32;
+
+int stopWhenLate(void* context) {
+  const Clock::time_point deadline = *static_cast<Clock::time_point*>(context);
+  return deadline != Clock::time_point::max() && Clock::now() > deadline;
+}
+
+// Sets the deadline that the progress handler reads for as long as it
+// lives. A statement run from a row callback never extends the deadline of
+// the statement around it.
+class DeadlineScope {
+ public:
+  DeadlineScope(Clock::time_point* slot, Clock::time_point deadline)
+      : slot_(slot), saved_(*slot) {
+    *slot_ = std::min(*slot_, deadline);
+  }
+  ~DeadlineScope() { *slot_ = saved_; }
+  DeadlineScope(const DeadlineScope&) = delete;
+  DeadlineScope& operator=(const DeadlineScope&) = delete;
+
+ private:
+  Clock::time_point* slot_;
+  Clock::time_point saved_;
+};
+
+// Functions that reach outside the query: loading code, FTS3's tokenizer
+// pointer (readable and writable), the library's error log, its build
+// options. The build leaves out all but sqlite_log; a player's SQL may call
+// none of them whatever the build.
+constexpr const char* kDeniedFunctions[] = {
+    "load_extension", "fts3_tokenizer", "sqlite_log",
+    "sqlite_compileoption_used", "sqlite_compileoption_get"};
+
+// Player-written SQL may only read: no writes, attaches, pragmas or
+// functions with effects outside the query, even inside an otherwise valid
+// select.
+int readOnlyAuthorizer(void*, int action, const char*, const char* arg2,
+                       const char*, const char*) {
+  switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_RECURSIVE:
+      return SQLITE_OK;
+    case SQLITE_FUNCTION:
+      for (const char* denied : kDeniedFunctions) {
+        if (arg2 != nullptr && sqlite3_stricmp(arg2, denied) == 0)
+          return SQLITE_DENY;
+      }
+      return SQLITE_OK;
+    default:
+      return SQLITE_DENY;
+  }
+}
+
+// The tighter limits of player SQL, in force while it compiles.
+class PlayerCompileLimits {
+ public:
+  explicit PlayerCompileLimits(sqlite3* db)
+      : db_(db),
+        saved_sql_length_(
+            sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, kPlayerSqlLength)) {}
+  ~PlayerCompileLimits() {
+    sqlite3_limit(db_, SQLITE_LIMIT_SQL_LENGTH, saved_sql_length_);
+  }
+  PlayerCompileLimits(const PlayerCompileLimits&) = delete;
+  PlayerCompileLimits& operator=(const PlayerCompileLimits&) = delete;
+
+ private:
+  sqlite3* db_;
+  int saved_sql_length_;
+};
+
+void storeError(sqlite3* db, std::string* error) {
+  if (error != nullptr) *error = db ? sqlite3_errmsg(db) : "database is closed";
+}
+
+void storeMessage(const char* message, std::string* error) {
+  if (error != nullptr) *error = message;
+}
+
+// The statements compiled from one text, finalized together on every path
+// out.
+class StatementList {
+ public:
+  StatementList() = default;
+  StatementList(const StatementList&) = delete;
+  StatementList& operator=(const StatementList&) = delete;
+  ~StatementList() {
+    for (sqlite3_stmt* stmt : list_) sqlite3_finalize(stmt);
+  }
+
+  void add(sqlite3_stmt* stmt) { list_.push_back(stmt); }
+  const std::vector<sqlite3_stmt*>& all() const { return list_; }
+
+ private:
+  std::vector<sqlite3_stmt*> list_;
+};
+
+// Compiles every statement of `sql` into *statements. Player SQL
+// (`read_only`) is compiled under an authorizer that refuses anything but
+// reading; when its second statement fails to compile, the message says
+// that only one may be run.
+bool compileStatements(sqlite3* db, std::string_view sql, bool read_only,
+                       StatementList* statements, std::string* error) {
+  if (read_only) sqlite3_set_authorizer(db, readOnlyAuthorizer, nullptr);
+  const char* text = sql.data();
+  const char* end = sql.data() + sql.size();
+  bool ok = true;
+  while (text < end) {
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, text, static_cast<int>(end - text), &stmt,
+                           &tail) != SQLITE_OK) {
+      storeError(db, error);
+      if (read_only && !statements->all().empty())
+        storeMessage(kSingleSelectMessage, error);
+      ok = false;
+      break;
+    }
+    if (stmt != nullptr) statements->add(stmt);
+    if (tail == nullptr || tail <= text) break;
+    text = tail;
+  }
+  if (read_only) sqlite3_set_authorizer(db, nullptr, nullptr);
+  return ok;
+}
+
+// Player SQL runs only as exactly one statement that only reads.
+bool isSingleRead(const StatementList& statements, std::string* error) {
+  const std::vector<sqlite3_stmt*>& all = statements.all();
+  if (all.size() == 1 && sqlite3_stmt_readonly(all[0])) return true;
+  storeMessage(all.empty() ? "no statement" : kSingleSelectMessage, error);
+  return false;
+}
+
+// Steps `stmt` to its end, handing every row to `callback` (may be empty).
+// Returns the last step's result: SQLITE_DONE when all went well.
+int stepRows(sqlite3_stmt* stmt, const RowCallback& callback) {
+  const int columns = sqlite3_column_count(stmt);
+  std::vector<const char*> names(columns);
+  std::vector<const char*> values(columns);
+  for (int i = 0; i < columns; ++i) names[i] = sqlite3_column_name(stmt, i);
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    if (!callback) continue;
+    for (int i = 0; i < columns; ++i)
+      values[i] = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+    callback(RowView(columns, values.data(), names.data()));
+  }
+  return rc;
+}
+
+// A statement can be run on `db`: it is open and the text holds no NUL
+// (SQLite would stop reading there, and run a prefix of what was meant).
+bool canRun(sqlite3* db, std::string_view sql, std::string* error) {
+  if (db == nullptr) {
+    storeError(nullptr, error);
+    return false;
+  }
+  if (sql.find('\0') != std::string_view::npos) {
+    storeMessage("the statement holds a NUL byte", error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void EquipmentDatabase::watchDeadlines() {
+  // Values, patterns and statements are bounded when SQLite is built
+  // (cmake/sqlite.cmake): no single call runs long. The deadline of the
+  // statement under way is checked between steps.
+  sqlite3_progress_handler(db_, kProgressSteps, stopWhenLate, &deadline_);
+}
+
+bool EquipmentDatabase::execute(std::string_view sql,
+                                const RowCallback& callback,
+                                std::string* error) {
+  if (!canRun(db_, sql, error)) return false;
+  return runOwnStatements(sql, callback, error);
+}
+
+bool EquipmentDatabase::executeReadOnly(std::string_view sql,
+                                        const RowCallback& callback,
+                                        std::string* error) {
+  if (!canRun(db_, sql, error)) return false;
+  return runPlayerStatement(sql, callback, error);
+}
+
+bool EquipmentDatabase::runOwnStatements(std::string_view sql,
+                                         const RowCallback& callback,
+                                         std::string* error) {
+  StatementList statements;
+  if (!compileStatements(db_, sql, /*read_only=*/false, &statements, error))
+    return false;
+  for (sqlite3_stmt* stmt : statements.all()) {
+    if (!runStatement(stmt, callback, error, Clock::now() + time_limit_))
+      return false;
+  }
+  return true;
+}
+
+bool EquipmentDatabase::runPlayerStatement(std::string_view sql,
+                                           const RowCallback& callback,
+                                           std::string* error) {
+  // One deadline for compiling and running: compiling can take as long as
+  // running, and only the allocator sees it happen.
+  const Clock::time_point deadline = Clock::now() + readOnlyTimeLimit();
+  DeadlineScope progress_deadline(&deadline_, deadline);
+  AllocationGuard guard(deadline, kPlayerHeapBudget);
+  // Everything is compiled first: player SQL must prove to be exactly one
+  // reading statement before any of it runs.
+  StatementList statements;
+  bool ok;
+  {
+    PlayerCompileLimits limits(db_);
+    ok = compileStatements(db_, sql, /*read_only=*/true, &statements, error);
+  }
+  ok = ok && isSingleRead(statements, error) &&
+       runStatement(statements.all()[0], callback, error, deadline);
+  // An allocation refused for the deadline shows as "out of memory"; say
+  // what happened.
+  if (!ok && guard.refusedLate()) storeMessage(kInterruptedMessage, error);
+  return ok;
+}
+
+bool EquipmentDatabase::runStatement(sqlite3_stmt* stmt,
+                                     const RowCallback& callback,
+                                     std::string* error,
+                                     Clock::time_point deadline) {
+  // A row callback may run statements of its own; they run under the outer
+  // statement's deadline.
+  DeadlineScope scope(&deadline_, deadline);
+  if (stepRows(stmt, callback) != SQLITE_DONE) {
+    storeError(db_, error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace didedudu
