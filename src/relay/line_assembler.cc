@@ -168,6 +168,7 @@ void LineAssembler::feedLines(std::string_view chunk, bool collect,
 bool LineAssembler::feedCommandByte(unsigned char byte,
                                     std::vector<ClientPiece>* out) {
   const bool was_data = !scanner_.inCommand();
+  const bool was_in_sub = !was_data && scanner_.passesPlainBytes();
   const bool iac_pending = command_.size() == 1;
   const TelnetScanner::Kind kind = scanner_.feed(byte);
   const char c = static_cast<char>(byte);
@@ -185,7 +186,10 @@ bool LineAssembler::feedCommandByte(unsigned char byte,
     command_.clear();
     return false;
   }
-  if (was_data) {  // an IAC: it may yet be data
+  if (was_data || (was_in_sub && byte == telnet::kIac)) {
+    // An IAC: in data it may yet be data 255; in a subnegotiation it may
+    // end it, or (never ended) begin a command whose verb and option
+    // travel with it.
     command_.assign(1, c);
     return false;
   }
@@ -198,7 +202,7 @@ bool LineAssembler::feedCommandByte(unsigned char byte,
       line_.clear();
       passing_ = true;
     }
-    if (byte >= telnet::kWill) {  // an option verb: wait for the option
+    if (byte >= telnet::kWill && byte <= telnet::kDont) {  // wait for the option
       command_ += c;
       return false;
     }
