@@ -9,15 +9,12 @@
 #include <vector>
 
 #include "query/command_words.h"
+#include "support/byte_text.h"
 
 namespace didedudu {
 namespace {
 
-std::string bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s += static_cast<char>(v);
-  return s;
-}
+using testing::bytes;
 
 const std::string kDoSga = bytes({255, 253, 3});  // character mode
 

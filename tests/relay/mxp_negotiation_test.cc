@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/byte_text.h"
 #include "support/relay_test_harness.h"
 
 namespace didedudu {
@@ -14,11 +15,7 @@ namespace {
 
 using testing::RelayHarness;
 
-std::string bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s += static_cast<char>(v);
-  return s;
-}
+using testing::bytes;
 
 const std::string kWill = bytes({255, 251, 91});
 const std::string kWont = bytes({255, 252, 91});

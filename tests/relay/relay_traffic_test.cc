@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/byte_text.h"
 #include "support/relay_test_harness.h"
 
 namespace didedudu {
@@ -13,11 +14,7 @@ namespace {
 
 using testing::RelayHarness;
 
-std::string bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s += static_cast<char>(v);
-  return s;
-}
+using testing::bytes;
 
 // A client in character mode announces it, as telnet does.
 const std::string kDoSga = bytes({255, 253, 3});

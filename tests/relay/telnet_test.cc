@@ -6,15 +6,12 @@
 #include <vector>
 
 #include "relay/server_telnet_filter.h"
+#include "support/byte_text.h"
 
 namespace didedudu {
 namespace {
 
-std::string bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s += static_cast<char>(v);
-  return s;
-}
+using testing::bytes;
 
 const std::string kIac = bytes({255});
 std::string will(int option) { return bytes({255, 251, option}); }
