@@ -34,11 +34,17 @@ class KeepingClipboard : public Clipboard {
   std::string text_;
 };
 
-int traceStatement(unsigned type, void* context, void*, void* x) {
+// Records each statement with its bound search word written in, so that
+// the bare reference runs the very same search.
+int traceStatement(unsigned type, void* context, void* p, void* x) {
   const char* sql = static_cast<const char*>(x);
-  if (type == SQLITE_TRACE_STMT && sql != nullptr &&
-      std::strncmp(sql, "--", 2) != 0)
-    static_cast<std::vector<std::string>*>(context)->push_back(sql);
+  if (type != SQLITE_TRACE_STMT || sql == nullptr ||
+      std::strncmp(sql, "--", 2) == 0)
+    return 0;
+  char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
+  static_cast<std::vector<std::string>*>(context)->push_back(
+      expanded != nullptr ? expanded : sql);
+  sqlite3_free(expanded);
   return 0;
 }
 
@@ -63,11 +69,9 @@ std::string queryText(sqlite3* db, const char* sql, std::string_view bound) {
 }
 
 int nameMatches(sqlite3* db, std::string_view word) {
-  return std::atoi(queryText(db,
-                             "select count(*) from eq where name like "
-                             "'%' || ?1 || '%'",
-                             word)
-                       .c_str());
+  return std::atoi(
+      queryText(db, "select count(*) from eq where holds(name, ?1)", word)
+          .c_str());
 }
 
 bool plainWord(std::string_view text) {

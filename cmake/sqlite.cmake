@@ -84,6 +84,16 @@ target_compile_definitions(didedudu_sqlite PRIVATE
   # budget (src/db) caps them, instead of spilling into files in /var/tmp.
   SQLITE_TEMP_STORE=3)
 
+if(DIDEDUDU_SANITIZE OR DIDEDUDU_FUZZ)
+  # Every allocation straight from malloc: lookaside slots and the page
+  # cache's first block are carved out of larger blocks that AddressSanitizer
+  # sees as one, so a read of a freed statement's name or value would go
+  # unseen there.
+  target_compile_definitions(didedudu_sqlite PRIVATE
+    SQLITE_DEFAULT_LOOKASIDE=0,0
+    SQLITE_DEFAULT_PCACHE_INITSZ=0)
+endif()
+
 if(CMAKE_C_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(didedudu_sqlite PRIVATE -w)
   include(CheckCCompilerFlag)

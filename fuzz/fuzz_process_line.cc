@@ -5,7 +5,9 @@
 // is forwarded; anything else is forwarded unchanged with no reply; and no
 // input can change the database. It also checks what the player's client
 // receives: no reply reaches 64 KiB, and no control byte but line feeds and
-// the program's own line mode prefix, although the data holds some.
+// the program's own line mode prefix, although the data holds some. And
+// for a qeq whose tail only filters, orders and limits the eq rows, a
+// one-item answer is the summary line built from the stored row itself.
 #include <sqlite3.h>
 
 #include <cstddef>
@@ -18,7 +20,9 @@
 
 #include "db/eq_columns.h"
 #include "db/equipment_database.h"
+#include "present/item_summary_line.h"
 #include "query/query_command_processor.h"
+#include "util/ascii_text.h"
 
 namespace didedudu {
 namespace {
@@ -137,11 +141,13 @@ class CountingSink : public ReplySink {
   void sendToClient(std::string_view reply) override {
     ++replies;
     bytes += reply.size();
+    last.assign(reply);
     check(reply.size() < 64 * 1024);
     check(!holdsStrayControl(reply));
   }
   size_t replies = 0;
   size_t bytes = 0;
+  std::string last;
 };
 
 class KeepingClipboard : public Clipboard {
@@ -158,6 +164,68 @@ int schemaObjects(EquipmentDatabase& db) {
       "select count(*) from sqlite_master",
       [&](const RowView& row) { count = readIntColumn(row); }, nullptr);
   return count;
+}
+
+// True when a qeq tail can only pick, order and limit eq's own rows, the
+// same ones in every run: it begins with where, order or limit, and joins
+// nothing to them, nor draws random numbers.
+bool onlyPicksRows(std::string_view tail) {
+  size_t start = 0;
+  while (start < tail.size() && isAsciiSpace(tail[start])) ++start;
+  const std::string_view rest = tail.substr(start);
+  bool begins = false;
+  for (std::string_view keyword : {"where", "order", "limit"}) {
+    begins = begins || (rest.size() > keyword.size() &&
+                        equalsIgnoreAsciiCase(rest.substr(0, keyword.size()),
+                                              keyword) &&
+                        isAsciiSpace(rest[keyword.size()]));
+  }
+  if (!begins) return false;
+  for (std::string_view word : {"union", "intersect", "except", "random"}) {
+    if (containsIgnoreAsciiCase(rest, word)) return false;
+  }
+  return true;
+}
+
+// The summary line of the one row that `select * from eq TAIL` gives, built
+// straight from its stored values; empty when it gives another number of
+// rows or fails.
+std::string storedSummary(EquipmentDatabase& db, std::string_view tail,
+                          const ProxySettings& settings) {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::vector<bool>> nulls;
+  if (!db.executeReadOnly(
+          "select * from eq " + std::string(tail),
+          [&](const RowView& row) {
+            rows.emplace_back();
+            nulls.emplace_back();
+            for (int i = 0; i < row.columns(); ++i) {
+              rows.back().emplace_back(row.value(i));
+              nulls.back().push_back(row.value(i).data() == nullptr);
+            }
+          },
+          nullptr) ||
+      rows.size() != 1)
+    return "";
+  std::vector<const char*> values;
+  for (size_t i = 0; i < rows[0].size(); ++i)
+    values.push_back(nulls[0][i] ? nullptr : rows[0][i].c_str());
+  std::string long_name;
+  if (settings.mxp) {
+    db.execute(
+        "select longname from namemap where shortname = ?1", {rows[0][0]},
+        [&](const RowView& row) { long_name.assign(row.value(0)); }, nullptr);
+  }
+  SummaryStyle style;
+  style.mxp = settings.mxp;
+  style.pops_word = settings.pops_command;
+  style.details_word = settings.detail_command;
+  style.long_name = long_name;
+  std::string summary;
+  writeItemSummaryLine(&summary, RowView(static_cast<int>(values.size()),
+                                         values.data()),
+                       style);
+  return summary;
 }
 
 struct Fixture {
@@ -209,6 +277,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     check(forward == input);
     check(sink.replies == 0);
+  }
+  const std::string qeq = settings.qeq_command + " ";
+  if (sink.replies == 1 && input.substr(0, qeq.size()) == qeq &&
+      onlyPicksRows(input.substr(qeq.size()))) {
+    const std::string summary =
+        storedSummary(fixture->db, input.substr(qeq.size()), settings);
+    if (!summary.empty()) check(sink.last == summary);
   }
   check(sqlite3_total_changes(fixture->db.handle()) == fixture->changes);
   check(schemaObjects(fixture->db) == fixture->schema_objects);

@@ -13,6 +13,7 @@
 
 #include "db/allocation_guard.h"
 #include "db/schema.h"
+#include "db/text_functions.h"
 
 namespace didedudu {
 namespace {
@@ -182,15 +183,13 @@ bool EquipmentDatabase::open() {
     close();
     return false;
   }
-  if (sqlite3_exec(db_, kSchemaSql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+  if (sqlite3_exec(db_, kSchemaSql, nullptr, nullptr, nullptr) != SQLITE_OK ||
+      !registerTextFunctions(db_)) {
     close();
     return false;
   }
   watchDeadlines();
-  sqlite3_exec(db_,
-               "BEGIN; DELETE FROM eq; DELETE FROM pops; DELETE FROM namemap; "
-               "COMMIT;",
-               nullptr, nullptr, nullptr);
+  installReadOnlyRules();
   return true;
 }
 

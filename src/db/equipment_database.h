@@ -33,6 +33,9 @@ inline constexpr int kPlayerSqlLength = 1024;
 // Called once per result row; the RowView lives for that call only.
 using RowCallback = std::function<void(const RowView& row)>;
 
+// Values for the parameters ?1, ?2, ... of a statement, bound as texts.
+using SqlParams = std::vector<std::string_view>;
+
 class EquipmentDatabase {
  public:
   // `directory` is where didedudu.csv is read and didedudu.log written:
@@ -42,7 +45,7 @@ class EquipmentDatabase {
   EquipmentDatabase(const EquipmentDatabase&) = delete;
   EquipmentDatabase& operator=(const EquipmentDatabase&) = delete;
 
-  // Opens ":memory:", creates the three tables and empties them. False when
+  // Opens ":memory:", creates the three empty tables. False when
   // the database or its schema cannot be made (the caller shows
   // kDbInitFailedMessage and ends start-up). The first open() in the
   // process must come before any other use of SQLite: it puts in place the
@@ -75,15 +78,21 @@ class EquipmentDatabase {
   // Executes one or more statements of the program's own making, calling
   // `callback` (may be empty) per result row. Returns true on success; on
   // failure stores the database's message in *error when it is not null.
-  // Every statement is bounded by statementTimeLimit().
+  // Every statement is bounded by statementTimeLimit(). `params` are bound
+  // to the parameters of every statement: what a player typed goes there,
+  // never into the text.
   bool execute(std::string_view sql, const RowCallback& callback,
                std::string* error);
+  bool execute(std::string_view sql, const SqlParams& params,
+               const RowCallback& callback, std::string* error);
 
   // Executes a statement that holds player-written SQL. It runs only when
   // the whole text is exactly one statement that only reads, calls no
   // function that reaches outside the query, and is at most
   // kPlayerSqlLength bytes long; anything else fails with a message and
-  // executes nothing. Compiling and running together are bounded by
+  // executes nothing. The rules hold from compiling to the last step,
+  // including any step in which SQLite compiles the statement again.
+  // Compiling and running together are bounded by
   // readOnlyTimeLimit() (past it the statement fails with "interrupted"),
   // and may grow SQLite's heap by 4 MiB at most (past it, "out of
   // memory").
@@ -109,6 +118,9 @@ class EquipmentDatabase {
  private:
   // Lets the progress handler stop a statement at deadline_.
   void watchDeadlines();
+  // Installs the one authorizer, which applies the read-only rules of
+  // player SQL while player_rules_ is set.
+  void installReadOnlyRules();
   bool appendLoadLog(bool masslog) const;
   // Reads the records up to END into the tables, `insert` holding the
   // insert statements of the three sections in Section order.
@@ -116,12 +128,8 @@ class EquipmentDatabase {
                    LoadObserver* observer, LoadSummary* summary);
   RecordOutcome insertRecord(sqlite3_stmt* stmt, Section section,
                              std::string_view record);
-  bool runOwnStatements(std::string_view sql, const RowCallback& callback,
-                        std::string* error);
-  bool runPlayerStatement(std::string_view sql, const RowCallback& callback,
-                          std::string* error);
-  bool runStatement(sqlite3_stmt* stmt, const RowCallback& callback,
-                    std::string* error,
+  bool runStatement(sqlite3_stmt* stmt, bool read_only,
+                    const RowCallback& callback, std::string* error,
                     std::chrono::steady_clock::time_point deadline);
 
   std::string directory_;
@@ -132,6 +140,9 @@ class EquipmentDatabase {
   // outer statement's deadline.
   std::chrono::steady_clock::time_point deadline_ =
       std::chrono::steady_clock::time_point::max();
+  // Set while a player statement compiles or steps: the authorizer then
+  // applies the read-only rules.
+  bool player_rules_ = false;
   std::vector<RecordValue> record_values_;  // reused by insertRecord
 };
 

@@ -66,9 +66,16 @@ constexpr const char* kDeniedFunctions[] = {
 
 // Player-written SQL may only read: no writes, attaches, pragmas or
 // functions with effects outside the query, even inside an otherwise valid
-// select.
-int readOnlyAuthorizer(void*, int action, const char*, const char* arg2,
-                       const char*, const char*) {
+// select. The rules hold while *context (the database's "player statement
+// under way" flag) is set; the program's own statements pass.
+//
+// The authorizer is installed once, when the database opens, and never
+// switched: installing or removing one expires every prepared statement, and
+// a statement that SQLite then compiles again inside sqlite3_step would run
+// without the rules (and free what its column names pointed at).
+int authorize(void* context, int action, const char*, const char* arg2,
+              const char*, const char*) {
+  if (!*static_cast<const bool*>(context)) return SQLITE_OK;
   switch (action) {
     case SQLITE_SELECT:
     case SQLITE_READ:
@@ -84,6 +91,21 @@ int readOnlyAuthorizer(void*, int action, const char*, const char* arg2,
       return SQLITE_DENY;
   }
 }
+
+// Sets the "player statement under way" flag for as long as it lives; the
+// flag is down again when a row callback runs, so that statements of the
+// program's own made there compile under no rules.
+class PlayerRules {
+ public:
+  PlayerRules(bool* flag, bool on) : flag_(flag), saved_(*flag) { *flag_ = on; }
+  ~PlayerRules() { *flag_ = saved_; }
+  PlayerRules(const PlayerRules&) = delete;
+  PlayerRules& operator=(const PlayerRules&) = delete;
+
+ private:
+  bool* flag_;
+  bool saved_;
+};
 
 // The tighter limits of player SQL, in force while it compiles.
 class PlayerCompileLimits {
@@ -130,15 +152,13 @@ class StatementList {
 };
 
 // Compiles every statement of `sql` into *statements. Player SQL
-// (`read_only`) is compiled under an authorizer that refuses anything but
-// reading; when its second statement fails to compile, the message says
-// that only one may be run.
+// (`*player_rules` set by the caller) is compiled under the read-only
+// rules; when its second statement fails to compile, the message says that
+// only one may be run.
 bool compileStatements(sqlite3* db, std::string_view sql, bool read_only,
                        StatementList* statements, std::string* error) {
-  if (read_only) sqlite3_set_authorizer(db, readOnlyAuthorizer, nullptr);
   const char* text = sql.data();
   const char* end = sql.data() + sql.size();
-  bool ok = true;
   while (text < end) {
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
@@ -147,15 +167,28 @@ bool compileStatements(sqlite3* db, std::string_view sql, bool read_only,
       storeError(db, error);
       if (read_only && !statements->all().empty())
         storeMessage(kSingleSelectMessage, error);
-      ok = false;
-      break;
+      return false;
     }
     if (stmt != nullptr) statements->add(stmt);
     if (tail == nullptr || tail <= text) break;
     text = tail;
   }
-  if (read_only) sqlite3_set_authorizer(db, nullptr, nullptr);
-  return ok;
+  return true;
+}
+
+// Binds `params` to ?1, ?2, ... of `stmt`, as texts (copied: the caller's
+// views need not outlive the call).
+bool bindParams(sqlite3* db, sqlite3_stmt* stmt, const SqlParams& params,
+                std::string* error) {
+  for (size_t i = 0; i < params.size(); ++i) {
+    if (sqlite3_bind_text(stmt, static_cast<int>(i + 1), params[i].data(),
+                          static_cast<int>(params[i].size()),
+                          SQLITE_TRANSIENT) != SQLITE_OK) {
+      storeError(db, error);
+      return false;
+    }
+  }
+  return true;
 }
 
 // Player SQL runs only as exactly one statement that only reads.
@@ -167,20 +200,28 @@ bool isSingleRead(const StatementList& statements, std::string* error) {
 }
 
 // Steps `stmt` to its end, handing every row to `callback` (may be empty).
-// Returns the last step's result: SQLITE_DONE when all went well.
-int stepRows(sqlite3_stmt* stmt, const RowCallback& callback) {
-  const int columns = sqlite3_column_count(stmt);
-  std::vector<const char*> names(columns);
-  std::vector<const char*> values(columns);
-  for (int i = 0; i < columns; ++i) names[i] = sqlite3_column_name(stmt, i);
-  int rc;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+// Each step of player SQL runs under the read-only rules: SQLite may
+// compile the statement again inside a step. Nothing is taken from the
+// statement before a step and used after it, as a step that compiles again
+// frees the old statement's names and values. Returns the last step's
+// result: SQLITE_DONE when all went well.
+int stepRows(sqlite3_stmt* stmt, const RowCallback& callback,
+             bool* player_rules, bool read_only) {
+  std::vector<const char*> values;
+  for (;;) {
+    int rc;
+    {
+      PlayerRules rules(player_rules, read_only);
+      rc = sqlite3_step(stmt);
+    }
+    if (rc != SQLITE_ROW) return rc;
     if (!callback) continue;
+    const int columns = sqlite3_data_count(stmt);
+    values.resize(columns);
     for (int i = 0; i < columns; ++i)
       values[i] = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-    callback(RowView(columns, values.data(), names.data()));
+    callback(RowView(columns, values.data()));
   }
-  return rc;
 }
 
 // A statement can be run on `db`: it is open and the text holds no NUL
@@ -206,36 +247,37 @@ void EquipmentDatabase::watchDeadlines() {
   sqlite3_progress_handler(db_, kProgressSteps, stopWhenLate, &deadline_);
 }
 
+void EquipmentDatabase::installReadOnlyRules() {
+  player_rules_ = false;
+  sqlite3_set_authorizer(db_, authorize, &player_rules_);
+}
+
 bool EquipmentDatabase::execute(std::string_view sql,
                                 const RowCallback& callback,
                                 std::string* error) {
+  return execute(sql, SqlParams(), callback, error);
+}
+
+bool EquipmentDatabase::execute(std::string_view sql, const SqlParams& params,
+                                const RowCallback& callback,
+                                std::string* error) {
   if (!canRun(db_, sql, error)) return false;
-  return runOwnStatements(sql, callback, error);
+  StatementList statements;
+  if (!compileStatements(db_, sql, /*read_only=*/false, &statements, error))
+    return false;
+  for (sqlite3_stmt* stmt : statements.all()) {
+    if (!bindParams(db_, stmt, params, error) ||
+        !runStatement(stmt, /*read_only=*/false, callback, error,
+                      Clock::now() + time_limit_))
+      return false;
+  }
+  return true;
 }
 
 bool EquipmentDatabase::executeReadOnly(std::string_view sql,
                                         const RowCallback& callback,
                                         std::string* error) {
   if (!canRun(db_, sql, error)) return false;
-  return runPlayerStatement(sql, callback, error);
-}
-
-bool EquipmentDatabase::runOwnStatements(std::string_view sql,
-                                         const RowCallback& callback,
-                                         std::string* error) {
-  StatementList statements;
-  if (!compileStatements(db_, sql, /*read_only=*/false, &statements, error))
-    return false;
-  for (sqlite3_stmt* stmt : statements.all()) {
-    if (!runStatement(stmt, callback, error, Clock::now() + time_limit_))
-      return false;
-  }
-  return true;
-}
-
-bool EquipmentDatabase::runPlayerStatement(std::string_view sql,
-                                           const RowCallback& callback,
-                                           std::string* error) {
   // One deadline for compiling and running: compiling can take as long as
   // running, and only the allocator sees it happen.
   const Clock::time_point deadline = Clock::now() + readOnlyTimeLimit();
@@ -247,24 +289,26 @@ bool EquipmentDatabase::runPlayerStatement(std::string_view sql,
   bool ok;
   {
     PlayerCompileLimits limits(db_);
+    PlayerRules rules(&player_rules_, true);
     ok = compileStatements(db_, sql, /*read_only=*/true, &statements, error);
   }
   ok = ok && isSingleRead(statements, error) &&
-       runStatement(statements.all()[0], callback, error, deadline);
+       runStatement(statements.all()[0], /*read_only=*/true, callback, error,
+                    deadline);
   // An allocation refused for the deadline shows as "out of memory"; say
   // what happened.
   if (!ok && guard.refusedLate()) storeMessage(kInterruptedMessage, error);
   return ok;
 }
 
-bool EquipmentDatabase::runStatement(sqlite3_stmt* stmt,
+bool EquipmentDatabase::runStatement(sqlite3_stmt* stmt, bool read_only,
                                      const RowCallback& callback,
                                      std::string* error,
                                      Clock::time_point deadline) {
   // A row callback may run statements of its own; they run under the outer
   // statement's deadline.
   DeadlineScope scope(&deadline_, deadline);
-  if (stepRows(stmt, callback) != SQLITE_DONE) {
+  if (stepRows(stmt, callback, &player_rules_, read_only) != SQLITE_DONE) {
     storeError(db_, error);
     return false;
   }

@@ -6,14 +6,16 @@
 
 namespace didedudu {
 
-// Wraps the arrays that SQLite hands a row callback. Does not own them: a
-// RowView is valid only for the duration of the callback that made it.
+// Wraps the values of one row. Does not own them: a RowView is valid only
+// for the duration of the callback that made it. It carries no column
+// names: a statement's names may be freed when SQLite compiles it again,
+// and the renderers know the columns by position (db/eq_columns.h).
 // An absent (NULL) value, or a column past the end of the row, reads as the
 // empty text, so renderers never have to test for NULL themselves.
 class RowView {
  public:
-  RowView(int columns, const char* const* values, const char* const* names)
-      : columns_(columns), values_(values), names_(names) {}
+  RowView(int columns, const char* const* values)
+      : columns_(columns), values_(values) {}
 
   int columns() const { return columns_; }
 
@@ -24,17 +26,9 @@ class RowView {
     return values_[column];
   }
 
-  std::string_view name(int column) const {
-    if (column < 0 || column >= columns_ || names_ == nullptr ||
-        names_[column] == nullptr)
-      return {};
-    return names_[column];
-  }
-
  private:
   int columns_;
   const char* const* values_;
-  const char* const* names_;
 };
 
 }  // namespace didedudu

@@ -83,10 +83,9 @@ void writeStatistics(const ReplyWriter& line, const RowView& row) {
     const int number = leadingInteger(value);
     if (number > 0) line.text("+");
     line.text(std::to_string(number));
-    // The label is the column's name; a row without names gets the
-    // declared ones.
-    std::string_view label = row.name(column);
-    if (label.empty()) label = kEqColumnNames[column];
+    // The label is the column's declared name, whatever the statement
+    // called it.
+    std::string_view label = kEqColumnNames[column];
     if (label == "armor") label = "ac";
     line.data(label);
     line.text(" ");

@@ -27,8 +27,7 @@ struct SummaryStyle {
 
 // Appends the one-line summary of an `eq` row (ending in "\n") to *reply.
 // Reads the row by the column positions of db/eq_columns.h and takes the
-// statistic labels from the row's column names (the declared names when the
-// row carries none). Absent values, and columns past the end of a short row,
+// statistic labels from the declared column names (db/schema.h). Absent values, and columns past the end of a short row,
 // read as empty texts; nothing here can fail. Every data value goes in
 // through appendData (no control bytes, cut when long, escaped in MXP mode),
 // so that no item text can open a tag or end the link early; a name whose

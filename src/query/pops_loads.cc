@@ -11,20 +11,30 @@
 namespace didedudu {
 namespace {
 
-std::string popsCondition(std::string_view tail) {
-  return "from pops where what like '%" + escapeArgument(tail) + "%'";
+// The search word is ?1.
+std::string popsCondition() {
+  return "from pops where " + containsWord("what");
 }
 
-std::string loadsCondition(std::string_view tail) {
-  return "from pops where who like '%" + escapeArgument(tail) + "%'";
+std::string loadsCondition() {
+  return "from pops where " + containsWord("who");
 }
 
 }  // namespace
 
 void QueryCommandProcessor::answerPops(std::string_view tail) {
-  const std::string condition = popsCondition(tail);
+  const std::string word = searchWord(tail);
+  const SqlParams params = {word};
+  if (cannotMatch(SearchColumn::kPopsWhat, word)) {
+    send(kNoMatches);
+    return;
+  }
+  const std::string condition = popsCondition();
   int count = 0;
-  if (!countOrReport("select count(*) " + condition, false, &count)) return;
+  if (!this->count("select count(*) " + condition, false, params, &count)) {
+    reportFailure();
+    return;
+  }
   if (count == 0) {
     send(kNoMatches);
     return;
@@ -32,30 +42,32 @@ void QueryCommandProcessor::answerPops(std::string_view tail) {
   const std::string rows = "select * " + condition;
   if (count == 1) {
     std::string reply;
-    select(rows, false, [&](const RowView& row) {
+    run(rows, false, params, [&](const RowView& row) {
       writePopLine(&reply, row.value(0), row.value(1), words());
     });
     deliver(reply);
     return;
   }
   int items = 0;
-  select("SELECT count(what) FROM (SELECT DISTINCT what " + condition + ")",
-         false, [&](const RowView& row) { items = readIntColumn(row); });
+  this->count(
+      "SELECT count(what) FROM (SELECT DISTINCT what " + condition + ")", false,
+      params, &items);
   if (items == 1) {
-    answerLoaders(rows);
+    answerLoaders(rows, params);
   } else {
-    answerPopItems(rows, count);
+    answerPopItems(rows, params, count);
   }
 }
 
 // One item, several creatures: the creatures, then the item once.
-void QueryCommandProcessor::answerLoaders(const std::string& rows) {
+void QueryCommandProcessor::answerLoaders(const std::string& rows,
+                                          const SqlParams& params) {
   const ReplyWords words = this->words();
   std::string reply;
   std::string item;
   openLoaderList(&reply, words.mxp);
   SeparatedList list(&reply, kEntrySeparator);
-  select(rows, false, [&](const RowView& row) {
+  run(rows, false, params, [&](const RowView& row) {
     item.assign(row.value(1));
     list.add([&] { writeLoaderEntry(&reply, row.value(0), words); });
   });
@@ -66,12 +78,13 @@ void QueryCommandProcessor::answerLoaders(const std::string& rows) {
 
 // Several items: one entry per row, so an item that several creatures
 // carry is listed once for each.
-void QueryCommandProcessor::answerPopItems(const std::string& rows, int count) {
+void QueryCommandProcessor::answerPopItems(const std::string& rows,
+                                           const SqlParams& params, int count) {
   const ReplyWords words = this->words();
   std::string reply;
   writeMatchesHeader(&reply, count, words.mxp);
   SeparatedList list(&reply, kEntrySeparator);
-  select(rows, false, [&](const RowView& row) {
+  run(rows, false, params, [&](const RowView& row) {
     list.add([&] { writePopItemEntry(&reply, row.value(1), words); });
   });
   list.finish(count);
@@ -80,31 +93,38 @@ void QueryCommandProcessor::answerPopItems(const std::string& rows, int count) {
 }
 
 void QueryCommandProcessor::answerLoads(std::string_view tail) {
-  const std::string condition = loadsCondition(tail);
-  int count = 0;
-  if (!countOrReport(
-          "SELECT count(who) FROM (SELECT DISTINCT who " + condition + ")",
-          false, &count))
+  const std::string word = searchWord(tail);
+  const SqlParams params = {word};
+  if (cannotMatch(SearchColumn::kPopsWho, word)) {
+    send(kNoMatches);
     return;
-  if (count == 0) {
+  }
+  const std::string condition = loadsCondition();
+  int count = 0;
+  if (!this->count(
+          "SELECT count(who) FROM (SELECT DISTINCT who " + condition + ")",
+          false, params, &count)) {
+    reportFailure();
+  } else if (count == 0) {
     send(kNoMatches);
   } else if (count == 1) {
-    answerCreatureItems(condition);
+    answerCreatureItems(condition, params);
   } else {
-    answerMobs(condition, count);
+    answerMobs(condition, params, count);
   }
 }
 
 // Several creatures: each a link to what it loads.
 void QueryCommandProcessor::answerMobs(const std::string& condition,
-                                       int count) {
+                                       const SqlParams& params, int count) {
   const ReplyWords words = this->words();
   std::string reply;
   writeMatchesHeader(&reply, count, words.mxp);
   SeparatedList list(&reply, kEntrySeparator);
-  select("select distinct who " + condition, false, [&](const RowView& row) {
-    list.add([&] { writeMobEntry(&reply, row.value(0), words); });
-  });
+  run("select distinct who " + condition, false, params,
+      [&](const RowView& row) {
+        list.add([&] { writeMobEntry(&reply, row.value(0), words); });
+      });
   list.finish(count);
   closeMatchesList(&reply, words.mxp);
   deliver(reply);
@@ -112,12 +132,13 @@ void QueryCommandProcessor::answerMobs(const std::string& condition,
 
 // One creature: its items, each linked to its database entry when the
 // item's name is known. The clipboard gets the item list alone.
-void QueryCommandProcessor::answerCreatureItems(const std::string& condition) {
+void QueryCommandProcessor::answerCreatureItems(const std::string& condition,
+                                                const SqlParams& params) {
   const ReplyWords words = this->words();
   std::string creature;
   std::string items;
   SeparatedList list(&items, kEntrySeparator);
-  select("select who,what " + condition, false, [&](const RowView& row) {
+  run("select who,what " + condition, false, params, [&](const RowView& row) {
     creature.assign(row.value(0));
     list.add([&] {
       const std::string_view what = row.value(1);

@@ -12,8 +12,6 @@ namespace {
 
 constexpr std::string_view kSelectCountFromEq = "select count(*) from eq ";
 constexpr std::string_view kSelectAllFromEq = "select * from eq ";
-constexpr std::string_view kNameLikeOpen = "where name like '%";
-constexpr std::string_view kLikeClose = "%'";
 
 // The database's message may quote the player's SQL: written as data, it
 // can bring no control byte or markup along.
@@ -22,14 +20,6 @@ std::string queryError(std::string_view message, bool mxp) {
   appendData(&reply, message, mxp);
   reply += '\n';
   return reply;
-}
-
-// The condition of item and details: a substring of the name.
-std::string nameCondition(std::string_view tail) {
-  std::string condition(kNameLikeOpen);
-  condition += escapeArgument(tail);
-  condition += kLikeClose;
-  return condition;
 }
 
 // The statements of one eq query.
@@ -42,7 +32,8 @@ struct EqStatements {
 EqStatements eqStatements(bool qeq, std::string_view tail) {
   const std::string limit = " limit " + std::to_string(kMaxListEntries);
   if (!qeq) {
-    const std::string condition = nameCondition(tail);
+    // item and details: the name holds the search word (?1).
+    const std::string condition = "where " + containsWord("name");
     return {std::string(kSelectCountFromEq) + condition,
             std::string(kSelectAllFromEq) + condition,
             std::string(kSelectAllFromEq) + condition + limit};
@@ -64,6 +55,10 @@ EqStatements eqStatements(bool qeq, std::string_view tail) {
 
 }  // namespace
 
+std::string containsWord(std::string_view column) {
+  return "holds(" + std::string(column) + ", ?1)";
+}
+
 int readIntColumn(const RowView& row) { return leadingInteger(row.value(0)); }
 
 std::string QueryCommandProcessor::processLine(std::string_view input) {
@@ -73,6 +68,7 @@ std::string QueryCommandProcessor::processLine(std::string_view input) {
 std::string QueryCommandProcessor::processLine(std::string_view input,
                                                bool mxp) {
   mxp_ = mxp;
+  error_.reset();
   for (const CommandWord& word : kCommandWords) {
     const std::string& text = settings_.*word.setting;
     if (!beginsWithWord(input, text)) continue;
@@ -93,26 +89,40 @@ std::string QueryCommandProcessor::processLine(std::string_view input,
   return std::string(input);
 }
 
-bool QueryCommandProcessor::countOrReport(const std::string& sql,
-                                          bool player_sql, int* count) {
-  *count = 0;
+bool QueryCommandProcessor::run(const std::string& sql, bool player_sql,
+                                const SqlParams& params,
+                                const RowCallback& callback) {
+  if (error_) return false;
   std::string error;
-  RowCallback read = [count](const RowView& row) {
-    *count = readIntColumn(row);
-  };
-  bool ok = player_sql ? db_.executeReadOnly(sql, read, &error)
-                       : db_.execute(sql, read, &error);
-  if (!ok) send(queryError(error, mxp_));
+  const bool ok = player_sql ? db_.executeReadOnly(sql, callback, &error)
+                             : db_.execute(sql, params, callback, &error);
+  if (!ok && !error_) error_ = error;
   return ok;
 }
 
-void QueryCommandProcessor::select(const std::string& sql, bool player_sql,
-                                   const RowCallback& callback) {
-  if (player_sql) {
-    db_.executeReadOnly(sql, callback, nullptr);
-  } else {
-    db_.execute(sql, callback, nullptr);
+bool QueryCommandProcessor::count(const std::string& sql, bool player_sql,
+                                  const SqlParams& params, int* count) {
+  *count = 0;
+  return run(sql, player_sql, params,
+             [count](const RowView& row) { *count = readIntColumn(row); });
+}
+
+bool QueryCommandProcessor::cannotMatch(SearchColumn column,
+                                        std::string_view word) {
+  std::optional<size_t>& longest = longest_[static_cast<int>(column)];
+  if (!longest) {
+    static constexpr const char* kLongest[] = {
+        "select max(length(cast(name as blob))) from eq",
+        "select max(length(cast(what as blob))) from pops",
+        "select max(length(cast(who as blob))) from pops"};
+    int bytes = -1;
+    const bool ok = db_.execute(
+        kLongest[static_cast<int>(column)],
+        [&](const RowView& row) { bytes = readIntColumn(row); }, nullptr);
+    if (!ok || bytes < 0) return false;  // let the query itself tell
+    longest = static_cast<size_t>(bytes);
   }
+  return word.size() > *longest;
 }
 
 std::string QueryCommandProcessor::namemapLookup(std::string_view wanted,
@@ -121,9 +131,9 @@ std::string QueryCommandProcessor::namemapLookup(std::string_view wanted,
   std::string found;
   const std::string sql = "select " + std::string(wanted) +
                           " from namemap where " + std::string(key_column) +
-                          " = " + sqlQuote(key);
-  db_.execute(
-      sql, [&](const RowView& row) { found.assign(row.value(0)); }, nullptr);
+                          " = ?1";
+  run(sql, false, {key},
+      [&](const RowView& row) { found.assign(row.value(0)); });
   return found;
 }
 
@@ -144,8 +154,15 @@ void QueryCommandProcessor::copy(const std::string& reply) {
                   mxp_ ? stripMarkup(reply) : reply);
 }
 
+bool QueryCommandProcessor::reportFailure() {
+  if (!error_) return false;
+  send(queryError(*error_, mxp_));
+  return true;
+}
+
 void QueryCommandProcessor::deliver(const std::string& reply,
                                     const std::string& clip) {
+  if (reportFailure()) return;
   copy(clip);
   send(reply);
 }
@@ -153,25 +170,35 @@ void QueryCommandProcessor::deliver(const std::string& reply,
 void QueryCommandProcessor::answerEqQuery(Command command,
                                           std::string_view tail) {
   const bool qeq = command == Command::kQeq;
+  const std::string word = qeq ? std::string() : searchWord(tail);
+  const SqlParams params = {word};
+  if (!qeq && cannotMatch(SearchColumn::kItemName, word)) {
+    send(kNoMatchesFound);
+    return;
+  }
   const EqStatements statements = eqStatements(qeq, tail);
   int count = 0;
-  if (!countOrReport(statements.count, qeq, &count)) return;
-  if (count == 0) {
+  if (!this->count(statements.count, qeq, params, &count)) {
+    reportFailure();
+  } else if (count == 0) {
     send(kNoMatchesFound);
   } else if (count == 1) {
-    answerOneItem(statements.rows, qeq, command == Command::kDetails);
+    answerOneItem(statements.rows, qeq, params, command == Command::kDetails);
   } else {
-    answerItemList(statements.list, qeq, count);
+    answerItemList(statements.list, qeq, params, count);
   }
 }
 
 // The summary line; for details the detailed view, while the clipboard
 // still gets the summary line.
 void QueryCommandProcessor::answerOneItem(const std::string& select,
-                                          bool player_sql, bool details) {
+                                          bool player_sql,
+                                          const SqlParams& params,
+                                          bool details) {
   const bool mxp = mxp_;
   std::string summary;
-  this->select(select, player_sql, [&](const RowView& row) {
+  std::string view;
+  run(select, player_sql, params, [&](const RowView& row) {
     // The link of the summary line names the item as the game shows it.
     const std::string long_name =
         mxp ? namemapLookup("longname", "shortname", row.value(0)) : "";
@@ -181,27 +208,29 @@ void QueryCommandProcessor::answerOneItem(const std::string& select,
     style.details_word = settings_.detail_command;
     style.long_name = long_name;
     writeItemSummaryLine(&summary, row, style);
+    if (details) writeDetailedItemView(&view, row, mxp);
   });
-  if (!details) {
+  if (reportFailure()) return;
+  if (summary.empty()) {
+    // The count saw a row that the select did not (random() in a qeq).
+    send(kNoMatchesFound);
+  } else if (details) {
+    copy(summary);
+    send(view);
+  } else {
     deliver(summary);
-    return;
   }
-  copy(summary);
-  std::string view;
-  this->select(select, player_sql, [&](const RowView& row) {
-    writeDetailedItemView(&view, row, mxp);
-  });
-  send(view);
 }
 
 // Two or more: the list of names, each a link to its summary in MXP.
 void QueryCommandProcessor::answerItemList(const std::string& select,
-                                           bool player_sql, int count) {
+                                           bool player_sql,
+                                           const SqlParams& params, int count) {
   const ReplyWords words = this->words();
   std::string reply;
   writeItemListHeader(&reply, count, words.mxp);
   SeparatedList list(&reply, itemSeparator(words.mxp));
-  this->select(select, player_sql, [&](const RowView& row) {
+  run(select, player_sql, params, [&](const RowView& row) {
     list.add([&] { writeItemEntry(&reply, row.value(0), words); });
   });
   list.finish(count);

@@ -7,6 +7,7 @@
 #ifndef DIDEDUDU_QUERY_QUERY_COMMAND_PROCESSOR_H_
 #define DIDEDUDU_QUERY_QUERY_COMMAND_PROCESSOR_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,10 @@ namespace didedudu {
 // (leading white space, a sign, digits; 0 when no digit), clamped to 32 bits.
 int readIntColumn(const RowView& row);
 
+// The SQL condition "`column` holds the search word ?1": a case-insensitive
+// (ASCII) substring test on the bytes, with no wildcards (db's holds()).
+std::string containsWord(std::string_view column);
+
 // Borrows everything it is given; all must outlive the processor.
 // `clipboard` may be null. Settings are read at every call.
 class QueryCommandProcessor {
@@ -34,41 +39,60 @@ class QueryCommandProcessor {
 
   // Returns `input` unchanged when it is not a query, and an empty text
   // when it was one (answered, no match or error alike); the reply has
-  // then been handed to the sink. The reply is MXP when `mxp` is true and
+  // then been handed to the sink. When any statement of the answer fails,
+  // the reply is "Query error: " and the database's message, and the
+  // clipboard is left as it was. The reply is MXP when `mxp` is true and
   // plain otherwise; the first form takes it from the `mxp` setting.
   std::string processLine(std::string_view input);
   std::string processLine(std::string_view input, bool mxp);
 
  private:
+  // The columns that item/details, pops and loads search.
+  enum class SearchColumn { kItemName, kPopsWhat, kPopsWho };
+
   // item, details and qeq (query_command_processor.cc).
   void answerEqQuery(Command command, std::string_view tail);
-  void answerOneItem(const std::string& select, bool player_sql, bool details);
-  void answerItemList(const std::string& select, bool player_sql, int count);
+  void answerOneItem(const std::string& select, bool player_sql,
+                     const SqlParams& params, bool details);
+  void answerItemList(const std::string& select, bool player_sql,
+                      const SqlParams& params, int count);
   // pops and loads (pops_loads.cc).
   void answerPops(std::string_view tail);
-  void answerLoaders(const std::string& rows);
-  void answerPopItems(const std::string& rows, int count);
+  void answerLoaders(const std::string& rows, const SqlParams& params);
+  void answerPopItems(const std::string& rows, const SqlParams& params,
+                      int count);
   void answerLoads(std::string_view tail);
-  void answerMobs(const std::string& condition, int count);
-  void answerCreatureItems(const std::string& condition);
+  void answerMobs(const std::string& condition, const SqlParams& params,
+                  int count);
+  void answerCreatureItems(const std::string& condition,
+                           const SqlParams& params);
 
-  // Runs a count statement; on failure sends the query error and returns
-  // false.
-  bool countOrReport(const std::string& sql, bool player_sql, int* count);
-  // Runs a select of the program's own, or one that holds the player's SQL
-  // (only if it just reads); failures pass in silence.
-  void select(const std::string& sql, bool player_sql,
-              const RowCallback& callback);
+  // Runs a statement of the program's own (with `params`), or one that
+  // holds the player's SQL (only if it just reads). The first failure of an
+  // answer is kept in error_; once one failed, later statements do not run
+  // and return false.
+  bool run(const std::string& sql, bool player_sql, const SqlParams& params,
+           const RowCallback& callback);
+  // Runs a count statement into *count (0 when it fails).
+  bool count(const std::string& sql, bool player_sql, const SqlParams& params,
+             int* count);
+  // True when `word` is longer than every value of `column`, so that no
+  // statement need run. The longest value is read once.
+  bool cannotMatch(SearchColumn column, std::string_view word);
   // The `wanted` column (longname or shortname) of the namemap row whose
   // `key_column` is `key`: the last one when several match, empty when none
-  // does or the lookup fails.
+  // does.
   std::string namemapLookup(std::string_view wanted,
                             std::string_view key_column, std::string_view key);
   // The mode and command words of the reply being written.
   ReplyWords words() const;
   // Puts the plain form of `reply` on the clipboard.
   void copy(const std::string& reply);
-  // Clipboard copy of `clip`'s plain form, then the send of `reply`.
+  // When a statement of the answer failed, sends the query error and
+  // returns true.
+  bool reportFailure();
+  // Clipboard copy of `clip`'s plain form, then the send of `reply`; the
+  // query error instead when a statement failed.
   void deliver(const std::string& reply) { deliver(reply, reply); }
   void deliver(const std::string& reply, const std::string& clip);
   void send(std::string_view reply) { sink_.sendToClient(reply); }
@@ -77,7 +101,9 @@ class QueryCommandProcessor {
   const ProxySettings& settings_;
   ReplySink& sink_;
   Clipboard* clipboard_;
-  bool mxp_ = false;  // the form of the reply being written
+  bool mxp_ = false;                  // the form of the reply being written
+  std::optional<std::string> error_;  // the answer's first failure
+  std::optional<size_t> longest_[3];  // by SearchColumn, once read
 };
 
 }  // namespace didedudu

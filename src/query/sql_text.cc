@@ -12,13 +12,13 @@ std::string doubleApostrophes(std::string_view text) {
   return out;
 }
 
-std::string escapeArgument(std::string_view tail) {
+std::string searchWord(std::string_view tail) {
   std::string kept;
   kept.reserve(tail.size());
   for (char c : tail) {
     if (c != '\r' && c != '\n') kept += c;
   }
-  return doubleApostrophes(kept);
+  return kept;
 }
 
 std::string sqlQuote(std::string_view text) {

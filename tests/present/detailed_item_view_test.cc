@@ -433,7 +433,7 @@ TEST(DetailedItemViewShortRowTest, MissingColumnsReadAsEmpty) {
             "\nDamage Dice is '1D2'\nRestricted Classes and Races :\n");
 
   reply = "before\n";
-  writeDetailedItemView(&reply, RowView(0, nullptr, nullptr));
+  writeDetailedItemView(&reply, RowView(0, nullptr));
   EXPECT_EQ(reply,
             "before\nObject '', Item type: \nItem will give you following "
             "abilities:  \nCan be worn on: \nItem is: \nWeight: , Value: "

@@ -411,13 +411,12 @@ TEST(ItemSummaryLineTest, UsesTheCurrentCommandWords) {
             "teal> - - Usable by: goodie evil or nuetral</color></i></b>\n");
 }
 
-TEST(ItemSummaryLineTest, LabelsFallBackToDeclaredNamesWithoutNamesArray) {
+TEST(ItemSummaryLineTest, LabelsAreTheDeclaredColumnNames) {
   EqRowBuilder row({{kEqName, "x"},
                     {kEqDam, "3"},
                     {kEqArmor, "-2"},
                     {kEqMwater, "4"},
                     {kEqAnticlass, kEveryClass}});
-  row.withoutNames();
   std::string reply;
   writeItemSummaryLine(&reply, row.view(), SummaryStyle{});
   EXPECT_EQ(reply,
@@ -432,7 +431,7 @@ TEST(ItemSummaryLineTest, ShortRowsReadMissingColumnsAsEmpty) {
   EXPECT_EQ(reply, std::string("x - acap +3dam + ") + kEveryone + "\n");
 
   reply.clear();
-  writeItemSummaryLine(&reply, RowView(0, nullptr, nullptr), SummaryStyle{});
+  writeItemSummaryLine(&reply, RowView(0, nullptr), SummaryStyle{});
   EXPECT_EQ(reply, std::string(" - acap + ") + kEveryone + "\n");
 }
 

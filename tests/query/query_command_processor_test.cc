@@ -167,15 +167,34 @@ TEST_F(QueryTest, NoMatchAndErrors) {
   EXPECT_TRUE(clipboard_.copies.empty());
 }
 
-TEST_F(QueryTest, ArgumentEscaping) {
-  EXPECT_EQ(escapeArgument("a'dam\r\n"), "a''dam");
-  EXPECT_EQ(escapeArgument(" sw\nor\rd "), " sword ");
+TEST_F(QueryTest, SearchWordsMatchAsPlainText) {
+  EXPECT_EQ(searchWord("a'dam\r\n"), "a'dam");
+  EXPECT_EQ(searchWord(" sw\nor\rd "), " sword ");
   run("item  yeti\n");  // searches " yeti", blank included
   EXPECT_EQ(reply(), "No matches found\n");
-  run("item %fur%\n");  // wildcards keep their meaning
+  run("item FUR\n");  // ASCII letters in either case
   EXPECT_EQ(reply().rfind("yeti fur boots - ", 0), 0u) << reply();
-  run("item ' or 1=1 --\n");
-  EXPECT_EQ(reply(), "No matches found\n");
+  clipboard_.copies.clear();
+  // Wildcards, quotes and SQL stand for themselves.
+  for (const char* input : {"item %fur%\n", "item _\n", "item %\n",
+                            "details _\n", "item ' or 1=1 --\n"}) {
+    run(input);
+    EXPECT_EQ(reply(), "No matches found\n") << input;
+  }
+  for (const char* input : {"pops _\n", "loads %\n"}) {
+    run(input);
+    EXPECT_EQ(reply(), "no matches\n") << input;
+  }
+  // Longer than any name: no pattern limit, no statement at all.
+  for (size_t length : {126, 200, 1024, 100000}) {
+    for (const char* word : {"item ", "details ", "pops ", "loads "}) {
+      run(word + std::string(length, 'y') + "\n");
+      EXPECT_EQ(reply(), word[0] == 'i' || word[0] == 'd' ? "No matches found\n"
+                                                          : "no matches\n")
+          << word << length;
+    }
+  }
+  EXPECT_TRUE(clipboard_.copies.empty());
 }
 
 // Counts arrive as text: read the way atoi would, saturated to 32 bits.
@@ -198,7 +217,7 @@ TEST(ReadIntColumnTest, ReadsLikeAtoiWithoutOverflow) {
   };
   for (const auto& c : cases) {
     const char* values[] = {c.text};
-    EXPECT_EQ(readIntColumn(RowView(1, values, nullptr)), c.value) << c.text;
+    EXPECT_EQ(readIntColumn(RowView(1, values)), c.value) << c.text;
   }
 }
 
@@ -301,13 +320,44 @@ TEST_F(QueryTest, HostileQeqTailsAreRefused) {
   }
 }
 
+// The count never computes a column that nothing counts; the rows do: a
+// failure that comes only after the count succeeded is answered, and copies
+// nothing.
+TEST_F(QueryTest, AFailureAfterTheCountIsAnswered) {
+  const struct {
+    const char* names;
+    int count;  // a list, and the one item
+  } cases[] = {{"yeti%", 3}, {"yeti fur%", 1}};
+  for (const auto& c : cases) {
+    const std::string tail =
+        std::string(", (select abs(-9223372036854775808) as x) ") +
+        "where name like '" + c.names + "'";
+    int count = -1;
+    ASSERT_TRUE(db_.executeReadOnly(
+        "select count(*) from (select * from eq " + tail + ")",
+        [&](const RowView& row) { count = readIntColumn(row); }, nullptr));
+    ASSERT_EQ(count, c.count);
+    for (bool mxp : {false, true}) {
+      settings_.mxp = mxp;
+      run("qeq " + tail + "\n");
+      EXPECT_EQ(reply(), "Query error: integer overflow\n")
+          << c.names << " mxp " << mxp;
+    }
+  }
+  EXPECT_TRUE(clipboard_.copies.empty());
+}
+
 TEST_F(QueryTest, ACommentEndsTheTail) {
   run("qeq where ac > 7 -- ; delete from eq\n");
   EXPECT_EQ(reply().rfind("yeti skin robe thick - ", 0), 0u) << reply();
 }
 
-TEST_F(QueryTest, NulInsideAQueryIsAnError) {
+TEST_F(QueryTest, NulInsideAQuery) {
+  // A search word is a value: a NUL is one more byte that no name holds.
   run(std::string("item ab\0cd\n", 11));
+  EXPECT_EQ(reply(), "No matches found\n");
+  // SQL text would be cut at the NUL, running less than was typed.
+  run(std::string("qeq where ac > 1\0 or 1\n", 23));
   EXPECT_EQ(reply(), "Query error: the statement holds a NUL byte\n");
 }
 

@@ -1,7 +1,5 @@
 #include "support/eq_row_builder.h"
 
-#include "db/schema.h"
-
 namespace didedudu {
 namespace {
 
@@ -26,7 +24,6 @@ bool isTextColumn(int column) {
 
 EqRowBuilder::EqRowBuilder() {
   for (int column = 0; column < kEqColumnCount; ++column) {
-    names_.emplace_back(kEqColumnNames[column]);
     if (column == kEqAffects) {
       values_.emplace_back("NONE");
     } else {
@@ -64,26 +61,16 @@ EqRowBuilder& EqRowBuilder::apply(const std::vector<EqOverride>& overrides) {
 EqRowBuilder& EqRowBuilder::truncate(int columns) {
   if (columns < static_cast<int>(values_.size())) {
     values_.resize(columns);
-    names_.resize(columns);
   }
-  return *this;
-}
-
-EqRowBuilder& EqRowBuilder::withoutNames() {
-  with_names_ = false;
   return *this;
 }
 
 RowView EqRowBuilder::view() {
   value_pointers_.clear();
-  name_pointers_.clear();
   for (const auto& value : values_)
     value_pointers_.push_back(value ? value->c_str() : nullptr);
-  for (const auto& name : names_) name_pointers_.push_back(name.c_str());
-  return RowView(
-      static_cast<int>(values_.size()),
-      values_.empty() ? nullptr : value_pointers_.data(),
-      with_names_ && !names_.empty() ? name_pointers_.data() : nullptr);
+  return RowView(static_cast<int>(values_.size()),
+                 values_.empty() ? nullptr : value_pointers_.data());
 }
 
 }  // namespace didedudu

@@ -19,7 +19,7 @@ struct EqOverride {
   const char* value;
 };
 
-// A 38-column `eq` row with the declared column names and neutral defaults:
+// A 38-column `eq` row with neutral defaults:
 // "0" for every number, "NONE" for `affects`, "" for every other text
 // (`name`, `damage`, `kind`, `wear`, `spells`, `antialignment`, `flags`,
 // `anticlass`).
@@ -33,18 +33,13 @@ class EqRowBuilder {
   EqRowBuilder& apply(const std::vector<EqOverride>& overrides);
   // Keeps only the first `columns` columns, as a short row would have.
   EqRowBuilder& truncate(int columns);
-  // Hands the row over without its array of column names.
-  EqRowBuilder& withoutNames();
 
   // A view of the row as it stands. Valid until the builder changes or dies.
   RowView view();
 
  private:
   std::vector<std::optional<std::string>> values_;
-  std::vector<std::string> names_;
-  bool with_names_ = true;
   std::vector<const char*> value_pointers_;
-  std::vector<const char*> name_pointers_;
 };
 
 }  // namespace didedudu
