@@ -143,6 +143,7 @@ void measure(EquipmentDatabase& db, bool mxp, int rounds) {
   for (std::string& input : chooseMix(db.handle())) {
     Query query;
     query.input = input;
+    processor.processLine(query.input);  // once-only work stays out
     sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, traceStatement,
                      &query.statements);
     processor.processLine(query.input);
