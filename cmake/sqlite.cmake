@@ -78,8 +78,10 @@ target_compile_definitions(didedudu_sqlite PRIVATE
   SQLITE_MAX_FUNCTION_ARG=100
   # The loader binds 38 values, nothing else binds any.
   SQLITE_MAX_VARIABLE_NUMBER=100
-  # Nothing of ours attaches a database.
-  SQLITE_MAX_ATTACHED=0
+  # Only VACUUM attaches a database, when the build compacts the image of
+  # the data set; every connection sets the runtime limit to 0 otherwise
+  # (src/db), and player SQL may not attach in any case.
+  SQLITE_MAX_ATTACHED=1
   # Sorts and temporary tables stay in memory, where the player's heap
   # budget (src/db) caps them, instead of spilling into files in /var/tmp.
   SQLITE_TEMP_STORE=3)

@@ -13,6 +13,7 @@
 
 #include "db/allocation_guard.h"
 #include "db/schema.h"
+#include "db/schema_columns.h"
 #include "db/text_functions.h"
 
 namespace didedudu {
@@ -83,22 +84,63 @@ bool bindValue(sqlite3_stmt* stmt, int index, const RecordValue& value) {
   return false;
 }
 
-// Binds `values` to `stmt` and runs it: one row into the section's table.
-RecordOutcome insertValues(sqlite3_stmt* stmt,
-                           const std::vector<RecordValue>& values) {
+}  // namespace
+
+// The statements that put one section's records into its table.
+struct SectionStatements {
+  Statement insert;
+  // Placement::kBefore only: removes the built-in row (rowid > 0) with the
+  // key of the record, whose leading values are its key.
+  Statement remove_built_in;
+  int key_columns = 0;
+};
+
+namespace {
+
+// Runs `stmt` once: SQLITE_DONE on success, else the extended error code.
+int stepOnce(sqlite3_stmt* stmt) {
+  int rc = sqlite3_step(stmt);
+  if (rc != SQLITE_DONE) rc = sqlite3_extended_errcode(sqlite3_db_handle(stmt));
+  sqlite3_reset(stmt);
+  return rc;
+}
+
+bool isKeyConflict(int extended) {
+  return extended == SQLITE_CONSTRAINT_PRIMARYKEY ||
+         extended == SQLITE_CONSTRAINT_UNIQUE;
+}
+
+// Binds `values` to `statements.insert` (after the rowid, when `rowid` is
+// given) and runs it: one row into the section's table. A placed row whose
+// key a built-in row holds takes that row's place; one whose key an earlier
+// placed row holds is a duplicate, as in any load.
+RecordOutcome insertValues(SectionStatements& statements,
+                           const std::vector<RecordValue>& values,
+                           std::optional<sqlite3_int64> rowid) {
+  sqlite3_stmt* stmt = statements.insert.stmt;
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
+  const int first = rowid ? 2 : 1;
+  if (rowid && sqlite3_bind_int64(stmt, 1, *rowid) != SQLITE_OK)
+    return RecordOutcome::kInsertFailed;
   for (size_t i = 0; i < values.size(); ++i) {
-    if (!bindValue(stmt, static_cast<int>(i + 1), values[i]))
+    if (!bindValue(stmt, static_cast<int>(i) + first, values[i]))
       return RecordOutcome::kInsertFailed;
   }
-  int rc = sqlite3_step(stmt);
-  int extended = sqlite3_extended_errcode(sqlite3_db_handle(stmt));
-  sqlite3_reset(stmt);
+  int rc = stepOnce(stmt);
+  if (rowid && isKeyConflict(rc)) {
+    sqlite3_stmt* remove = statements.remove_built_in.stmt;
+    sqlite3_clear_bindings(remove);
+    for (int i = 0; i < statements.key_columns; ++i) {
+      if (!bindValue(remove, i + 1, values[i]))
+        return RecordOutcome::kInsertFailed;
+    }
+    if (stepOnce(remove) == SQLITE_DONE &&
+        sqlite3_changes(sqlite3_db_handle(remove)) == 1)
+      rc = stepOnce(stmt);
+  }
   if (rc == SQLITE_DONE) return RecordOutcome::kInserted;
-  if (extended == SQLITE_CONSTRAINT_PRIMARYKEY ||
-      extended == SQLITE_CONSTRAINT_UNIQUE)
-    return RecordOutcome::kDuplicateKey;
+  if (isKeyConflict(rc)) return RecordOutcome::kDuplicateKey;
   return RecordOutcome::kInsertFailed;
 }
 
@@ -116,20 +158,60 @@ std::optional<RecordOutcome> checkValues(
   return std::nullopt;
 }
 
-// "INSERT INTO table VALUES (?,...)" with one placeholder per column.
-std::string insertSql(const char* table, int columns) {
-  std::string sql = std::string("INSERT INTO ") + table + " VALUES (?";
-  for (int i = 1; i < columns; ++i) sql += ",?";
+// Every table's columns, and its key, as SQL lists them.
+#define DIDEDUDU_LISTED_COLUMN(id, name, ...) ", " name
+#define DIDEDUDU_COUNTED_COLUMN(...) +1
+struct TableColumns {
+  const char* table;
+  const char* columns;  // ", name, damage, ..."
+  int count;
+  const char* key;  // "name", "who, what"
+  int key_columns;
+};
+// In Section order. Each key is made of the table's leading columns.
+constexpr TableColumns kTables[] = {
+    {"eq", DIDEDUDU_EQ_COLUMNS(DIDEDUDU_LISTED_COLUMN),
+     0 DIDEDUDU_EQ_COLUMNS(DIDEDUDU_COUNTED_COLUMN), DIDEDUDU_EQ_KEY, 1},
+    {"namemap", DIDEDUDU_NAMEMAP_COLUMNS(DIDEDUDU_LISTED_COLUMN),
+     0 DIDEDUDU_NAMEMAP_COLUMNS(DIDEDUDU_COUNTED_COLUMN), DIDEDUDU_NAMEMAP_KEY,
+     2},
+    {"pops", DIDEDUDU_POPS_COLUMNS(DIDEDUDU_LISTED_COLUMN),
+     0 DIDEDUDU_POPS_COLUMNS(DIDEDUDU_COUNTED_COLUMN), DIDEDUDU_POPS_KEY, 2},
+};
+#undef DIDEDUDU_LISTED_COLUMN
+#undef DIDEDUDU_COUNTED_COLUMN
+
+// "INSERT INTO eq (name, ...) VALUES (?,...)", with the rowid first when
+// rows are placed.
+std::string insertSql(const TableColumns& table, bool with_rowid) {
+  std::string sql = std::string("INSERT INTO ") + table.table + " (";
+  sql += with_rowid ? std::string("rowid") + table.columns
+                    : std::string(table.columns + 2);
+  sql += ") VALUES (?";
+  for (int i = with_rowid ? 0 : 1; i < table.count; ++i) sql += ",?";
   return sql + ")";
 }
 
-// Prepares the insert statements of the three sections, in Section order.
-bool prepareInserts(sqlite3* db, Statement (&insert)[3]) {
-  const std::string sql[] = {insertSql("eq", kEqColumnCount),
-                             insertSql("namemap", 2), insertSql("pops", 2)};
+// "DELETE FROM pops WHERE rowid > 0 AND (who, what) = (?1, ?2)"
+std::string removeBuiltInSql(const TableColumns& table) {
+  std::string sql = std::string("DELETE FROM ") + table.table +
+                    " WHERE rowid > 0 AND (" + table.key + ") = (?1";
+  for (int i = 2; i <= table.key_columns; ++i) sql += ", ?" + std::to_string(i);
+  return sql + ")";
+}
+
+// Prepares the statements of the three sections, in Section order.
+bool prepareSections(sqlite3* db, Placement placement,
+                     SectionStatements (&sections)[3]) {
+  const bool placed = placement == Placement::kBefore;
   for (int i = 0; i < 3; ++i) {
-    if (sqlite3_prepare_v2(db, sql[i].c_str(), -1, &insert[i].stmt, nullptr) !=
-        SQLITE_OK)
+    sections[i].key_columns = kTables[i].key_columns;
+    if (sqlite3_prepare_v2(db, insertSql(kTables[i], placed).c_str(), -1,
+                           &sections[i].insert.stmt, nullptr) != SQLITE_OK)
+      return false;
+    if (placed && sqlite3_prepare_v2(db, removeBuiltInSql(kTables[i]).c_str(),
+                                     -1, &sections[i].remove_built_in.stmt,
+                                     nullptr) != SQLITE_OK)
       return false;
   }
   return true;
@@ -179,15 +261,20 @@ bool EquipmentDatabase::open() {
   close();
   // Before SQLite's first use in the process, or never.
   installAllocationGuard();
-  if (sqlite3_open(":memory:", &db_) != SQLITE_OK) {
+  if (sqlite3_open(":memory:", &db_) != SQLITE_OK ||
+      sqlite3_exec(db_, kSchemaSql, nullptr, nullptr, nullptr) != SQLITE_OK ||
+      !prepareConnection()) {
     close();
     return false;
   }
-  if (sqlite3_exec(db_, kSchemaSql, nullptr, nullptr, nullptr) != SQLITE_OK ||
-      !registerTextFunctions(db_)) {
-    close();
-    return false;
-  }
+  return true;
+}
+
+bool EquipmentDatabase::prepareConnection() {
+  next_placed_rowid_ = kFirstPlacedRowid;
+  // Nothing attaches a database but the image's VACUUM (sealedImage).
+  sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, 0);
+  if (!registerTextFunctions(db_)) return false;
   watchDeadlines();
   installReadOnlyRules();
   return true;
@@ -219,7 +306,7 @@ bool EquipmentDatabase::loadUserDataFile(bool masslog) {
   std::string data((std::istreambuf_iterator<char>(in)),
                    std::istreambuf_iterator<char>());
   LineRecordReader reader(data);
-  return loadRecords(reader, nullptr).committed;
+  return loadRecords(reader, nullptr, Placement::kBefore).committed;
 }
 
 bool EquipmentDatabase::loadEmbeddedDataSet(
@@ -231,23 +318,22 @@ bool EquipmentDatabase::loadEmbeddedDataSet(
 }
 
 LoadSummary EquipmentDatabase::loadRecords(RecordReader& reader,
-                                           LoadObserver* observer) {
+                                           LoadObserver* observer,
+                                           Placement placement) {
   LoadSummary summary;
   if (db_ == nullptr) return summary;
-  Statement insert[3];
-  if (!prepareInserts(db_, insert)) return summary;
+  SectionStatements sections[3];
+  if (!prepareSections(db_, placement, sections)) return summary;
   Transaction transaction(db_);
   if (!transaction.begun()) return summary;
-  sqlite3_stmt* const statements[] = {insert[0].stmt, insert[1].stmt,
-                                      insert[2].stmt};
-  readRecords(reader, statements, observer, &summary);
+  readRecords(reader, sections, placement, observer, &summary);
   summary.committed = transaction.commit();
   return summary;
 }
 
 void EquipmentDatabase::readRecords(RecordReader& reader,
-                                    sqlite3_stmt* const insert[3],
-                                    LoadObserver* observer,
+                                    SectionStatements* sections,
+                                    Placement placement, LoadObserver* observer,
                                     LoadSummary* summary) {
   Section section = Section::kEq;
   std::string_view record;
@@ -262,8 +348,8 @@ void EquipmentDatabase::readRecords(RecordReader& reader,
     if (std::optional<Section> next = sectionOpenedBy(section, record)) {
       section = *next;
     } else {
-      outcome =
-          insertRecord(insert[static_cast<int>(section)], section, record);
+      outcome = insertRecord(sections[static_cast<int>(section)], section,
+                             placement, record);
       if (outcome == RecordOutcome::kInserted) ++summary->inserted;
     }
     if (observer != nullptr)
@@ -271,8 +357,9 @@ void EquipmentDatabase::readRecords(RecordReader& reader,
   }
 }
 
-RecordOutcome EquipmentDatabase::insertRecord(sqlite3_stmt* stmt,
+RecordOutcome EquipmentDatabase::insertRecord(SectionStatements& statements,
                                               Section section,
+                                              Placement placement,
                                               std::string_view record) {
   if (record == kNamemapMarker || record == kPopsMarker || record == kEndMarker)
     return RecordOutcome::kMarkerOutOfPlace;
@@ -281,7 +368,11 @@ RecordOutcome EquipmentDatabase::insertRecord(sqlite3_stmt* stmt,
   if (std::optional<RecordOutcome> refused =
           checkValues(section, record_values_))
     return *refused;
-  return insertValues(stmt, record_values_);
+  std::optional<sqlite3_int64> rowid;
+  if (placement == Placement::kBefore) rowid = next_placed_rowid_;
+  const RecordOutcome outcome = insertValues(statements, record_values_, rowid);
+  if (rowid && outcome == RecordOutcome::kInserted) ++next_placed_rowid_;
+  return outcome;
 }
 
 }  // namespace didedudu

@@ -30,6 +30,20 @@ inline constexpr char kLoadLogFileName[] = "didedudu.log";
 // function calls one row of it can make between two deadline checks.
 inline constexpr int kPlayerSqlLength = 1024;
 
+// Where the rows of a load go among the rows already there. Answers list
+// rows in the order they are stored, so it decides the order of answers.
+enum class Placement {
+  // After every row: the built-in data set.
+  kAfter,
+  // Before every built-in row, in the order read, each taking the place of
+  // the built-in row with the same key: the user data file, whether it is
+  // loaded before the data set or on top of its image. Within the load the
+  // first record of a key wins, as in any load.
+  kBefore,
+};
+
+struct SectionStatements;
+
 // Called once per result row; the RowView lives for that call only.
 using RowCallback = std::function<void(const RowView& row)>;
 
@@ -69,7 +83,19 @@ class EquipmentDatabase {
   // When the transaction cannot begin, nothing is read; when COMMIT fails,
   // the rows are rolled back if the transaction is still open. Either way
   // the summary's `committed` is false.
-  LoadSummary loadRecords(RecordReader& reader, LoadObserver* observer);
+  LoadSummary loadRecords(RecordReader& reader, LoadObserver* observer,
+                          Placement placement = Placement::kAfter);
+
+  // Opens the database as the copy of a sealed image (database_image.h),
+  // instead of open(): false, with the database closed, when the seal is
+  // broken or SQLite refuses the image. The image is copied; `sealed` need
+  // not outlive the call.
+  bool openImage(std::string_view sealed);
+
+  // The sealed image of the database as it stands (compacted first), or
+  // nullopt (and SQLite's message in *error, when not null) when SQLite
+  // cannot make one. For the build's image tool.
+  std::optional<std::string> sealedImage(std::string* error);
 
   // Closes the database; further calls fail. Safe to call twice.
   void close();
@@ -116,6 +142,10 @@ class EquipmentDatabase {
   sqlite3* handle() const { return db_; }
 
  private:
+  // Everything a new connection gets besides its tables: the program's
+  // functions, the deadline watch and the read-only rules. False when SQLite
+  // refuses any of it.
+  bool prepareConnection();
   // Lets the progress handler stop a statement at deadline_.
   void watchDeadlines();
   // Installs the one authorizer, which applies the read-only rules of
@@ -124,10 +154,11 @@ class EquipmentDatabase {
   bool appendLoadLog(bool masslog) const;
   // Reads the records up to END into the tables, `insert` holding the
   // insert statements of the three sections in Section order.
-  void readRecords(RecordReader& reader, sqlite3_stmt* const insert[3],
-                   LoadObserver* observer, LoadSummary* summary);
-  RecordOutcome insertRecord(sqlite3_stmt* stmt, Section section,
-                             std::string_view record);
+  void readRecords(RecordReader& reader, SectionStatements* sections,
+                   Placement placement, LoadObserver* observer,
+                   LoadSummary* summary);
+  RecordOutcome insertRecord(SectionStatements& statements, Section section,
+                             Placement placement, std::string_view record);
   bool runStatement(sqlite3_stmt* stmt, bool read_only,
                     const RowCallback& callback, std::string* error,
                     std::chrono::steady_clock::time_point deadline);
@@ -144,6 +175,10 @@ class EquipmentDatabase {
   // applies the read-only rules.
   bool player_rules_ = false;
   std::vector<RecordValue> record_values_;  // reused by insertRecord
+  // The rowid of the next row placed before the built-in ones: these count
+  // up from far below zero, and built-in rows have positive rowids.
+  static constexpr long long kFirstPlacedRowid = -(1LL << 62);
+  long long next_placed_rowid_ = kFirstPlacedRowid;
 };
 
 }  // namespace didedudu
