@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,14 +119,29 @@ std::string findOnPath(const std::string& program) {
 }
 
 CommandClipboard::CommandClipboard()
+    : CommandClipboard(ClipboardHandover::kWorker) {}
+
+CommandClipboard::CommandClipboard(ClipboardHandover handover)
     : CommandClipboard({{"wl-copy"},
                         {"xclip", "-selection", "clipboard"},
                         {"xsel", "--clipboard", "--input"},
-                        {"pbcopy"}}) {}
+                        {"pbcopy"}},
+                       Limits(), handover) {}
 
 CommandClipboard::CommandClipboard(
-    std::vector<std::vector<std::string>> candidates, Limits limits)
-    : candidates_(std::move(candidates)), limits_(limits) {}
+    std::vector<std::vector<std::string>> candidates, Limits limits,
+    ClipboardHandover handover)
+    : candidates_(std::move(candidates)),
+      limits_(limits),
+      handover_(handover) {}
+
+bool CommandClipboard::displayReachable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
 
 CommandClipboard::~CommandClipboard() {
   {
@@ -138,6 +154,10 @@ CommandClipboard::~CommandClipboard() {
 }
 
 void CommandClipboard::setText(std::string_view text) {
+  if (handover_ == ClipboardHandover::kLeaveRunning) {
+    startToolAndLeave(text);
+    return;
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   pending_ = std::string(text);
   if (!worker_.joinable()) {
@@ -151,6 +171,29 @@ void CommandClipboard::setText(std::string_view text) {
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
   wake_.notify_all();
+}
+
+void CommandClipboard::startToolAndLeave(std::string_view text) {
+  for (const auto& argv : candidates_) {
+    const std::string program = findOnPath(argv[0]);
+    if (program.empty()) continue;
+    // A memory file holds the whole text, so nothing has to stay behind to
+    // feed a pipe.
+    const int input = memfd_create("didedudu-clipboard", MFD_CLOEXEC);
+    if (input < 0) return;
+    size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = write(input, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    // Not waited for: once this process has gone, init reaps the tool.
+    if (done == text.size() && lseek(input, 0, SEEK_SET) == 0)
+      spawnTool(program, argv, input);
+    close(input);
+    return;
+  }
 }
 
 void CommandClipboard::work() {

@@ -15,6 +15,18 @@
 
 namespace didedudu {
 
+// How setText hands the text to the tool.
+enum class ClipboardHandover {
+  // A worker thread of the clipboard's own feeds each tool and reaps it:
+  // for the proxy, which runs on.
+  kWorker,
+  // The tool is started at once with the text on a memory file as its
+  // standard input, and left to finish on its own (in a process group of
+  // its own) however long it takes: for a one-shot query, which exits
+  // right after.
+  kLeaveRunning,
+};
+
 struct ClipboardToolLimits {
   // How long a tool may take (xclip and the like end at once, leaving a
   // process of their own to serve the selection).
@@ -40,8 +52,11 @@ class CommandClipboard : public Clipboard {
   CommandClipboard();
   // For tests: the candidate commands to try, each an argv (a program
   // named with a '/' is taken as it is, not looked up on the PATH).
-  explicit CommandClipboard(std::vector<std::vector<std::string>> candidates,
-                            Limits limits = Limits());
+  explicit CommandClipboard(
+      std::vector<std::vector<std::string>> candidates,
+      Limits limits = Limits(),
+      ClipboardHandover handover = ClipboardHandover::kWorker);
+  explicit CommandClipboard(ClipboardHandover handover);
   // Waits at most shutdown_grace (and the kill) for the worker.
   ~CommandClipboard() override;
   CommandClipboard(const CommandClipboard&) = delete;
@@ -49,6 +64,11 @@ class CommandClipboard : public Clipboard {
 
   // Returns at once. Silent when no tool is found or it fails.
   void setText(std::string_view text) override;
+
+  // True when a clipboard can be reached at all: a graphical session is
+  // named by DISPLAY or WAYLAND_DISPLAY. Without one every tool would fail,
+  // some only after a wait.
+  static bool displayReachable();
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -59,9 +79,12 @@ class CommandClipboard : public Clipboard {
   void copyWithTool(const std::string& text);
   // The moment the running tool must be ended by.
   Clock::time_point killTime(Clock::time_point tool_deadline);
+  // ClipboardHandover::kLeaveRunning.
+  void startToolAndLeave(std::string_view text);
 
   const std::vector<std::vector<std::string>> candidates_;
   const Limits limits_;
+  const ClipboardHandover handover_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::optional<std::string> pending_;  // guarded by mutex_

@@ -53,8 +53,12 @@ int runQueries(ConsoleContext& context, const std::vector<std::string>& texts) {
           startDatabase(db, context.settings, embeddedDataSetBytes())))
     return kExitFailure;
   StdoutSink sink;
-  QueryCommandProcessor processor(db, context.settings, sink,
-                                  &context.clipboard);
+  // The copy is handed to the tool, which finishes after the program has
+  // exited: a script calling --query per look-up never waits for it.
+  CommandClipboard clipboard(ClipboardHandover::kLeaveRunning);
+  QueryCommandProcessor processor(
+      db, context.settings, sink,
+      CommandClipboard::displayReachable() ? &clipboard : nullptr);
   int status = kExitOk;
   for (std::string text : texts) {
     if (text.empty() || (text.back() != '\n' && text.back() != '\r'))

@@ -31,6 +31,7 @@ struct ConsoleContext {
   // The settings as the store gave them; this is what shutdown saves, so
   // that an override never becomes the player's stored setting.
   ProxySettings stored;
+  // The proxy's clipboard (the query mode makes one of its own).
   CommandClipboard clipboard;
 };
 

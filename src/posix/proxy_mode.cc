@@ -20,7 +20,8 @@ int runProxy(ConsoleContext& context) {
                      [&ui](const std::string& message) { ui.say(message); });
   ProxySession session(context.settings, {network, loop, ui, log});
   if (!startConsoleDatabase(session)) return kExitFailure;
-  session.connectQueries(&context.clipboard);
+  session.connectQueries(
+      CommandClipboard::displayReachable() ? &context.clipboard : nullptr);
 
   // The console has no Settings dialog to offer when the port is taken, and
   // a proxy without its port serves no one: it stops instead.

@@ -175,6 +175,13 @@ class ClipboardToolTest(ProxyCase):
         old_path = os.environ["PATH"]
         os.environ["PATH"] = self.bin + ":" + old_path
         self.addCleanup(os.environ.__setitem__, "PATH", old_path)
+        # A clipboard tool is run only for a graphical session.
+        for name in ("DISPLAY", "WAYLAND_DISPLAY"):
+            old = os.environ.pop(name, None)
+            if old is not None:
+                self.addCleanup(os.environ.__setitem__, name, old)
+        os.environ["WAYLAND_DISPLAY"] = "wayland-test"
+        self.addCleanup(os.environ.pop, "WAYLAND_DISPLAY", None)
 
     def started(self):
         try:
@@ -205,6 +212,33 @@ class ClipboardToolTest(ProxyCase):
         for pid in pids:
             with self.assertRaises(ProcessLookupError, msg=f"tool {pid}"):
                 os.kill(pid, 0)
+
+    def query(self):
+        return subprocess.run(
+            [binary(), "--config", os.path.join(self.bin, "none.conf"),
+             "--query", "item yeti fur"],
+            capture_output=True, timeout=30)
+
+    def test_a_query_hands_the_text_over_and_exits(self):
+        done = self.query()
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertTrue(done.stdout.startswith(b"yeti fur boots - "))
+        deadline = time.monotonic() + 10
+        while not self.started() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        pids = self.started()
+        self.assertEqual(len(pids), 1, "the tool was run once")
+        # The program has exited; the tool is still at work, on its own.
+        os.kill(pids[0], 0)
+        os.killpg(pids[0], signal.SIGKILL)
+
+    def test_without_a_graphical_session_no_tool_is_run(self):
+        os.environ.pop("WAYLAND_DISPLAY")
+        done = self.query()
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertTrue(done.stdout.startswith(b"yeti fur boots - "))
+        time.sleep(0.5)  # a tool, had one been run, would have said so
+        self.assertEqual(self.started(), [])
 
 
 if __name__ == "__main__":

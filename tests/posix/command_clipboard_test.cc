@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -164,6 +166,59 @@ TEST_F(CommandClipboardTest, AToolThatReadsNothingDoesNotEndTheProgram) {
   ASSERT_EQ(pids.size(), 1u);
   EXPECT_TRUE(eventually([&] { return gone(pids[0]); }));
   board.reset();
+}
+
+// The one-shot query's clipboard: the tool gets the whole text and finishes
+// in its own process group after the clipboard (and the program) has gone.
+TEST_F(CommandClipboardTest, ALeftToolFinishesOnItsOwn) {
+  auto board = std::make_unique<CommandClipboard>(
+      std::vector<std::vector<std::string>>{{"no-such-clipboard-tool"},
+                                            {tool_, "wait"}},
+      ClipboardToolLimits{}, ClipboardHandover::kLeaveRunning);
+  const std::string text(200 * 1024, 'y');  // more than a pipe holds
+  board->setText(text);
+  board.reset();  // does not wait for the tool, which waits for "release"
+  std::vector<pid_t> pids = waitStarted(1);
+  ASSERT_EQ(pids.size(), 1u);
+  EXPECT_EQ(textOf(pids[0]), text);
+  EXPECT_EQ(getpgid(pids[0]), pids[0]);
+  EXPECT_FALSE(gone(pids[0]));
+  std::ofstream(dir_ / "release").flush();
+  // Its parent is still this process, which reaps it.
+  int status = 0;
+  EXPECT_EQ(waitpid(pids[0], &status, 0), pids[0]);
+}
+
+TEST(DisplayReachableTest, NeedsDisplayOrWaylandDisplay) {
+  const struct {
+    const char* display;  // null: unset
+    const char* wayland;
+    bool reachable;
+  } cases[] = {
+      {nullptr, nullptr, false}, {"", "", false},
+      {":0", nullptr, true},     {nullptr, "wayland-0", true},
+      {"", "wayland-0", true},
+  };
+  const char* saved_display = std::getenv("DISPLAY");
+  const char* saved_wayland = std::getenv("WAYLAND_DISPLAY");
+  const std::string display = saved_display ? saved_display : "";
+  const std::string wayland = saved_wayland ? saved_wayland : "";
+  auto set = [](const char* name, const char* value) {
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  };
+  for (const auto& c : cases) {
+    set("DISPLAY", c.display);
+    set("WAYLAND_DISPLAY", c.wayland);
+    EXPECT_EQ(CommandClipboard::displayReachable(), c.reachable)
+        << (c.display ? c.display : "unset") << " / "
+        << (c.wayland ? c.wayland : "unset");
+  }
+  set("DISPLAY", saved_display ? display.c_str() : nullptr);
+  set("WAYLAND_DISPLAY", saved_wayland ? wayland.c_str() : nullptr);
 }
 
 TEST_F(CommandClipboardTest, NoToolFoundIsSilent) {
