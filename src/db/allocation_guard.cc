@@ -20,14 +20,10 @@ std::size_t heap_bytes = 0;  // what SQLite holds, by xSize
 Clock::time_point armed_deadline = Clock::time_point::max();
 std::size_t armed_cap = kNoCap;
 bool refused_late = false;
-bool refused_over_budget = false;
 
 // Whether `more` bytes may be taken now.
 bool mayTake(std::size_t more) {
-  if (armed_cap != kNoCap && heap_bytes + more > armed_cap) {
-    refused_over_budget = true;
-    return false;
-  }
+  if (armed_cap != kNoCap && heap_bytes + more > armed_cap) return false;
   if (armed_deadline != Clock::time_point::max() &&
       Clock::now() > armed_deadline) {
     refused_late = true;
@@ -90,8 +86,7 @@ std::size_t sqliteHeapBytes() { return heap_bytes; }
 AllocationGuard::AllocationGuard(Clock::time_point deadline, std::size_t budget)
     : saved_deadline_(armed_deadline),
       saved_cap_(armed_cap),
-      saved_late_(refused_late),
-      saved_over_budget_(refused_over_budget) {
+      saved_late_(refused_late) {
   armed_deadline = std::min(armed_deadline, deadline);
   if (installed) {
     const std::size_t cap =
@@ -99,17 +94,14 @@ AllocationGuard::AllocationGuard(Clock::time_point deadline, std::size_t budget)
     armed_cap = std::min(armed_cap, cap);
   }
   refused_late = false;
-  refused_over_budget = false;
 }
 
 AllocationGuard::~AllocationGuard() {
   armed_deadline = saved_deadline_;
   armed_cap = saved_cap_;
   refused_late = saved_late_ || refused_late;
-  refused_over_budget = saved_over_budget_ || refused_over_budget;
 }
 
 bool AllocationGuard::refusedLate() const { return refused_late; }
-bool AllocationGuard::refusedOverBudget() const { return refused_over_budget; }
 
 }  // namespace didedudu

@@ -42,15 +42,14 @@ class AllocationGuard {
   AllocationGuard(const AllocationGuard&) = delete;
   AllocationGuard& operator=(const AllocationGuard&) = delete;
 
-  // What was refused while this guard was armed, if anything.
+  // Whether an allocation was refused for the deadline while this guard was
+  // armed (one over the budget shows as SQLite's "out of memory").
   bool refusedLate() const;
-  bool refusedOverBudget() const;
 
  private:
   std::chrono::steady_clock::time_point saved_deadline_;
   std::size_t saved_cap_;
   bool saved_late_;
-  bool saved_over_budget_;
 };
 
 }  // namespace didedudu

@@ -5,26 +5,11 @@
 
 #include "db/eq_columns.h"
 #include "present/reply_markup.h"
+#include "present/stat_columns.h"
 #include "util/ascii_text.h"
 
 namespace didedudu {
 namespace {
-
-// The stat bonuses of the "Can affect you as :" block, in the order listed.
-struct AffectColumn {
-  EqColumn column;
-  std::string_view label;
-};
-constexpr AffectColumn kAffectColumns[] = {
-    {kEqDam, "Damroll"},     {kEqHit, "Hitroll"},     {kEqArmor, "Armor"},
-    {kEqHp, "HP"},           {kEqMana, "Mana"},       {kEqAge, "Age"},
-    {kEqStr, "Str"},         {kEqCon, "Con"},         {kEqWis, "Wis"},
-    {kEqInt, "Int"},         {kEqCha, "Cha"},         {kEqDex, "Dex"},
-    {kEqPearth, "PEarth"},   {kEqPair, "PAir"},       {kEqPfire, "PFire"},
-    {kEqPwater, "PWater"},   {kEqPspirit, "PSpirit"}, {kEqMearth, "MEarth"},
-    {kEqMair, "MAir"},       {kEqMfire, "MFire"},     {kEqMwater, "MWater"},
-    {kEqMspirit, "MSpirit"}, {kEqMoves, "Moves"},
-};
 
 // Removes leading and trailing blanks, except that a text of nothing but
 // blanks is kept as it is.
@@ -65,13 +50,13 @@ void writeSpellList(const ReplyWriter& block, std::string_view spells) {
 
 void writeAffectsBlock(const ReplyWriter& block, const RowView& row) {
   bool any = false;
-  for (const AffectColumn& affect : kAffectColumns) {
+  for (const StatColumn& affect : kStatColumns) {
     const std::string_view value = row.value(affect.column);
     if (!isPresentValue(value)) continue;
     if (!any) block.text("\nCan affect you as :");
     any = true;
     block.text("\n    Affects : ");
-    block.text(affect.label);
+    block.text(affect.view_label);
     block.text(" By ");
     block.data(value);
   }

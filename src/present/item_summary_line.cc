@@ -6,18 +6,11 @@
 #include "db/eq_columns.h"
 #include "db/schema.h"
 #include "present/reply_markup.h"
+#include "present/stat_columns.h"
 #include "util/ascii_text.h"
 
 namespace didedudu {
 namespace {
-
-// The statistics of the line, in the order written.
-constexpr EqColumn kStatColumns[] = {
-    kEqDam,    kEqHit,   kEqArmor,  kEqHp,      kEqMana,    kEqAge,
-    kEqStr,    kEqCon,   kEqWis,    kEqInt,     kEqCha,     kEqDex,
-    kEqPearth, kEqPair,  kEqPfire,  kEqPwater,  kEqPspirit, kEqMearth,
-    kEqMair,   kEqMfire, kEqMwater, kEqMspirit, kEqMoves,
-};
 
 // Classes in the order the line lists them, with their abbreviations.
 struct ClassEntry {
@@ -77,7 +70,8 @@ void writeName(const ReplyWriter& line, std::string_view name,
 }
 
 void writeStatistics(const ReplyWriter& line, const RowView& row) {
-  for (const EqColumn column : kStatColumns) {
+  for (const StatColumn& stat : kStatColumns) {
+    const EqColumn column = stat.column;
     const std::string_view value = row.value(column);
     if (value.empty() || value == "0") continue;
     const int number = leadingInteger(value);

@@ -27,13 +27,13 @@ struct SummaryStyle {
 
 // Appends the one-line summary of an `eq` row (ending in "\n") to *reply.
 // Reads the row by the column positions of db/eq_columns.h and takes the
-// statistic labels from the declared column names (db/schema.h). Absent values, and columns past the end of a short row,
-// read as empty texts; nothing here can fail. Every data value goes in
-// through appendData (no control bytes, cut when long, escaped in MXP mode),
-// so that no item text can open a tag or end the link early; a name whose
-// link would carry a '|' in a command stands bare, without the link.
-// May remove trailing blanks and commas that this call itself wrote, never
-// anything that *reply held before.
+// statistic labels from the declared column names (db/schema.h). Absent values,
+// and columns past the end of a short row, read as empty texts; nothing here
+// can fail. Every data value goes in through appendData (no control bytes, cut
+// when long, escaped in MXP mode), so that no item text can open a tag or end
+// the link early; a name whose link would carry a '|' in a command stands bare,
+// without the link. May remove trailing blanks and commas that this call itself
+// wrote, never anything that *reply held before.
 void writeItemSummaryLine(std::string* reply, const RowView& row,
                           const SummaryStyle& style);
 

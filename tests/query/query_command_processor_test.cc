@@ -49,6 +49,9 @@ class QueryTest : public ::testing::Test {
   std::string reply() const {
     return sink_.replies.empty() ? "<none>" : sink_.replies.back();
   }
+  std::string lastCopy() const {
+    return clipboard_.copies.empty() ? "<no copy>" : clipboard_.copies.back();
+  }
 
   EquipmentDatabase db_;
   ProxySettings settings_;
@@ -114,8 +117,7 @@ TEST_F(QueryTest, ListReplyMxp) {
       "<color aqua>,</color> "
       "<b><i><color teal><send \"qeq where name ='a''dam adam collar'\" "
       "\"item details\">a'dam adam collar</send></color></i></b>\n");
-  EXPECT_EQ(clipboard_.copies.back(),
-            "2 items: a'dam adam bracelet, a'dam adam collar\n");
+  EXPECT_EQ(lastCopy(), "2 items: a'dam adam bracelet, a'dam adam collar\n");
   // A link that follows the list answers with the one item.
   run("qeq where name ='a''dam adam collar'\n");
   EXPECT_EQ(reply().find("items:"), std::string::npos);
@@ -127,8 +129,7 @@ TEST_F(QueryTest, MxpEscapesDataButTheClipboardKeepsIt) {
   EXPECT_NE(reply().find("scroll &quot;ysafg&quot; &lt;odd&gt;"),
             std::string::npos)
       << reply();
-  EXPECT_EQ(clipboard_.copies.back().rfind("scroll \"ysafg\" <odd> - ", 0), 0u)
-      << clipboard_.copies.back();
+  EXPECT_EQ(lastCopy().rfind("scroll \"ysafg\" <odd> - ", 0), 0u) << lastCopy();
   run("item \"\n");
   EXPECT_EQ(reply().find("\"ysafg\""), std::string::npos) << reply();
 }
@@ -141,7 +142,7 @@ TEST_F(QueryTest, OneMatch) {
   run("details sword\n");
   EXPECT_EQ(reply().rfind("Object 'sword long', Item type: WEAPON", 0), 0u)
       << reply();
-  EXPECT_EQ(clipboard_.copies.back(), summary);
+  EXPECT_EQ(lastCopy(), summary);
   settings_.use_clipboard = false;
   size_t copies = clipboard_.copies.size();
   run("item sword\n");
@@ -382,8 +383,7 @@ TEST_F(QueryTest, PopsAndLoadsShapes) {
     EXPECT_EQ(reply(), c.reply) << c.input;
   }
   run("loads troll\n");
-  EXPECT_EQ(clipboard_.copies.back(),
-            "a scroll which reads \"ysafg\", a troll hide\n");
+  EXPECT_EQ(lastCopy(), "a scroll which reads \"ysafg\", a troll hide\n");
 }
 
 TEST_F(QueryTest, PopsAndLoadsMxp) {
@@ -405,9 +405,18 @@ TEST_F(QueryTest, PopsAndLoadsMxp) {
             "<b><i><color teal>an orc</color> <color maroon>=></color> "
             "<color teal>\x1b[1z<send \"qeq where name = 'sword long'\" "
             "\"item details\">a long sword</send></color></i></b>\n");
-  EXPECT_EQ(clipboard_.copies.back(), "a long sword\n");
+  EXPECT_EQ(lastCopy(), "a long sword\n");
   run("loads troll\n");  // no namemap entries: no links, no prefix
   EXPECT_EQ(reply().find('\x1b'), std::string::npos) << reply();
+  // Several creatures: each a link to what it loads, by the loads word in
+  // force.
+  settings_.loads_command = "wl";
+  run("wl a\n");
+  EXPECT_EQ(reply(),
+            "\x1b[1z<b><i><color maroon>3 matches:</color> <color teal><send "
+            "\"wl a goblin\" \"who\">a goblin</send></color>, <color "
+            "teal><send \"wl a troll\" \"who\">a troll</send></color>, <color "
+            "teal><send \"wl an orc\" \"who\">an orc</send></color></i></b>\n");
 }
 
 }  // namespace
