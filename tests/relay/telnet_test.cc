@@ -68,10 +68,27 @@ INSTANTIATE_TEST_SUITE_P(
                    kIac + kIac + bytes({251, 86}),
                    kIac + kIac + bytes({251, 86}), ""},
         // IAC WILL inside a subnegotiation means it was never ended: the
-        // offer is one, and is declined.
+        // client's subnegotiation is closed there, and the offer is one of
+        // its own, declined. The game's late IAC SE is a command alone.
         FilterCase{"OfferAfterBrokenSubnegotiationDeclined",
                    bytes({255, 250, 201, 255, 251, 86, 255, 240}) + "x",
-                   bytes({255, 250, 201, 255, 240}) + "x", dont(86)},
+                   bytes({255, 250, 201, 255, 240, 255, 240}) + "x", dont(86)},
+        FilterCase{
+            "BrokenSubnegotiationClosedBeforeAnOffer",
+            bytes({255, 250, 24, 1}) + "abc" + will(91) + "You see a sign.",
+            bytes({255, 250, 24, 1}) + "abc" + bytes({255, 240}) + will(91) +
+                "You see a sign.",
+            ""},
+        FilterCase{"BrokenSubnegotiationClosedBeforeATwoByteCommand",
+                   bytes({255, 250, 24, 255, 249}) + "text",
+                   bytes({255, 250, 24, 255, 240, 255, 249}) + "text", ""},
+        FilterCase{"SubnegotiationOpenedInsideAnother",
+                   bytes({255, 250, 24, 255, 250, 31, 0, 255, 240}),
+                   bytes({255, 250, 24, 255, 240, 255, 250, 31, 0, 255, 240}),
+                   ""},
+        FilterCase{"EscapedIacInASubnegotiationThenAnOfferDeclined",
+                   bytes({255, 250, 24, 255, 255, 255, 251, 86}) + "x",
+                   bytes({255, 250, 24, 255, 255, 255, 240}) + "x", dont(86)},
         FilterCase{"WillAfterSubnegotiationDeclined",
                    bytes({255, 250, 24, 1, 255, 240}) + will(86),
                    bytes({255, 250, 24, 1, 255, 240}), dont(86)},
