@@ -98,6 +98,22 @@ INSTANTIATE_TEST_SUITE_P(
                    kIac + kIac + kIac + kIac, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The game's MXP offer inside a subnegotiation it left open: the client's
+// subnegotiation is closed, and the client still sees the one offer the
+// proxy made, whose answer the game then gets.
+TEST(ServerTelnetFilter, AnMxpOfferEndingASubnegotiationIsNegotiated) {
+  MxpNegotiation mxp;
+  std::string to_client = mxp.start(true);
+  std::string to_game;
+  ServerTelnetFilter filter(&mxp);
+  filter.feed(bytes({255, 250, 24, 1}) + "abc" + will(91) + "You see a sign.",
+              &to_client, &to_game);
+  EXPECT_EQ(to_client, will(91) + bytes({255, 250, 24, 1}) + "abc" +
+                           bytes({255, 240}) + "You see a sign.");
+  mxp.fromClient(253, &to_client, &to_game);
+  EXPECT_EQ(to_game, doOpt(91));
+}
+
 TEST(ServerTelnetFilter, FollowsTheGamesEcho) {
   ServerTelnetFilter filter;
   std::string to_client, to_game;
