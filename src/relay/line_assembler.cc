@@ -259,8 +259,8 @@ bool LineAssembler::feedCommandByte(unsigned char byte,
       line_.clear();
       passing_ = true;
     }
-    if (byte >= telnet::kWill &&
-        byte <= telnet::kDont) {  // wait for the option
+    // IAC and a verb wait for the option.
+    if (byte >= telnet::kWill && byte <= telnet::kDont) {
       command_ += c;
       return false;
     }
