@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -221,7 +222,13 @@ LoadSummary EquipmentDatabase::loadRecords(RecordReader& reader,
   if (!transaction.begun()) return summary;
   sqlite3_stmt* const statements[] = {insert[0].stmt, insert[1].stmt,
                                       insert[2].stmt};
-  readRecords(reader, statements, observer, &summary);
+  try {
+    readRecords(reader, statements, observer, &summary);
+  } catch (const std::bad_alloc&) {
+    // No memory left for a record's values: the source is not loaded at
+    // all (the transaction rolls back), and start-up goes on.
+    return summary;
+  }
   summary.committed = transaction.commit();
   return summary;
 }

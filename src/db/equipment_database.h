@@ -65,8 +65,8 @@ class EquipmentDatabase {
   // Loads records from `reader` in one transaction, telling `observer` (may
   // be null) what became of each. Used by the two loaders and the data check.
   // When the transaction cannot begin, nothing is read; when COMMIT fails,
-  // the rows are rolled back if the transaction is still open. Either way
-  // the summary's `committed` is false.
+  // or memory runs out midway, the rows are rolled back. Either way the
+  // summary's `committed` is false. Throws nothing.
   LoadSummary loadRecords(RecordReader& reader, LoadObserver* observer);
 
   // Closes the database; further calls fail. Safe to call twice.
