@@ -175,6 +175,9 @@ class Proxy:
             if self.process.poll() is None:
                 self.process.kill()
                 self.process.wait()
+            # Its last lines may still be in the pipe: `lines` is complete
+            # once the reader has met the end of it.
+            self._reader.join(5)
 
     def cleanup(self):
         if self.process.poll() is None:
