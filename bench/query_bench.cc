@@ -193,7 +193,7 @@ int run(int argc, char** argv) {
     if (std::string_view(argv[i]) == "--rounds")
       rounds = std::atoi(argv[i + 1]);
   EquipmentDatabase db;
-  if (!db.open() || !db.loadEmbeddedDataSet(false, data.bytes())) {
+  if (!db.open() || !db.loadEmbeddedDataSet(data.bytes())) {
     std::fprintf(stderr, "query_bench: loading failed\n");
     return 1;
   }

@@ -84,7 +84,7 @@ int run(int argc, char** argv) {
     if (only != "reference") {
       Clock::time_point start = Clock::now();
       EquipmentDatabase db;
-      bool ok = db.open() && db.loadEmbeddedDataSet(false, data.bytes());
+      bool ok = db.open() && db.loadEmbeddedDataSet(data.bytes());
       double us = microsSince(start);
       if (!ok) {
         std::fprintf(stderr, "startup_bench: loading failed\n");

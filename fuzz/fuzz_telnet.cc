@@ -6,7 +6,9 @@
 // passes every byte but compression offers and MXP offers and withdrawals,
 // and sends the game only refusals and MXP answers; and that the client's
 // side loses, duplicates and reorders nothing and reports exactly the MXP
-// option commands in the stream.
+// option commands in the stream. And that a strict telnet parser on the
+// client's side, which ends a subnegotiation only at IAC SE, is never left
+// inside one when the proxy's own scanner is not.
 //
 // Input: one byte (bits 0-4: n; bit 6: the proxy offers MXP), then n bytes
 // of chunk sizes (used in turn; bit 7 also turns line collection off for
@@ -42,6 +44,38 @@ bool isSubsequence(std::string_view part, std::string_view whole) {
   for (char c : whole)
     if (i < part.size() && part[i] == c) ++i;
   return i == part.size();
+}
+
+// Whether a strict client parser is inside a subnegotiation at the end of
+// `stream`: only IAC SE ends one; IAC and anything else inside it stays.
+bool strictParserInSubnegotiation(std::string_view stream) {
+  enum { kData, kIac, kOption, kSub, kSubIac } state = kData;
+  for (char c : stream) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (state) {
+      case kData:
+        if (byte == telnet::kIac) state = kIac;
+        break;
+      case kIac:
+        if (byte == telnet::kSb)
+          state = kSub;
+        else if (byte >= telnet::kWill && byte <= telnet::kDont)
+          state = kOption;
+        else
+          state = kData;
+        break;
+      case kOption:
+        state = kData;
+        break;
+      case kSub:
+        if (byte == telnet::kIac) state = kSubIac;
+        break;
+      case kSubIac:
+        state = byte == telnet::kSe ? kData : kSub;
+        break;
+    }
+  }
+  return state == kSub || state == kSubIac;
 }
 
 struct ServerResult {
@@ -100,9 +134,27 @@ void checkServerSide(std::string_view stream, const std::vector<Cut>& cuts,
             option == telnet::kCompress3);
     }
   }
-  check(client.size() + server.size() <= stream.size());
-  if (!offer) check(client.size() + server.size() + 2 >= stream.size());
-  check(isSubsequence(client, stream));
+  // Each subnegotiation the game left open is closed for the client with
+  // IAC SE before the IAC that broke it: with those, the client gets what
+  // the stream holds, in order.
+  std::string expanded;
+  {
+    TelnetScanner scanner;
+    for (char c : stream) {
+      scanner.feed(static_cast<unsigned char>(c));
+      if (scanner.brokeSubnegotiation())
+        expanded.insert(expanded.size() - 1, "\xff\xf0");
+      expanded += c;
+    }
+  }
+  check(client.size() + server.size() <= expanded.size());
+  if (!offer) check(client.size() + server.size() + 2 >= expanded.size());
+  check(isSubsequence(client, expanded));
+
+  TelnetScanner reference;
+  for (char c : stream) reference.feed(static_cast<unsigned char>(c));
+  if (!reference.inSubnegotiation())
+    check(!strictParserInSubnegotiation(split.client));
 }
 
 struct ClientResult {

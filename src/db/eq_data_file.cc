@@ -5,6 +5,8 @@
 namespace didedudu {
 namespace {
 
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -97,6 +99,10 @@ bool EmbeddedRecordReader::next(std::string_view* record, size_t* number) {
 }
 
 bool LineRecordReader::next(std::string_view* record, size_t* number) {
+  // Editors on Windows begin a UTF-8 file with a byte order mark; it is no
+  // part of the first record.
+  if (pos_ == 0 && data_.substr(0, kUtf8Bom.size()) == kUtf8Bom)
+    pos_ = kUtf8Bom.size();
   if (pos_ >= data_.size()) return false;
   size_t end = data_.find('\n', pos_);
   size_t next = end == std::string_view::npos ? data_.size() : end + 1;

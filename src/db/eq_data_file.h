@@ -58,6 +58,7 @@ class EmbeddedRecordReader : public RecordReader {
 
 // The user data file form: one record per line, LF line ends, a CR just
 // before the LF not part of the record, the last line possibly without LF.
+// A UTF-8 byte order mark at the very start is skipped.
 class LineRecordReader : public RecordReader {
  public:
   explicit LineRecordReader(std::string_view data) : data_(data) {}

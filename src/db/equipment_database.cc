@@ -5,8 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -252,8 +251,7 @@ std::string_view describeOutcome(RecordOutcome outcome) {
   return "unknown";
 }
 
-EquipmentDatabase::EquipmentDatabase(std::string directory)
-    : directory_(std::move(directory)) {}
+EquipmentDatabase::EquipmentDatabase() = default;
 
 EquipmentDatabase::~EquipmentDatabase() { close(); }
 
@@ -287,31 +285,14 @@ void EquipmentDatabase::close() {
   }
 }
 
-bool EquipmentDatabase::appendLoadLog(bool masslog) const {
-  if (!masslog) return false;
-  std::string path = directory_ + kLoadLogFileName;
-  if (std::FILE* f = std::fopen(path.c_str(), "ab")) {
-    std::fputs("PDB OK\n", f);
-    std::fclose(f);
-    return true;
-  }
-  return false;
-}
-
-bool EquipmentDatabase::loadUserDataFile(bool masslog) {
-  appendLoadLog(masslog);
-  if (db_ == nullptr) return false;
-  std::ifstream in(directory_ + kUserDataFileName, std::ios::binary);
-  if (!in) return false;
-  std::string data((std::istreambuf_iterator<char>(in)),
-                   std::istreambuf_iterator<char>());
-  LineRecordReader reader(data);
+bool EquipmentDatabase::loadUserDataFile(std::optional<std::string_view> data) {
+  if (!data || db_ == nullptr) return false;
+  LineRecordReader reader(*data);
   return loadRecords(reader, nullptr, Placement::kBefore).committed;
 }
 
 bool EquipmentDatabase::loadEmbeddedDataSet(
-    bool masslog, std::optional<std::string_view> data) {
-  appendLoadLog(masslog);
+    std::optional<std::string_view> data) {
   if (!data || db_ == nullptr) return false;
   EmbeddedRecordReader reader(*data);
   return loadRecords(reader, nullptr).committed;
@@ -326,7 +307,13 @@ LoadSummary EquipmentDatabase::loadRecords(RecordReader& reader,
   if (!prepareSections(db_, placement, sections)) return summary;
   Transaction transaction(db_);
   if (!transaction.begun()) return summary;
-  readRecords(reader, sections, placement, observer, &summary);
+  try {
+    readRecords(reader, sections, placement, observer, &summary);
+  } catch (const std::bad_alloc&) {
+    // No memory left for a record's values: the source is not loaded at
+    // all (the transaction rolls back), and start-up goes on.
+    return summary;
+  }
   summary.committed = transaction.commit();
   return summary;
 }

@@ -23,8 +23,11 @@ namespace didedudu {
 inline constexpr char kDbInitFailedMessage[] = "failed to init db subsystem";
 inline constexpr char kCorruptExeMessage[] =
     "Corrupt exe, please download a new copy";
+// The user data file and the load log, in the working directory; the front
+// end reads and writes them (LocalFiles), the loaders see only bytes.
 inline constexpr char kUserDataFileName[] = "didedudu.csv";
 inline constexpr char kLoadLogFileName[] = "didedudu.log";
+inline constexpr char kLoadLogLine[] = "PDB OK\n";
 // The longest statement that executeReadOnly compiles. Player SQL is a
 // condition typed on one line; the bound also limits how many costly
 // function calls one row of it can make between two deadline checks.
@@ -52,9 +55,7 @@ using SqlParams = std::vector<std::string_view>;
 
 class EquipmentDatabase {
  public:
-  // `directory` is where didedudu.csv is read and didedudu.log written:
-  // empty for the current working directory, else a path ending in '/'.
-  explicit EquipmentDatabase(std::string directory = "");
+  EquipmentDatabase();
   ~EquipmentDatabase();  // closes the database
   EquipmentDatabase(const EquipmentDatabase&) = delete;
   EquipmentDatabase& operator=(const EquipmentDatabase&) = delete;
@@ -66,23 +67,24 @@ class EquipmentDatabase {
   // allocator that bounds player SQL while it compiles.
   bool open();
 
-  // Loads didedudu.csv in one transaction. With `masslog` on, first appends
-  // "PDB OK\n" to didedudu.log. False when the file cannot be opened or the
-  // transaction cannot begin or commit; records that add no row are skipped
-  // in silence.
-  bool loadUserDataFile(bool masslog);
+  // Loads the user data file's bytes (`data`, nullopt when there is no
+  // file or it is not used) in one transaction. False when there are no
+  // bytes or the transaction cannot begin or commit; records that add no
+  // row are skipped in silence. Reads nothing but `data`, throws nothing.
+  bool loadUserDataFile(std::optional<std::string_view> data);
 
   // Loads the embedded data set, read where it lies, in one transaction.
   // `data` is nullopt when the program lacks it: then false (the caller
   // shows kCorruptExeMessage). Also false when the transaction cannot begin
-  // or commit. With `masslog` on, first appends "PDB OK\n".
-  bool loadEmbeddedDataSet(bool masslog, std::optional<std::string_view> data);
+  // or commit.
+  bool loadEmbeddedDataSet(std::optional<std::string_view> data);
 
   // Loads records from `reader` in one transaction, telling `observer` (may
   // be null) what became of each. Used by the two loaders and the data check.
   // When the transaction cannot begin, nothing is read; when COMMIT fails,
-  // the rows are rolled back if the transaction is still open. Either way
-  // the summary's `committed` is false.
+  // the rows are rolled back if the transaction is still open, and so they
+  // are when memory runs out midway. Either way the summary's `committed`
+  // is false. Throws nothing.
   LoadSummary loadRecords(RecordReader& reader, LoadObserver* observer,
                           Placement placement = Placement::kAfter);
 
@@ -151,7 +153,6 @@ class EquipmentDatabase {
   // Installs the one authorizer, which applies the read-only rules of
   // player SQL while player_rules_ is set.
   void installReadOnlyRules();
-  bool appendLoadLog(bool masslog) const;
   // Reads the records up to END into the tables, `insert` holding the
   // insert statements of the three sections in Section order.
   void readRecords(RecordReader& reader, SectionStatements* sections,
@@ -163,7 +164,6 @@ class EquipmentDatabase {
                     const RowCallback& callback, std::string* error,
                     std::chrono::steady_clock::time_point deadline);
 
-  std::string directory_;
   sqlite3* db_ = nullptr;
   std::chrono::milliseconds time_limit_{1000};
   // When the statement under way must stop (the progress handler reads it);

@@ -1,5 +1,6 @@
 #include "posix/console_app.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,6 +28,16 @@ class StdoutSink : public ReplySink {
   }
 };
 
+void restoreDefaultTermination() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int signal : {SIGINT, SIGTERM}) {
+    ::signal(signal, SIG_DFL);
+    sigaddset(&signals, signal);
+  }
+  ::sigprocmask(SIG_UNBLOCK, &signals, nullptr);
+}
+
 void applyOverrides(const ConsoleOptions& options, ProxySettings* settings) {
   if (options.mxp) settings->mxp = *options.mxp;
   if (options.host) settings->host_name = *options.host;
@@ -44,13 +55,15 @@ bool reportDatabaseStart(const DatabaseStart& start) {
   }
   if (!start.embedded_loaded)
     std::cerr << "didedudu: " << kCorruptExeMessage << "\n";
+  for (const std::string& problem : start.file_problems)
+    std::cerr << "didedudu: " << problem << "\n";
   return true;
 }
 
 int runQueries(ConsoleContext& context, const std::vector<std::string>& texts) {
   EquipmentDatabase db;
-  if (!reportDatabaseStart(
-          startDatabase(db, context.settings, embeddedDataSetBytes())))
+  if (!reportDatabaseStart(startDatabase(
+          db, context.settings, embeddedDataSetBytes(), context.files)))
     return kExitFailure;
   StdoutSink sink;
   // The copy is handed to the tool, which finishes after the program has
@@ -104,8 +117,9 @@ void saveConsoleSettings(ConsoleContext& context) {
     std::cerr << "didedudu: " << context.store.saveError() << "\n";
 }
 
-bool startConsoleDatabase(ProxySession& session) {
-  return reportDatabaseStart(session.openDatabase(embeddedDataSetBytes()));
+bool startConsoleDatabase(ProxySession& session, LocalFiles& files) {
+  return reportDatabaseStart(
+      session.openDatabase(embeddedDataSetBytes(), files));
 }
 
 int runConsoleApp(const std::vector<std::string>& args) {
@@ -124,9 +138,13 @@ int runConsoleApp(const std::vector<std::string>& args) {
     return kExitOk;
   }
 
-  // The data check reads no setting.
-  if (options->check_data)
+  // The data check reads no setting. Its file may be a FIFO, whose open
+  // waits for a writer: SIGINT and SIGTERM end that wait, whatever the
+  // program was started with.
+  if (options->check_data) {
+    restoreDefaultTermination();
     return checkDataFile(*options->check_data, std::cout, std::cerr);
+  }
 
   ConsoleContext context(options->config ? *options->config
                                          : FileSettingsStore::defaultPath());

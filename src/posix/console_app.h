@@ -9,6 +9,7 @@
 #include "posix/command_clipboard.h"
 #include "posix/console_options.h"
 #include "posix/file_settings_store.h"
+#include "posix/posix_local_files.h"
 #include "session/proxy_session.h"
 #include "settings/proxy_settings.h"
 
@@ -33,6 +34,7 @@ struct ConsoleContext {
   ProxySettings stored;
   // The proxy's clipboard (the query mode makes one of its own).
   CommandClipboard clipboard;
+  PosixLocalFiles files;
 };
 
 // The whole program: parses `args` (without argv[0]) and runs the mode
@@ -49,7 +51,7 @@ void saveConsoleSettings(ConsoleContext& context);
 
 // Fills the session's database, telling standard error what went wrong;
 // false when the program cannot go on.
-bool startConsoleDatabase(ProxySession& session);
+bool startConsoleDatabase(ProxySession& session, LocalFiles& files);
 
 }  // namespace didedudu
 

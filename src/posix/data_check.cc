@@ -1,9 +1,7 @@
 #include "posix/data_check.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "db/equipment_database.h"
+#include "posix/posix_local_files.h"
 
 namespace didedudu {
 namespace {
@@ -39,13 +37,12 @@ class CheckReport : public LoadObserver {
 
 int checkDataFile(const std::string& path, std::ostream& out,
                   std::ostream& err) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    err << "didedudu: cannot open " << path << "\n";
+  const FileRead file = readNamedFile(path);
+  if (file.status != FileRead::Status::kRead) {
+    err << "didedudu: " << path << " " << file.problem << "\n";
     return 1;
   }
-  std::string data((std::istreambuf_iterator<char>(in)),
-                   std::istreambuf_iterator<char>());
+  const std::string& data = file.bytes;
   EquipmentDatabase db;
   if (!db.open()) {
     err << "didedudu: " << kDbInitFailedMessage << "\n";

@@ -16,10 +16,14 @@ int runProxy(ConsoleContext& context) {
   ConsoleRelayUi ui;
   PollLoop loop;
   PosixNetwork network(loop);
-  FileTrafficLog log("masslog.log",
+  FileTrafficLog log(context.files, "masslog.log",
                      [&ui](const std::string& message) { ui.say(message); });
   ProxySession session(context.settings, {network, loop, ui, log});
-  if (!startConsoleDatabase(session)) return kExitFailure;
+  if (!startConsoleDatabase(session, context.files)) return kExitFailure;
+  if (context.settings.masslog) {
+    if (std::string problem = log.checkAtStart(); !problem.empty())
+      ui.say(problem);
+  }
   session.connectQueries(
       CommandClipboard::displayReachable() ? &context.clipboard : nullptr);
 

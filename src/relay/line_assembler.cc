@@ -13,6 +13,10 @@ namespace {
 // A chunk this short, from a client in character mode, is a key stroke.
 constexpr std::size_t kKeyStrokeChunk = 4;
 constexpr unsigned char kSuppressGoAhead = 3;
+constexpr char kEsc = '\x1b';
+constexpr char kBackspace = '\b';
+constexpr char kDelete = '\x7f';
+constexpr char kEraseLine = '\x15';  // Ctrl-U
 
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
@@ -35,8 +39,7 @@ std::size_t findLineEndOrIac(std::string_view text, std::size_t from) {
   for (; i + 8 <= text.size(); i += 8) {
     std::uint64_t word;
     std::memcpy(&word, text.data() + i, 8);
-    if (hasByte(word, kCr) || hasByte(word, kLf) || hasByte(word, kIacs))
-      break;
+    if (hasByte(word, kCr) || hasByte(word, kLf) || hasByte(word, kIacs)) break;
   }
   for (; i < text.size(); ++i) {
     const char c = text[i];
@@ -52,8 +55,10 @@ void LineAssembler::startStream() {
   character_mode_ = false;
   line_.clear();
   passing_ = false;
+  dropping_ = false;
   after_cr_ = false;
-  cr_line_forwarded_ = false;
+  cr_line_ = CrLine::kForwarded;
+  escape_ = Escape::kNone;
   forward_.clear();
   command_.clear();
 }
@@ -68,7 +73,8 @@ void LineAssembler::feed(std::string_view chunk, bool collect,
     line_.clear();
     passing_ = true;
   }
-  if (isKeyStroke(chunk))
+  took_keys_ = isKeyStroke(chunk);
+  if (took_keys_)
     feedKeyStroke(chunk, collect, out);
   else
     feedLines(chunk, collect, settings, out);
@@ -85,21 +91,26 @@ void LineAssembler::finish(std::vector<ClientPiece>* out) {
 }
 
 bool LineAssembler::isKeyStroke(std::string_view chunk) const {
-  if (!character_mode_ || chunk.size() >= kKeyStrokeChunk) return false;
-  // Only at the start of a line, with no command or line end pending.
-  if (!line_.empty() || passing_ || after_cr_ || !command_.empty() ||
-      scanner_.inCommand())
+  if (!character_mode_ || chunk.empty()) return false;
+  // Only at the start of a line, with no command pending. The LF or NUL
+  // after the CR of typed keys is a key too; after an offered line it is
+  // that line's.
+  if (!line_.empty() || passing_ || dropping_ || !command_.empty() ||
+      scanner_.inCommand() || (after_cr_ && cr_line_ != CrLine::kForwarded))
     return false;
-  // A short line typed whole ("n" and Enter) is a line, unless it ends a
-  // line of keys typed before it.
-  return !keys_.empty() ||
+  // The rest of a typed line end.
+  if (after_cr_ && (chunk.front() == '\n' || chunk.front() == '\0'))
+    return true;
+  // Keys of this line are collected: whatever comes is typed among them.
+  if (!keys_.empty() || escape_ != Escape::kNone) return true;
+  if (chunk.front() == kEsc) return true;  // a function key
+  // A short line typed whole ("n" and Enter) is a line.
+  return chunk.size() < kKeyStrokeChunk &&
          chunk.find_first_of("\r\n") == std::string_view::npos;
 }
 
 void LineAssembler::feedKeyStroke(std::string_view chunk, bool collect,
                                   std::vector<ClientPiece>* out) {
-  bool have_key = false;
-  char key = 0;
   for (char c : chunk) {
     const auto byte = static_cast<unsigned char>(c);
     bool data = !scanner_.inCommand() && byte != telnet::kIac;
@@ -110,23 +121,69 @@ void LineAssembler::feedKeyStroke(std::string_view chunk, bool collect,
       data = true;
       forward("\xff\xff");
     }
-    // Only the first key of a short chunk counts: two or three keys typed
-    // at once are forwarded, but not collected.
-    if (data && !have_key) {
-      have_key = true;
-      key = c;
+    if (!data) continue;
+    if (after_cr_) {
+      after_cr_ = false;
+      if (c == '\n' || c == '\0') continue;  // the rest of the line end
+    }
+    if (collect) {
+      editKeys(c, out);
+    } else if (isLineEnd(c)) {
+      // Keys typed while the game echoes (a password) are not collected,
+      // but their line end still starts a fresh line.
+      keys_.clear();
+      keys_overflow_ = false;
+      escape_ = Escape::kNone;
+      after_cr_ = c == '\r';
+      cr_line_ = CrLine::kForwarded;
     }
   }
-  if (!collect || !have_key) return;
-  keys_ += key;
-  if (!isLineEnd(key)) return;
+}
+
+void LineAssembler::editKeys(char key, std::vector<ClientPiece>* out) {
+  const auto byte = static_cast<unsigned char>(key);
+  switch (escape_) {
+    case Escape::kEsc:
+      escape_ = key == '[' || key == 'O' ? Escape::kSequence : Escape::kNone;
+      if (escape_ == Escape::kSequence) return;
+      break;  // ESC and another key: the key counts
+    case Escape::kSequence:
+      // Parameters and intermediates (0x20-0x3f) go on; a final byte ends
+      // it. A line end cuts it short and counts.
+      if (byte >= 0x20 && byte <= 0x3f) return;
+      escape_ = Escape::kNone;
+      if (byte >= 0x40 && byte <= 0x7e) return;
+      break;
+    case Escape::kNone:
+      break;
+  }
+  if (key == kEsc) {
+    escape_ = Escape::kEsc;
+    return;
+  }
+  if (key == kDelete || key == kBackspace) {
+    if (!keys_.empty()) keys_.pop_back();
+    return;
+  }
+  if (key == kEraseLine) {
+    keys_.clear();
+    return;
+  }
+  if (!isLineEnd(key)) {
+    if (keys_.size() < kMaxLineBytes)
+      keys_ += key;
+    else
+      keys_overflow_ = true;
+    return;
+  }
   std::string line;
   line.swap(keys_);
-  emit(ClientPiece::Kind::kKeyLine, std::move(line), out);
-  // An LF or NUL that follows the CR in a later chunk goes to the game as
-  // the keys did.
-  after_cr_ = key == '\r' && chunk.back() == '\r';
-  cr_line_forwarded_ = true;
+  line += key;
+  if (!keys_overflow_) emit(ClientPiece::Kind::kKeyLine, std::move(line), out);
+  keys_overflow_ = false;
+  // An LF or NUL that follows the CR goes to the game as the keys did.
+  after_cr_ = key == '\r';
+  cr_line_ = CrLine::kForwarded;
 }
 
 void LineAssembler::feedLines(std::string_view chunk, bool collect,
@@ -148,7 +205,7 @@ void LineAssembler::feedLines(std::string_view chunk, bool collect,
       // A run of text up to the next line end or IAC.
       const std::size_t end = findLineEndOrIac(chunk, i);
       if (end > i) {
-        addText(chunk.substr(i, end - i), collect, settings);
+        addText(chunk.substr(i, end - i), collect, settings, out);
         i = end;
         continue;
       }
@@ -160,7 +217,7 @@ void LineAssembler::feedLines(std::string_view chunk, bool collect,
     }
     // IAC IAC: a data byte 255, part of the line like any other.
     if (feedCommandByte(static_cast<unsigned char>(c), out))
-      addText("\xff\xff", collect, settings);
+      addText("\xff\xff", collect, settings, out);
     ++i;
   }
 }
@@ -202,7 +259,8 @@ bool LineAssembler::feedCommandByte(unsigned char byte,
       line_.clear();
       passing_ = true;
     }
-    if (byte >= telnet::kWill && byte <= telnet::kDont) {  // wait for the option
+    // IAC and a verb wait for the option.
+    if (byte >= telnet::kWill && byte <= telnet::kDont) {
       command_ += c;
       return false;
     }
@@ -214,27 +272,44 @@ bool LineAssembler::feedCommandByte(unsigned char byte,
 }
 
 void LineAssembler::addText(std::string_view bytes, bool collect,
-                            const ProxySettings& settings) {
+                            const ProxySettings& settings,
+                            std::vector<ClientPiece>* out) {
+  if (dropping_) return;
   if (passing_) {
     forward(bytes);
     return;
   }
   line_.append(bytes);
-  if (!collect || line_.size() > kMaxLineBytes ||
-      !mayBecomeQuery(settings, line_)) {
+  if (!collect || !mayBecomeQuery(settings, line_)) {
     forward(line_);
     line_.clear();
     passing_ = true;
+  } else if (line_.size() > kMaxLineBytes) {
+    // Only a query grows this long while held (a beginning of a word is
+    // shorter): the game gets none of it, the player an answer.
+    line_.clear();
+    line_.shrink_to_fit();
+    dropping_ = true;
+    emit(ClientPiece::Kind::kTooLong, std::string(), out);
   }
 }
 
 void LineAssembler::endLine(char line_end, bool collect,
                             std::vector<ClientPiece>* out) {
   after_cr_ = line_end == '\r';
+  // Keys typed before a line that came whole are no part of what follows.
+  keys_.clear();
+  keys_overflow_ = false;
+  escape_ = Escape::kNone;
+  if (dropping_) {
+    dropping_ = false;
+    cr_line_ = CrLine::kDropped;
+    return;
+  }
   if (passing_ || !collect) {
     forward(std::string_view(&line_end, 1));
     passing_ = false;
-    cr_line_forwarded_ = true;
+    cr_line_ = CrLine::kForwarded;
     return;
   }
   std::string line;
@@ -242,11 +317,12 @@ void LineAssembler::endLine(char line_end, bool collect,
   line += line_end;
   emit(ClientPiece::Kind::kLine, std::move(line), out);
   open_line_ = out->size() - 1;
-  cr_line_forwarded_ = false;
+  cr_line_ = CrLine::kOffered;
 }
 
 void LineAssembler::completeCrLine(char rest, std::vector<ClientPiece>* out) {
-  if (cr_line_forwarded_) {
+  if (cr_line_ == CrLine::kDropped) return;
+  if (cr_line_ == CrLine::kForwarded) {
     forward(std::string_view(&rest, 1));
   } else if (open_line_ != kNoLine && open_line_ + 1 == out->size() &&
              forward_.empty()) {

@@ -13,6 +13,10 @@
 
 namespace didedudu {
 
+// The answer to a query line too long to be looked at.
+inline constexpr char kLineTooLongReply[] =
+    "Query error: the line is too long\n";
+
 // One step of what a client chunk becomes; a chunk gives several, in order.
 struct ClientPiece {
   enum class Kind {
@@ -31,6 +35,11 @@ struct ClientPiece {
     // An MXP option command, IAC verb MXP: the relay's MXP negotiation
     // decides where it goes.
     kMxpOption,
+    // A query line grew past kMaxLineBytes: the relay answers it with
+    // kLineTooLongReply. None of it goes to the game: its text up to its
+    // line end, and that line end, are dropped (commands inside it pass).
+    // No bytes.
+    kTooLong,
   };
   Kind kind;
   std::string bytes;
@@ -47,16 +56,22 @@ struct ClientPiece {
 // first, and the line is then no query (clients send commands between
 // lines, so this is a line cut by the network and a command at once).
 // An option command for MXP is a piece of its own (kMxpOption), in order.
-// A line longer than kMaxLineBytes is forwarded unanswered.
+// A query line is held whole, so one that grows past kMaxLineBytes is
+// answered as too long (kTooLong) and never reaches the game.
 //
 // Character mode: a client that has asked the game to suppress go-ahead
 // (IAC DO SGA, as telnet does for `mode character`) sends each key stroke
 // as a packet of its own, which must reach the game at once for the game to
-// echo it. A chunk of fewer than 4 bytes from such a client, at the start of
-// a line, is taken for a key stroke (or two or three typed at once): it is
-// forwarded and its first data byte is collected; a CR or LF completes the
-// collected line (kKeyLine). The collected keys carry over to the next link
-// (buffer()); everything else starts afresh with each link.
+// echo it. A chunk of such a client is taken for key strokes when, at the
+// start of a line, it is shorter than 4 bytes or begins with ESC (a
+// function key), and any chunk is while keys of the line are collected (a
+// paste or a function key among typed keys). Key strokes are forwarded as
+// they come, and collected as the game's line editor takes them: DEL and
+// BS erase the last collected byte, Ctrl-U the whole line, an escape
+// sequence (ESC, `[` or `O`, parameters, a final byte) is skipped. A CR or
+// LF completes the collected line (kKeyLine); every line end, typed or
+// not, starts a fresh collection. Unfinished keys carry over to the next
+// link (buffer()); everything else starts afresh with each link.
 //
 // Nothing is lost, duplicated or reordered. UI thread only.
 class LineAssembler {
@@ -76,16 +91,25 @@ class LineAssembler {
   // The key strokes collected so far.
   const std::string& buffer() const { return keys_; }
   bool characterMode() const { return character_mode_; }
+  // Whether the last feed() took its chunk for key strokes.
+  bool tookKeys() const { return took_keys_; }
 
   // A new link: a new telnet stream and line; the key strokes stay.
   void startStream();
 
  private:
   static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
+  // What became of the last line that ended with a CR, for the LF or NUL
+  // that may follow it.
+  enum class CrLine { kForwarded, kOffered, kDropped };
+  // Where a typed escape sequence stands.
+  enum class Escape { kNone, kEsc, kSequence };
 
   bool isKeyStroke(std::string_view chunk) const;
   void feedKeyStroke(std::string_view chunk, bool collect,
                      std::vector<ClientPiece>* out);
+  // One typed data byte, as the game's line editor takes it.
+  void editKeys(char key, std::vector<ClientPiece>* out);
   void feedLines(std::string_view chunk, bool collect,
                  const ProxySettings& settings, std::vector<ClientPiece>* out);
   // A byte of a telnet command (or the IAC that may begin one). Returns
@@ -94,7 +118,7 @@ class LineAssembler {
   // Adds text to the current line: held while the line could still become
   // a query, forwarded from the moment it cannot (or is too long).
   void addText(std::string_view bytes, bool collect,
-               const ProxySettings& settings);
+               const ProxySettings& settings, std::vector<ClientPiece>* out);
   void endLine(char line_end, bool collect, std::vector<ClientPiece>* out);
   // The LF or NUL after a CR that ended a line.
   void completeCrLine(char rest, std::vector<ClientPiece>* out);
@@ -106,13 +130,18 @@ class LineAssembler {
 
   TelnetScanner scanner_;
   bool character_mode_ = false;
-  std::string keys_;      // collected key strokes (character mode)
-  std::string line_;      // the held text of the current line
-  bool passing_ = false;  // the current line goes straight to the game
+  bool took_keys_ = false;
+  std::string keys_;  // collected key strokes (character mode)
+  Escape escape_ = Escape::kNone;
+  // The keys of this line outgrew kMaxLineBytes: it is not offered.
+  bool keys_overflow_ = false;
+  std::string line_;       // the held text of the current line
+  bool passing_ = false;   // the current line goes straight to the game
+  bool dropping_ = false;  // the current line was too long a query
   // The last line ended with a CR: an LF or NUL next, in this chunk or the
   // next, belongs to that line's end.
   bool after_cr_ = false;
-  bool cr_line_forwarded_ = false;  // that line went to the game as it came
+  CrLine cr_line_ = CrLine::kForwarded;
   // Within one feed(): the index in *out of the kLine just ended with CR.
   std::size_t open_line_ = kNoLine;
   std::string forward_;  // bytes to forward, in order with the pieces

@@ -1,5 +1,6 @@
 #include "relay/log_redaction.h"
 
+#include "relay/traffic_log.h"
 #include "util/ascii_text.h"
 
 namespace didedudu {
@@ -50,35 +51,155 @@ std::string redactConnectLines(std::string_view text) {
 }
 
 void PasswordPromptWatch::feedGameText(std::string_view chunk) {
-  const std::size_t newline = chunk.find_last_of("\r\n");
-  if (newline != std::string_view::npos) {
-    tail_.clear();
-    chunk.remove_prefix(newline + 1);
+  for (char c : chunk) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (scanner_.inCommand() || byte == telnet::kIac) {
+      // A telnet command is no text; IAC IAC is a byte 255.
+      if (scanner_.feed(byte) == TelnetScanner::Kind::kData) feedText(c);
+      continue;
+    }
+    feedText(c);
   }
-  tail_.append(chunk);
-  if (tail_.size() > kKeep) tail_.erase(0, tail_.size() - kKeep);
+}
+
+void PasswordPromptWatch::feedText(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  switch (escape_) {
+    case Escape::kNone:
+      break;
+    case Escape::kEsc:
+      if (c == '[') {
+        escape_ = Escape::kCsi;
+      } else if (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') {
+        escape_ = Escape::kString;
+      } else {
+        escape_ = Escape::kNone;  // a two-byte sequence
+      }
+      return;
+    case Escape::kCsi:
+      if (byte >= 0x40 && byte <= 0x7e) escape_ = Escape::kNone;
+      if (c != '\r' && c != '\n') return;
+      escape_ = Escape::kNone;  // a line end cuts it short
+      break;
+    case Escape::kString:
+      if (c == '\a') escape_ = Escape::kNone;
+      if (c == '\x1b') escape_ = Escape::kStringEsc;
+      return;
+    case Escape::kStringEsc:
+      escape_ = c == '\\' ? Escape::kNone : Escape::kString;
+      return;
+  }
+  if (c == '\r' || c == '\n') {
+    tail_.clear();
+    return;
+  }
+  if (c == '\x1b') {
+    escape_ = Escape::kEsc;
+    return;
+  }
+  if (byte < 0x20 && c != '\t') return;  // other controls show nothing
+  if (c == '\x7f') return;
+  tail_ += c;
+  if (tail_.size() > 2 * kKeep) tail_.erase(0, tail_.size() - kKeep);
 }
 
 bool PasswordPromptWatch::prompting() const {
   std::string_view text = tail_;
-  // Trailing blanks and telnet commands (IAC GA, IAC EOR, IAC WILL ECHO).
-  for (;;) {
-    if (!text.empty() && (isBlank(text.back()) || text.back() == '\0')) {
-      text.remove_suffix(1);
-      continue;
-    }
-    const std::size_t iac = text.rfind('\xff');
-    if (iac != std::string_view::npos && text.size() - iac <= 3) {
-      text.remove_suffix(text.size() - iac);
-      continue;
-    }
-    break;
-  }
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
   for (std::string_view word : {"password:", "password"}) {
     if (text.size() >= word.size() &&
         equalsIgnoreAsciiCase(text.substr(text.size() - word.size()), word))
       return true;
   }
+  return false;
+}
+
+std::string ClientLogRedaction::clientRecord(std::string_view chunk,
+                                             bool game_echoes) {
+  const bool secret = game_echoes || hidden_line_ || prompt_.prompting();
+  std::string kept;
+  if (!secret) kept.reserve(chunk.size());
+  bool ended = false;       // a line ended in this chunk
+  bool text_after = false;  // and a new one began after it
+  for (char c : chunk) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (iac_pending_) {
+      // IAC IAC is a byte 255 of the line; IAC and anything else a command.
+      iac_pending_ = false;
+      if (scanner_.feed(byte) == TelnetScanner::Kind::kData) {
+        std::string data;
+        feedData(c, &data);
+        if (!data.empty()) kept += "\xff\xff";
+        text_after = true;
+      } else {
+        kept += '\xff';
+        kept += c;
+      }
+      continue;
+    }
+    if (scanner_.inCommand() || byte == telnet::kIac) {
+      iac_pending_ = !scanner_.inCommand();
+      scanner_.feed(byte);
+      if (!iac_pending_) kept += c;  // commands are no part of the line
+      continue;
+    }
+    if (feedData(c, &kept)) {
+      ended = true;
+      text_after = false;
+    } else if (c != '\0') {
+      text_after = true;
+    }
+  }
+  last_secret_ = secret;
+  if (ended) prompt_.answered();
+  // A secret line goes on into the next chunk unless it ended here; while
+  // the game echoes, a line begun after it is a secret too.
+  hidden_line_ = secret && (game_echoes ? (!ended || text_after) : !ended);
+  if (secret) return kHiddenInput;
+  return kept;
+}
+
+bool ClientLogRedaction::feedData(char c, std::string* out) {
+  if (c == '\r' || c == '\n') {
+    if (out != nullptr) *out += c;
+    login_ = Login::kWord;
+    word_ = 0;
+    return true;
+  }
+  bool keep = true;
+  switch (login_) {
+    case Login::kWord:
+      if (word_ == 0 && c == '\0') break;  // the NUL of a CR NUL line end
+      if (word_ < kConnect.size() - 1 && asciiLower(c) == kConnect[word_]) {
+        ++word_;
+      } else if (word_ == kConnect.size() - 1 && c == ' ') {
+        login_ = Login::kBlanks;
+      } else {
+        login_ = Login::kOther;
+      }
+      break;
+    case Login::kBlanks:
+      if (c == '"')
+        login_ = Login::kQuotedName;
+      else if (!isBlank(c))
+        login_ = Login::kName;
+      break;
+    case Login::kName:
+      if (isBlank(c)) {
+        login_ = Login::kSecret;
+        keep = false;
+      }
+      break;
+    case Login::kQuotedName:
+      if (c == '"') login_ = Login::kSecret;
+      break;
+    case Login::kSecret:
+      keep = false;
+      break;
+    case Login::kOther:
+      break;
+  }
+  if (keep && out != nullptr) *out += c;
   return false;
 }
 

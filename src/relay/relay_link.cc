@@ -122,14 +122,16 @@ void RelayLink::onClientChunk(std::string_view chunk) {
   // While the game echoes, the player is typing a password: it is relayed,
   // but never logged, collected or looked at as a query.
   const bool hidden = server_filter_.gameEchoes();
-  // After a password prompt the line typed is a secret too, even when the
-  // game leaves echo on; it is relayed and looked at, but never logged.
-  log_secret_ = hidden || prompt_watch_.prompting();
-  if (settings_.masslog)
-    log_.append(kClientRecordPrefix,
-                log_secret_ ? kHiddenInput : redactConnectLines(chunk));
   pieces_.clear();
   lines_.feed(chunk, !hidden && processor_, settings_, &pieces_);
+  if (settings_.masslog) {
+    // A line typed after a password prompt is a secret too, even when the
+    // game leaves echo on; it is relayed and looked at, but never logged.
+    std::string record = log_redaction_.clientRecord(chunk, hidden);
+    // Key strokes are logged as the line they make.
+    if (!lines_.tookKeys()) log_.append(kClientRecordPrefix, record);
+    log_secret_ = log_redaction_.lastChunkSecret();
+  }
   relayPieces();
 }
 
@@ -162,6 +164,9 @@ void RelayLink::relayPieces() {
         break;
       case ClientPiece::Kind::kMxpOption:
         relayMxpOption(piece.bytes);
+        break;
+      case ClientPiece::Kind::kTooLong:
+        write(client_, kLineTooLongReply);
         break;
     }
   }
@@ -196,8 +201,10 @@ void RelayLink::noteMxpReplies() {
 }
 
 void RelayLink::onServerChunk(std::string_view chunk) {
-  if (settings_.masslog) log_.append(kServerRecordPrefix, chunk);
-  prompt_watch_.feedGameText(chunk);
+  if (settings_.masslog) {
+    log_.append(kServerRecordPrefix, chunk);
+    log_redaction_.feedGameText(chunk);
+  }
   std::string to_client;
   std::string to_server;
   to_client.reserve(chunk.size());

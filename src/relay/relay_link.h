@@ -134,7 +134,7 @@ class RelayLink {
   MxpNegotiation mxp_;  // before server_filter_, which borrows it
   ServerTelnetFilter server_filter_{&mxp_};
   std::optional<bool> noted_mxp_;  // the reply form last noted
-  PasswordPromptWatch prompt_watch_;
+  ClientLogRedaction log_redaction_;
   bool log_secret_ = false;  // the client chunk at hand is not to be logged
   std::string buffer_;       // one receive; holds nothing between calls
   std::vector<ClientPiece> pieces_;  // likewise, for one client chunk

@@ -24,48 +24,50 @@ void ServerTelnetFilter::feed(std::string_view chunk, std::string* to_client,
     }
     const char c = chunk[i];
     const auto byte = static_cast<unsigned char>(c);
-    const bool was_in_command = scanner_.inCommand();
-    const bool was_in_sub = was_in_command && scanner_.passesPlainBytes();
     const TelnetScanner::Kind kind = scanner_.feed(byte);
     if (held_.empty()) {
-      // An IAC in data, or in a subnegotiation (where it may end a broken
-      // one and begin an offer), starts a command that may need holding;
-      // other bytes inside a subnegotiation pass at once.
-      if ((!was_in_command || was_in_sub) && byte == telnet::kIac)
+      // Nothing is held only in data or a subnegotiation's body, where an
+      // IAC may begin a command that needs holding (in a subnegotiation it
+      // may end a broken one and begin an offer).
+      if (byte == telnet::kIac)
         held_ += c;
       else
         *to_client += c;
       continue;
     }
+    if (scanner_.brokeSubnegotiation()) {
+      // The game never closed its subnegotiation; the client's parser
+      // would stay inside it and swallow the game's text, so it is closed
+      // here, and the held IAC begins a command of its own.
+      *to_client += static_cast<char>(telnet::kIac);
+      *to_client += static_cast<char>(telnet::kSe);
+    }
     if (kind == TelnetScanner::Kind::kOptionVerb) {
       const unsigned char verb = scanner_.verb();
+      held_.clear();
       if (verb == telnet::kWill && isCompression(byte)) {
         *to_server += static_cast<char>(telnet::kIac);
         *to_server += static_cast<char>(telnet::kDont);
         *to_server += c;
-        held_.clear();
         continue;
       }
       if (byte == telnet::kMxp && mxp_ != nullptr &&
           (verb == telnet::kWill || verb == telnet::kWont)) {
         mxp_->fromGame(verb, to_client, to_server);
-        held_.clear();
         continue;
       }
       if (byte == telnet::kEcho) {
         if (verb == telnet::kWill) game_echoes_ = true;
         if (verb == telnet::kWont) game_echoes_ = false;
       }
-      *to_client += held_;
+      *to_client += static_cast<char>(telnet::kIac);
+      *to_client += static_cast<char>(verb);
       *to_client += c;
-      held_.clear();
       continue;
     }
     held_ += c;
     // IAC and a verb: wait for the option. Anything else is complete.
-    if (held_.size() == 2 && byte >= telnet::kWill &&
-        kind == TelnetScanner::Kind::kCommand)
-      continue;
+    if (scanner_.awaitingOption()) continue;
     *to_client += held_;
     held_.clear();
   }

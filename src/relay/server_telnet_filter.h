@@ -16,6 +16,9 @@ namespace didedudu {
 // or 87) are answered with IAC DONT for the game and never reach the
 // client. Every other byte passes unchanged and in order. A command split
 // across chunks is held back until it is complete (at most two bytes).
+// A subnegotiation that the game leaves open, by a command inside it (IAC
+// and neither SE nor IAC), is closed for the client with IAC SE at that
+// point; the command is then handled as a command of its own.
 //
 // IAC WILL ECHO means the game echoes, which a game asks for while a
 // password is typed; IAC WONT ECHO ends it.

@@ -3,6 +3,7 @@
 namespace didedudu {
 
 TelnetScanner::Kind TelnetScanner::feed(unsigned char byte) {
+  broke_sub_ = false;
   switch (state_) {
     case State::kData:
       if (byte == telnet::kIac) {
@@ -44,7 +45,11 @@ TelnetScanner::Kind TelnetScanner::feed(unsigned char byte) {
         return Kind::kCommand;
       }
       state_ = State::kIac;
-      return feed(byte);
+      {
+        const Kind kind = feed(byte);
+        broke_sub_ = true;
+        return kind;
+      }
   }
   return Kind::kData;
 }

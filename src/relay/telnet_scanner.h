@@ -46,11 +46,22 @@ class TelnetScanner {
   bool passesPlainBytes() const {
     return state_ == State::kData || state_ == State::kSub;
   }
+  // True after IAC and a verb, while the option is still to come.
+  bool awaitingOption() const { return state_ == State::kOption; }
+  // True inside IAC SB ... IAC SE, its closing IAC included.
+  bool inSubnegotiation() const {
+    return state_ == State::kSub || state_ == State::kSubIac;
+  }
+  // True when the byte just fed ended a subnegotiation that was never
+  // closed: IAC followed by neither SE nor IAC inside it. That IAC begins a
+  // command of its own, of which this byte is the second.
+  bool brokeSubnegotiation() const { return broke_sub_; }
 
  private:
   enum class State : std::uint8_t { kData, kIac, kOption, kSub, kSubIac };
   State state_ = State::kData;
   unsigned char verb_ = 0;
+  bool broke_sub_ = false;
 };
 
 }  // namespace didedudu

@@ -1,35 +1,26 @@
 #include "relay/traffic_log.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 namespace didedudu {
-namespace {
-
-#ifdef _WIN32
-constexpr char kAppendMode[] = "a+bN";  // N: not inherited
-#else
-constexpr char kAppendMode[] = "a+be";  // e: close on exec
-#endif
-
-}  // namespace
 
 void FileTrafficLog::append(std::string_view prefix, std::string_view bytes) {
-  // "e": not inherited by a program started meanwhile (a clipboard tool).
-  std::FILE* file = std::fopen(path_.c_str(), kAppendMode);
-  if (file == nullptr) {
-    // An unwritable log never stops the relay, but the player hears of it.
-    const int error = errno;
-    if (report_ && !reported_)
-      report_("cannot write the traffic log " + path_ + ": " +
-              std::strerror(error));
-    reported_ = true;
-    return;
-  }
-  std::fwrite(prefix.data(), 1, prefix.size(), file);
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
+  record_.assign(prefix);
+  record_.append(bytes);
+  const std::string problem = files_.append(name_, record_);
+  if (problem.empty()) return;
+  // An unwritable log never stops the relay, but the player hears of it.
+  if (report_ && !reported_) report_(message(problem));
+  reported_ = true;
+}
+
+std::string FileTrafficLog::checkAtStart() {
+  const std::string problem = files_.inspect(name_);
+  if (problem.empty()) return problem;
+  reported_ = true;
+  return message(problem);
+}
+
+std::string FileTrafficLog::message(const std::string& problem) const {
+  return name_ + " " + problem + "; the traffic is not logged";
 }
 
 }  // namespace didedudu

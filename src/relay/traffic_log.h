@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/local_files.h"
+
 namespace didedudu {
 
 // Record prefixes; each record is a prefix followed by raw bytes.
@@ -25,24 +27,35 @@ class TrafficLog {
   virtual void append(std::string_view prefix, std::string_view bytes) = 0;
 };
 
-// The file: opened for appending in binary mode for each record, written
-// and closed again, so it is never held open between records. The front
-// end sees to it that a new file is readable by the user alone.
+// The file, in the working directory: each record is appended in one
+// write through `files` (borrowed; outlives the log), so it is never held
+// open between records, and only a regular file is written (the front end
+// sees to it that a new file is readable by the user alone).
 class FileTrafficLog : public TrafficLog {
  public:
-  // Called once, with a message naming the file and the reason, the first
-  // time the file cannot be opened; UI thread.
+  // Called once, with a message naming the file and what stands in the
+  // way, the first time it cannot be written; UI thread.
   using ErrorReporter = std::function<void(const std::string& message)>;
 
-  explicit FileTrafficLog(std::string path = "masslog.log",
+  explicit FileTrafficLog(LocalFiles& files, std::string name = "masslog.log",
                           ErrorReporter report = nullptr)
-      : path_(std::move(path)), report_(std::move(report)) {}
+      : files_(files), name_(std::move(name)), report_(std::move(report)) {}
   void append(std::string_view prefix, std::string_view bytes) override;
 
+  // For start-up with `masslog` on: the message about a file of the name
+  // that cannot be used ("masslog.log is a directory; the traffic is not
+  // logged"), or empty. Once it has been given here, append() does not
+  // report it again.
+  std::string checkAtStart();
+
  private:
-  std::string path_;
+  std::string message(const std::string& problem) const;
+
+  LocalFiles& files_;
+  std::string name_;
   ErrorReporter report_;
   bool reported_ = false;
+  std::string record_;  // one record, put together for its one write
 };
 
 }  // namespace didedudu

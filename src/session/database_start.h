@@ -4,10 +4,13 @@
 #define DIDEDUDU_SESSION_DATABASE_START_H_
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/equipment_database.h"
 #include "settings/proxy_settings.h"
+#include "util/local_files.h"
 
 namespace didedudu {
 
@@ -20,14 +23,20 @@ struct DatabaseStart {
   // False: the data set inside the program was missing or broken
   // (kCorruptExeMessage); the program goes on with what did load.
   bool embedded_loaded = false;
+  // Files that were found but not used, one message each ("didedudu.csv
+  // is a directory; using the built-in data only"); the program goes on.
+  std::vector<std::string> file_problems;
 };
 
 // Opens `db` and loads the user data file, then the embedded data set
 // (`embedded`, nullopt when the program carries none), in that order so a
-// player's own rows take the place of the data set's. `masslog` as set.
+// player's own rows take the place of the data set's. With `masslog` on,
+// each load first appends kLoadLogLine to the load log. The two files are
+// read and written through `files` (borrowed for the call).
 DatabaseStart startDatabase(EquipmentDatabase& db,
                             const ProxySettings& settings,
-                            std::optional<std::string_view> embedded);
+                            std::optional<std::string_view> embedded,
+                            LocalFiles& files);
 
 }  // namespace didedudu
 

@@ -9,8 +9,8 @@ ProxySession::ProxySession(const ProxySettings& settings,
              platform.log) {}
 
 DatabaseStart ProxySession::openDatabase(
-    std::optional<std::string_view> embedded) {
-  return startDatabase(database_, settings_, embedded);
+    std::optional<std::string_view> embedded, LocalFiles& files) {
+  return startDatabase(database_, settings_, embedded, files);
 }
 
 void ProxySession::connectQueries(Clipboard* clipboard) {

@@ -28,6 +28,7 @@
 #include "relay/traffic_log.h"
 #include "session/database_start.h"
 #include "settings/proxy_settings.h"
+#include "util/local_files.h"
 
 namespace didedudu {
 
@@ -57,8 +58,10 @@ class ProxySession {
   ProxySession& operator=(const ProxySession&) = delete;
 
   // Step 1. See startDatabase; when it says the database did not open, the
-  // front end reports it and ends the program.
-  DatabaseStart openDatabase(std::optional<std::string_view> embedded);
+  // front end reports it and ends the program. `files` is borrowed for the
+  // call.
+  DatabaseStart openDatabase(std::optional<std::string_view> embedded,
+                             LocalFiles& files);
 
   // Step 2. `clipboard` (borrowed, may be null) receives the plain copy of
   // each answer when "use clipboard" is on.

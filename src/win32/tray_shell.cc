@@ -27,6 +27,18 @@ void showSettingsProblems(const std::vector<SettingProblem>& problems) {
   showErrorBox(message);
 }
 
+// The files of the working folder that are there but cannot be used, told
+// in one box at start-up; the program runs on without them.
+void showFileProblems(const std::vector<std::string>& problems,
+                      const std::string& traffic_log_problem) {
+  std::string message;
+  for (const std::string& problem : problems) message += problem + "\n";
+  if (!traffic_log_problem.empty()) message += traffic_log_problem + "\n";
+  if (message.empty()) return;
+  message.pop_back();
+  showErrorBox(message);
+}
+
 bool opensTrayMenu(LPARAM mouse_message) {
   switch (mouse_message) {
     case WM_LBUTTONDOWN:
@@ -64,12 +76,14 @@ int TrayShell::run() {
 
   const std::optional<std::string_view> data_set =
       findEmbeddedDataSet(instance_);
-  const DatabaseStart database = session_.openDatabase(data_set);
+  const DatabaseStart database = session_.openDatabase(data_set, files_);
   if (!database.opened) {
     showErrorBox(kDbInitFailedMessage);
     return 0;
   }
   if (!database.embedded_loaded) showErrorBox(kCorruptExeMessage);
+  showFileProblems(database.file_problems,
+                   settings_.masslog ? traffic_log_.checkAtStart() : "");
 
   // Replies are copied for the window of our class, which exists from here.
   clipboard_ = std::make_unique<WindowsClipboard>(class_name_);

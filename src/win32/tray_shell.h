@@ -21,6 +21,7 @@
 #include "win32/tray_relay_ui.h"
 #include "win32/window_relay_threads.h"
 #include "win32/windows_clipboard.h"
+#include "win32/windows_local_files.h"
 #include "win32/winsock_network.h"
 
 namespace didedudu {
@@ -70,9 +71,11 @@ class TrayShell {
   RegistrySettingsStore store_;
   std::unique_ptr<WindowsClipboard> clipboard_;
   TrayIcon tray_;
+  WindowsLocalFiles files_;
   // An unwritable log is shown once; the relay goes on without it.
   FileTrafficLog traffic_log_{
-      "masslog.log", [](const std::string& message) { showErrorBox(message); }};
+      files_, "masslog.log",
+      [](const std::string& message) { showErrorBox(message); }};
   WinsockNetwork network_;
   WindowRelayThreads threads_;
   TrayRelayUi relay_ui_{tray_};

@@ -41,7 +41,7 @@ std::vector<std::string> rowsInOrder(EquipmentDatabase& db) {
 TEST(DatabaseImageTest, TheBuildsImageHoldsTheDataSetsRowsInOrder) {
   EquipmentDatabase loaded;
   ASSERT_TRUE(loaded.open());
-  ASSERT_TRUE(loaded.loadEmbeddedDataSet(false, embeddedDataSetBytes()));
+  ASSERT_TRUE(loaded.loadEmbeddedDataSet(embeddedDataSetBytes()));
   EquipmentDatabase imaged;
   ASSERT_TRUE(imaged.openImage(embeddedDatabaseImage()));
   const std::vector<std::string> expected = rowsInOrder(loaded);
@@ -76,7 +76,7 @@ TEST(DatabaseImageTest, UserRowsOnTopOfTheImageStandWhereTheyStoodBefore) {
   ASSERT_TRUE(before.open());
   LineRecordReader first(user);
   ASSERT_TRUE(before.loadRecords(first, nullptr, Placement::kBefore).committed);
-  ASSERT_TRUE(before.loadEmbeddedDataSet(false, embeddedDataSetBytes()));
+  ASSERT_TRUE(before.loadEmbeddedDataSet(embeddedDataSetBytes()));
   // Now: the image, then the user file placed before its rows.
   EquipmentDatabase now;
   ASSERT_TRUE(now.openImage(embeddedDatabaseImage()));

@@ -87,5 +87,31 @@ TEST(RecordReaderTest, LineFormDropsOnlyTheCrBeforeLf) {
             (std::vector<std::string>{"a", "b", "", "c\r\rd", "last"}));
 }
 
+TEST(RecordReaderTest, LineFormSkipsAByteOrderMarkAtTheStartOnly) {
+  struct Case {
+    const char* name;
+    std::string data;
+    std::vector<std::string> records;
+  };
+  const Case kCases[] = {
+      {"mark before the first record", "\xEF\xBB\xBF'a'\nEND", {"'a'", "END"}},
+      {"mark alone", "\xEF\xBB\xBF", {}},
+      {"mark later is data",
+       "'a'\n\xEF\xBB\xBF'b'",
+       {"'a'", "\xEF\xBB\xBF'b'"}},
+      {"half a mark is data", "\xEF\xBB'a'", {"\xEF\xBB'a'"}},
+  };
+  for (const Case& c : kCases) {
+    LineRecordReader reader(c.data);
+    EXPECT_EQ(readAll(reader), c.records) << c.name;
+  }
+  // Record numbers count lines as the player sees them.
+  LineRecordReader reader("\xEF\xBB\xBFx\ny");
+  std::string_view record;
+  size_t number = 0;
+  ASSERT_TRUE(reader.next(&record, &number));
+  EXPECT_EQ(number, 1u);
+}
+
 }  // namespace
 }  // namespace didedudu

@@ -18,32 +18,6 @@ using testing::countRows;
 using testing::eqRecord;
 using testing::loadLines;
 
-// A scratch directory for didedudu.csv and didedudu.log.
-class TempDir {
- public:
-  TempDir() {
-    path_ =
-        std::filesystem::temp_directory_path() /
-        ("didedudu-db-" +
-         std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string prefix() const { return path_.string() + "/"; }
-  void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
- private:
-  std::filesystem::path path_;
-};
-
 std::string firstValue(EquipmentDatabase& db, const std::string& sql) {
   std::string value = "<no row>";
   db.execute(
@@ -168,11 +142,11 @@ TEST(EquipmentDatabaseTest, ValuesAreStoredAsWritten) {
 }
 
 TEST(EquipmentDatabaseTest, UserDataFileWinsAndLoadsFirst) {
-  TempDir dir;
-  dir.write("didedudu.csv", eqRecord("good sword", {{kEqDam, "7"}}) + "\r\n" +
+  const std::string user_file = eqRecord("good sword", {{kEqDam, "7"}}) +
+                                "\r\n" +
                                 "NAMEMAP\r\n'good sword', 'my sword'\r\n"
                                 "'good sword', 'a good sword'\r\nEND\r\n" +
-                                eqRecord("after end") + "\r\n");
+                                eqRecord("after end") + "\r\n";
   std::string embedded;
   for (const std::string& r :
        {eqRecord("good sword", {{kEqDam, "1"}}), eqRecord("other"),
@@ -180,10 +154,10 @@ TEST(EquipmentDatabaseTest, UserDataFileWinsAndLoadsFirst) {
         std::string("END")})
     embedded += r + '\0';
 
-  EquipmentDatabase db(dir.prefix());
+  EquipmentDatabase db;
   ASSERT_TRUE(db.open());
-  EXPECT_TRUE(db.loadUserDataFile(false));
-  EXPECT_TRUE(db.loadEmbeddedDataSet(false, embedded));
+  EXPECT_TRUE(db.loadUserDataFile(user_file));
+  EXPECT_TRUE(db.loadEmbeddedDataSet(embedded));
   EXPECT_EQ(firstValue(db, "select dam from eq where name = 'good sword'"),
             "7");
   EXPECT_EQ(firstValue(db, "select group_concat(name, '|') from eq"),
@@ -193,17 +167,17 @@ TEST(EquipmentDatabaseTest, UserDataFileWinsAndLoadsFirst) {
             "0");
 }
 
+// A byte order mark before the first record, as editors on Windows write
+// one, changes nothing either.
 TEST(EquipmentDatabaseTest, CrLfAndLfLoadAlike) {
   std::string lf =
       eqRecord("one") + "\nNAMEMAP\n'one', 'the one'\nPOPS\n'x', 'the one'";
   std::string crlf;
   for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  for (const std::string& text : {lf, crlf}) {
-    TempDir dir;
-    dir.write("didedudu.csv", text);
-    EquipmentDatabase db(dir.prefix());
+  for (const std::string& text : {lf, crlf, "\xEF\xBB\xBF" + crlf}) {
+    EquipmentDatabase db;
     ASSERT_TRUE(db.open());
-    ASSERT_TRUE(db.loadUserDataFile(false));
+    ASSERT_TRUE(db.loadUserDataFile(text));
     EXPECT_EQ(countRows(&db, "eq") + countRows(&db, "namemap") +
                   countRows(&db, "pops"),
               3);
@@ -211,25 +185,18 @@ TEST(EquipmentDatabaseTest, CrLfAndLfLoadAlike) {
   }
 }
 
-TEST(EquipmentDatabaseTest, MasslogWritesTwoLinesEvenWithoutSources) {
-  TempDir dir;
-  EquipmentDatabase db(dir.prefix());
+TEST(EquipmentDatabaseTest, LoadersWithoutBytesAddNothing) {
+  EquipmentDatabase db;
   ASSERT_TRUE(db.open());
-  EXPECT_FALSE(db.loadUserDataFile(true));
-  EXPECT_FALSE(db.loadEmbeddedDataSet(true, std::nullopt));
-  EXPECT_EQ(dir.read("didedudu.log"), "PDB OK\nPDB OK\n");
+  EXPECT_FALSE(db.loadUserDataFile(std::nullopt));
+  EXPECT_FALSE(db.loadEmbeddedDataSet(std::nullopt));
   EXPECT_EQ(countRows(&db, "eq"), 0);
-  // Without masslog nothing is written.
-  EquipmentDatabase quiet(dir.prefix());
-  ASSERT_TRUE(quiet.open());
-  quiet.loadUserDataFile(false);
-  EXPECT_EQ(dir.read("didedudu.log"), "PDB OK\nPDB OK\n");
 }
 
 TEST(EquipmentDatabaseTest, EmbeddedDataSetLoadsInPlace) {
   EquipmentDatabase db;
   ASSERT_TRUE(db.open());
-  ASSERT_TRUE(db.loadEmbeddedDataSet(false, embeddedDataSetBytes()));
+  ASSERT_TRUE(db.loadEmbeddedDataSet(embeddedDataSetBytes()));
   EXPECT_GT(countRows(&db, "eq"), 0);
   EXPECT_EQ(firstValue(db, "select name from eq where name = 'a battle band'"),
             "a battle band");
@@ -286,17 +253,16 @@ TEST(EquipmentDatabaseTest, FailedBeginOrCommitFailsTheLoad) {
 }
 
 TEST(EquipmentDatabaseTest, LoadersReportATransactionThatCannotBegin) {
-  TempDir dir;
-  dir.write("didedudu.csv", eqRecord("mine") + "\n");
+  const std::string user_file = eqRecord("mine") + "\n";
   const std::string_view embedded("END", 4);  // the NUL included
-  EquipmentDatabase db(dir.prefix());
+  EquipmentDatabase db;
   ASSERT_TRUE(db.open());
   ASSERT_TRUE(db.execute("BEGIN", nullptr, nullptr));
-  EXPECT_FALSE(db.loadUserDataFile(false));
-  EXPECT_FALSE(db.loadEmbeddedDataSet(false, embedded));
+  EXPECT_FALSE(db.loadUserDataFile(user_file));
+  EXPECT_FALSE(db.loadEmbeddedDataSet(embedded));
   ASSERT_TRUE(db.execute("ROLLBACK", nullptr, nullptr));
-  EXPECT_TRUE(db.loadUserDataFile(false));
-  EXPECT_TRUE(db.loadEmbeddedDataSet(false, embedded));
+  EXPECT_TRUE(db.loadUserDataFile(user_file));
+  EXPECT_TRUE(db.loadEmbeddedDataSet(embedded));
   EXPECT_EQ(countRows(&db, "eq"), 1);
 }
 
@@ -305,7 +271,7 @@ TEST(EquipmentDatabaseTest, ClosedDatabaseFailsCleanly) {
   std::string error;
   EXPECT_FALSE(db.execute("select 1", nullptr, &error));
   EXPECT_FALSE(error.empty());
-  EXPECT_FALSE(db.loadEmbeddedDataSet(false, std::string_view("END", 3)));
+  EXPECT_FALSE(db.loadEmbeddedDataSet(std::string_view("END", 3)));
   ASSERT_TRUE(db.open());
   db.close();
   db.close();

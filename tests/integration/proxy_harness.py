@@ -78,9 +78,12 @@ class Proxy:
     ("name = value"); the game is reached at 127.0.0.1:game_port unless
     the settings say otherwise."""
 
-    def __init__(self, game_port, settings=(), port=None, extra_args=()):
+    def __init__(self, game_port, settings=(), port=None, extra_args=(),
+                 prepare=None):
         self.dir = tempfile.mkdtemp(prefix="didedudu-it-")
         shutil.copy(os.path.join(HERE, "didedudu.csv"), self.dir)
+        if prepare:  # puts what the test wants in the working directory
+            prepare(self.dir)
         self.config = os.path.join(self.dir, "settings.conf")
         lines = ["host name = 127.0.0.1", f"host port = {game_port}"]
         lines += list(settings)
@@ -172,6 +175,9 @@ class Proxy:
             if self.process.poll() is None:
                 self.process.kill()
                 self.process.wait()
+            # Its last lines may still be in the pipe: `lines` is complete
+            # once the reader has met the end of it.
+            self._reader.join(5)
 
     def cleanup(self):
         if self.process.poll() is None:

@@ -15,6 +15,7 @@ import fake_game
 from proxy_harness import Proxy, connect
 
 WILL = 251
+SB = 250
 
 
 def drain(sock, size, done):
@@ -45,8 +46,9 @@ def transfer(sender, receiver, payload):
 
 def main():
     mib = int(sys.argv[1]) if len(sys.argv) > 1 else 256
-    # No WILL bytes, so the proxy changes nothing on the way.
-    payload = os.urandom(mib << 20).replace(bytes([WILL]), b"\0")
+    # No WILL and no SB bytes, so the proxy changes nothing on the way.
+    payload = os.urandom(mib << 20).replace(bytes([WILL]), b"\0").replace(
+        bytes([SB]), b"\0")
     results = []
 
     # Directly: a loopback connection, no proxy.

@@ -94,7 +94,9 @@ class GameFailureTest(ProxyCase):
         recv_until(client, fake_game.BANNER)
 
     def test_game_closing_mid_stream(self):
-        payload = os.urandom(1 << 20).replace(b"\xfb", b"\x00")
+        # Neither an offer nor a subnegotiation the proxy would change.
+        payload = os.urandom(1 << 20).replace(b"\xfb", b"\x00").replace(
+            b"\xfa", b"\x00")
 
         def handler(conn):
             conn.send(b"partial")

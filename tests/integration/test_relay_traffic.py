@@ -13,7 +13,7 @@ import unittest
 import fake_game
 from proxy_harness import Proxy, connect, recv_until
 
-IAC, WILL, WONT, DO, DONT = 255, 251, 252, 253, 254
+IAC, SB, WILL, WONT, DO, DONT = 255, 250, 251, 252, 253, 254
 SGA = 3  # suppress go-ahead
 
 
@@ -109,11 +109,13 @@ class BinaryTest(ProxyTestCase):
         # Every byte value, the telnet sequences a MUD stream carries (CR
         # NUL, IAC IAC, window size, echo), and random noise. The only
         # sequences the proxy changes are compression offers (IAC WILL 85,
-        # 86, 87), so the noise has no WILL byte.
+        # 86, 87) and subnegotiations the game leaves open (closed for the
+        # client with IAC SE), so the noise has no WILL and no SB byte.
         payload = bytes(range(256)) * 4
         payload += b"a\r\0b\xff\xff\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0"
         payload += bytes([IAC, WILL, 1, IAC, WONT, 1, IAC, 253, 86, IAC, DONT, 87])
-        payload += bytes(b if b != WILL else 0 for b in rng.randbytes(1 << 20))
+        payload += bytes(b if b not in (WILL, SB) else 0
+                         for b in rng.randbytes(1 << 20))
         received = bytearray()
 
         def read_all():
@@ -201,8 +203,9 @@ class BulkTest(ProxyTestCase):
         self.game = None
         self.payloads = {}
         rng = random.Random(64)
-        # Game to client without WILL bytes (see BinaryTest).
-        self.to_client = bytes(b if b != WILL else 0 for b in rng.randbytes(self.SIZE))
+        # Game to client without WILL and SB bytes (see BinaryTest).
+        self.to_client = bytes(b if b not in (WILL, SB) else 0
+                               for b in rng.randbytes(self.SIZE))
         self.to_game = rng.randbytes(self.SIZE)
         super().setUp()
 

@@ -50,7 +50,9 @@ TEST(DataCheckTest, ReportsEveryRecordThatAddsNoRowWithItsLine) {
 
   std::ostringstream none_out, none_err;
   EXPECT_EQ(checkDataFile("/no/such/file.csv", none_out, none_err), 1);
-  EXPECT_EQ(none_err.str(), "didedudu: cannot open /no/such/file.csv\n");
+  EXPECT_EQ(none_err.str(),
+            "didedudu: /no/such/file.csv cannot be read (No such file or "
+            "directory)\n");
 }
 
 }  // namespace

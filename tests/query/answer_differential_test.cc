@@ -142,7 +142,7 @@ class AnswerDifferential {
 TEST(AnswerDifferentialTest, BuiltInDataSet) {
   EquipmentDatabase db;
   ASSERT_TRUE(db.open());
-  ASSERT_TRUE(db.loadEmbeddedDataSet(false, embeddedDataSetBytes()));
+  ASSERT_TRUE(db.loadEmbeddedDataSet(embeddedDataSetBytes()));
   ASSERT_EQ(testing::countRows(&db, "eq"), 2761);
   // The other 43 names are contained in longer ones.
   EXPECT_EQ(AnswerDifferential(db).compareAll(), 2718);

@@ -16,7 +16,7 @@ class EmbeddedExamplesTest : public ::testing::Test {
   static void SetUpTestSuite() {
     db_ = new EquipmentDatabase();
     ASSERT_TRUE(db_->open());
-    ASSERT_TRUE(db_->loadEmbeddedDataSet(false, embeddedDataSetBytes()));
+    ASSERT_TRUE(db_->loadEmbeddedDataSet(embeddedDataSetBytes()));
   }
   static void TearDownTestSuite() {
     delete db_;

@@ -4,6 +4,8 @@
 // hold nothing from the data as markup, in both modes.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -95,7 +97,11 @@ class HostileDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(db_.open());
-    ASSERT_TRUE(db_.loadUserDataFile(false));
+    std::ifstream in(DIDEDUDU_SOURCE_DIR
+                     "/tests/query/hostile_data/didedudu.csv",
+                     std::ios::binary);
+    const std::string file(std::istreambuf_iterator<char>(in), {});
+    ASSERT_TRUE(db_.loadUserDataFile(file));
     ASSERT_EQ(testing::countRows(&db_, "eq"), 4);
   }
 
@@ -103,7 +109,7 @@ class HostileDataTest : public ::testing::Test {
     return harness_.ask(input, mxp);
   }
 
-  EquipmentDatabase db_{DIDEDUDU_SOURCE_DIR "/tests/query/hostile_data/"};
+  EquipmentDatabase db_;
   testing::QueryHarness harness_{db_};
 };
 

@@ -17,7 +17,7 @@ namespace {
 TEST(HostileQeqTest, AnsweredAtOnceAndNothingWritten) {
   EquipmentDatabase db;
   ASSERT_TRUE(db.open());
-  ASSERT_TRUE(db.loadEmbeddedDataSet(false, embeddedDataSetBytes()));
+  ASSERT_TRUE(db.loadEmbeddedDataSet(embeddedDataSetBytes()));
   ProxySettings settings;
   testing::RecordingSink sink;
   testing::RecordingClipboard clipboard;

@@ -76,6 +76,9 @@ Outcome run(const std::vector<std::string>& chunks, bool end = false,
           // Marked, to show where it stands among the other bytes.
           outcome.to_game += "<mxp " + std::to_string(p.bytes[1] & 0xff) + ">";
           break;
+        case ClientPiece::Kind::kTooLong:
+          outcome.answered.push_back("<too long>");
+          break;
       }
     }
     pieces.clear();
@@ -193,6 +196,49 @@ INSTANTIATE_TEST_SUITE_P(
                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+const std::string kEsc = "\x1b";
+
+// Key strokes are collected as the game's line editor takes them, and
+// still reach the game at once, as typed.
+INSTANTIATE_TEST_SUITE_P(
+    Keys, LineCaseTest,
+    ::testing::Values(
+        LineCase{"DeleteErasesTheLastKey",
+                 {kDoSga, "i", "t", "e", "n", "\x7f", "m", " ", "y", "\r"},
+                 {{}, {"item y\r"}, kDoSga + "iten\x7fm y\r"}},
+        LineCase{"BackspaceErasesTheLastKey",
+                 {kDoSga, "i", "x", "\b", "tem y", "\r\n"},
+                 {{}, {"item y\r"}, kDoSga + "ix\btem y\r\n"}},
+        LineCase{"ErasingMoreThanWasTypedStopsAtNothing",
+                 {kDoSga, "a", "\x7f", "\x7f", "b", "\r"},
+                 {{}, {"b\r"}, kDoSga + "a\x7f\x7f" + "b\r"}},
+        LineCase{"CtrlUErasesTheLine",
+                 {kDoSga, "l", "o", "o", "k", "\x15", "i", "tem a", "\r"},
+                 {{}, {"item a\r"}, kDoSga + "look\x15item a\r"}},
+        LineCase{"AFunctionKeyAmongKeysIsSkipped",
+                 {kDoSga, "i", "t", kEsc + "[15~", "e", "m", " ", "x", "\r"},
+                 {{}, {"item x\r"}, kDoSga + "it" + kEsc + "[15~em x\r"}},
+        LineCase{"AFunctionKeyBeforeTheKeysIsSkipped",
+                 {kDoSga, kEsc + "[15~", "i", "t", "em x", "\r"},
+                 {{}, {"item x\r"}, kDoSga + kEsc + "[15~item x\r"}},
+        LineCase{
+            "AnArrowKeySplitOverPacketsIsSkipped",
+            {kDoSga, "a", kEsc, "O", "A", "b", kEsc + "[", "1;5", "D", "\r"},
+            {{}, {"ab\r"}, kDoSga + "a" + kEsc + "OAb" + kEsc + "[1;5D\r"}},
+        LineCase{"APasteAmongKeysIsPartOfTheLine",
+                 {kDoSga, "i", "t", "em yeti", "\r"},
+                 {{}, {"item yeti\r"}, kDoSga + "item yeti\r"}},
+        LineCase{"APasteOfLinesAmongKeysGivesEachLine",
+                 {kDoSga, "i", "tem a\r\nlook\r\nx"},
+                 {{}, {"item a\r", "look\r"}, kDoSga + "item a\r\nlook\r\nx"}},
+        LineCase{"KeysTypedTogetherAreAllCollected",
+                 {kDoSga, "it", "em", " z", "\r"},
+                 {{}, {"item z\r"}, kDoSga + "item z\r"}},
+        LineCase{"AnEscapeCutShortByEnterEndsTheLine",
+                 {kDoSga, "a", kEsc + "[", "\r", "b", "\r"},
+                 {{}, {"a\r", "b\r"}, kDoSga + "a" + kEsc + "[\rb\r"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A line client's stream gives the same answers and the same bytes for the
 // game however it is cut into packets.
 TEST(LineAssemblerSplits, EveryCutGivesTheSameResult) {
@@ -215,16 +261,45 @@ TEST(LineAssemblerSplits, EveryCutGivesTheSameResult) {
   }
 }
 
-TEST(LineAssemblerBound, ALongLineIsForwardedWholeAndUnanswered) {
+// A line that cannot be a query is forwarded however long; a query line is
+// held whole, so one too long for that is answered and never forwarded.
+TEST(LineAssemblerBound, ALongQueryLineIsAnsweredAndDropped) {
   const std::string tail(LineAssembler::kMaxLineBytes + 100, 'x');
-  std::vector<std::string> chunks;
-  const std::string line = "item " + tail + "\r\n";
-  for (std::size_t i = 0; i < line.size(); i += 4096)
-    chunks.push_back(line.substr(i, 4096));
-  chunks.push_back("item y\n");
-  const Outcome got = run(chunks);
-  EXPECT_EQ(got.answered, std::vector<std::string>{"item y"});
-  EXPECT_EQ(got.to_game, line);
+  const std::string naws = bytes({255, 250, 31, 0, 80, 0, 24, 255, 240});
+  struct Case {
+    const char* name;
+    std::string line;
+    Outcome want;
+  };
+  const Case kCases[] = {
+      {"a query line", "item " + tail + "\r\n", {{"<too long>"}, {}, ""}},
+      {"a query line ending in a lone CR",
+       "pops " + tail + "\r",
+       {{"<too long>"}, {}, ""}},
+      {"a telnet command inside it still passes",
+       "item " + tail + naws + "yy\n",
+       {{"<too long>"}, {}, naws}},
+      {"any other line goes to the game",
+       "say " + tail + "\r\n",
+       {{}, {}, "say " + tail + "\r\n"}},
+  };
+  for (const Case& c : kCases) {
+    for (std::size_t size : {std::size_t{4096}, std::size_t{1} << 20}) {
+      std::vector<std::string> chunks;
+      for (std::size_t i = 0; i < c.line.size(); i += size)
+        chunks.push_back(c.line.substr(i, size));
+      // The next line is itself again, its line end's rest included.
+      chunks.push_back("\nitem y\nlook\n");
+      Outcome want = c.want;
+      want.answered.push_back("item y");
+      if (c.line.back() == '\r' && want.to_game.empty()) {
+        want.to_game = "look\n";  // the LF finished the dropped line
+      } else {
+        want.to_game += "\nlook\n";
+      }
+      EXPECT_EQ(run(chunks), want) << c.name << " in chunks of " << size;
+    }
+  }
 }
 
 TEST(LineAssemblerHidden, NothingIsHeldOrCollectedWhilePasswordIsTyped) {
@@ -237,6 +312,23 @@ TEST(LineAssemblerHidden, NothingIsHeldOrCollectedWhilePasswordIsTyped) {
   ASSERT_EQ(pieces.size(), 1u);
   EXPECT_EQ(pieces[0].kind, ClientPiece::Kind::kForward);
   EXPECT_EQ(pieces[0].bytes, "item secret\r\n");
+}
+
+TEST(LineAssemblerKeys, ALineThatComesWholeStartsAFreshCollection) {
+  LineAssembler lines;
+  ProxySettings settings;
+  std::vector<ClientPiece> pieces;
+  for (const std::string& chunk : {kDoSga, std::string("x"), std::string("y")})
+    lines.feed(chunk, true, settings, &pieces);
+  lines.startStream();  // keys carry over, but a whole line ends them
+  lines.feed("item y\r\n", true, settings, &pieces);
+  EXPECT_EQ(lines.buffer(), "");
+  // So does the line end of a password, which is not collected.
+  lines.feed(kDoSga, true, settings, &pieces);
+  lines.feed("a", true, settings, &pieces);
+  lines.feed("p", false, settings, &pieces);
+  lines.feed("\r", false, settings, &pieces);
+  EXPECT_EQ(lines.buffer(), "");
 }
 
 TEST(LineAssemblerKeys, UnfinishedKeysCarryIntoTheNextLink) {

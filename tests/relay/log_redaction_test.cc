@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "relay/traffic_log.h"
+
 namespace didedudu {
 namespace {
 
@@ -40,6 +42,14 @@ TEST(PasswordPromptWatch, Cases) {
       {"prompt then more text", "Password: \r\nWelcome back.\r\n", false},
       {"word inside a line", "Your password is safe.\r\n", false},
       {"plain prompt", "> ", false},
+      {"colour around it", "\x1b[1;37mPassword:\x1b[0m ", true},
+      {"colour inside the line before it",
+       "\x1b[32mYour\x1b[0m password: ", true},
+      {"a window title set before it", "\x1b]0;Login\aPassword:", true},
+      {"cursor moves after it", "Password:\x1b[K\x1b[1C", true},
+      {"a coloured line ended", "\x1b[1;37mPassword:\x1b[0m\r\n", false},
+      {"telnet subnegotiation after it", "Password: \xff\xfa\x18\x01\xff\xf0",
+       true},
   };
   for (const auto& c : cases) {
     PasswordPromptWatch watch;
@@ -48,8 +58,69 @@ TEST(PasswordPromptWatch, Cases) {
   }
   PasswordPromptWatch split;  // a prompt over two chunks
   split.feedGameText("Pass");
-  split.feedGameText("word: ");
+  split.feedGameText("word: \x1b[");
+  split.feedGameText("0m");
   EXPECT_TRUE(split.prompting());
+  split.answered();
+  EXPECT_FALSE(split.prompting());
+}
+
+// What the client's records hold, joined, for a stream cut at every place:
+// login secrets never, and everything else as sent.
+TEST(ClientLogRedaction, LoginSecretsAreLeftOutHoweverTheLineIsCut) {
+  const struct {
+    const char* name;
+    std::string in, out;
+  } cases[] = {
+      {"login", "connect Bob hunter2\r\nlook\r\n", "connect Bob\r\nlook\r\n"},
+      {"quoted name", "CONNECT \"Bob Smith\" hunter2\n",
+       "CONNECT \"Bob Smith\"\n"},
+      {"two logins, CR NUL ends",
+       std::string("connect a b\r\0connect c d\r", 25),
+       std::string("connect a\r\0connect c\r", 21)},
+      {"other lines", "say connect x y\nconnected z\n",
+       "say connect x y\nconnected z\n"},
+      {"a telnet command in the secret", "connect Bob hun\xff\xfb\x18ter2\r\n",
+       "connect Bob\xff\xfb\x18\r\n"},
+      {"a byte 255 in the secret",
+       "connect Bob a\xff\xff"
+       "b\n",
+       "connect Bob\n"},
+      {"a byte 255 in the name",
+       "connect B\xff\xff"
+       "b x\n",
+       "connect B\xff\xff"
+       "b\n"},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t cut = 0; cut <= c.in.size(); ++cut) {
+      ClientLogRedaction redaction;
+      std::string logged = redaction.clientRecord(c.in.substr(0, cut), false);
+      logged += redaction.clientRecord(c.in.substr(cut), false);
+      EXPECT_EQ(logged, c.out) << c.name << " cut at " << cut;
+      EXPECT_FALSE(redaction.lastChunkSecret());
+    }
+  }
+}
+
+TEST(ClientLogRedaction, TheLineAfterAPromptIsHiddenToItsEnd) {
+  ClientLogRedaction redaction;
+  redaction.feedGameText("\x1b[1;37mPassword:\x1b[0m ");
+  EXPECT_EQ(redaction.clientRecord("Zq", false), kHiddenInput);
+  redaction.feedGameText("*");  // the prompt line changes: still hidden
+  EXPECT_EQ(redaction.clientRecord("9x\r", false), kHiddenInput);
+  EXPECT_TRUE(redaction.lastChunkSecret());
+  EXPECT_EQ(redaction.clientRecord("\n", false), "\n");
+  EXPECT_EQ(redaction.clientRecord("look\r\n", false), "look\r\n");
+  EXPECT_FALSE(redaction.lastChunkSecret());
+}
+
+TEST(ClientLogRedaction, ALineBegunWhileTheGameEchoesStaysHidden) {
+  ClientLogRedaction redaction;
+  EXPECT_EQ(redaction.clientRecord("look\r\nhun", true), kHiddenInput);
+  // Echo back on in the middle of the line: its rest is still the secret.
+  EXPECT_EQ(redaction.clientRecord("ter2\r\n", false), kHiddenInput);
+  EXPECT_EQ(redaction.clientRecord("look\r\n", false), "look\r\n");
 }
 
 }  // namespace

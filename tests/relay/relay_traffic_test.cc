@@ -105,8 +105,11 @@ TEST_F(RelayTrafficTest, HalfCloseDeliversTheGamesLastAnswer) {
   h.gameEvent(link, SocketEvent::kReadable);
   EXPECT_FALSE(h.relay->connected());
   EXPECT_EQ(h.ui.count(RelayNote::kLinkClosed), 1);
-  for (const auto& [kind, detail] : h.ui.notes())
-    if (kind == RelayNote::kLinkClosed) EXPECT_EQ(detail, "client closed");
+  for (const auto& [kind, detail] : h.ui.notes()) {
+    if (kind == RelayNote::kLinkClosed) {
+      EXPECT_EQ(detail, "client closed");
+    }
+  }
 }
 
 TEST_F(RelayTrafficTest, AGameThatClosesEndsTheLinkAtOnce) {
@@ -267,9 +270,8 @@ TEST_F(RelayTrafficTest, TrafficLogRecordsInOrder) {
   h.gameSends(link, "ok");
   h.clientSends(link, "look\r\n");
   h.clientSends(link, "item a\r\nitem b\n");
+  // Key strokes are logged as the line they make, not a record each.
   EXPECT_EQ(h.log.text, "\ngot: " + kDoSga +
-                            "\ngot: a"
-                            "\ngot: \r\n"
                             "\nen masse: a\r"
                             "\nrgot: ok"
                             "\ngot: look\r\n"
@@ -288,6 +290,91 @@ TEST_F(RelayTrafficTest, SecretsTypedWithEchoOnStayOutOfTheLog) {
   EXPECT_EQ(h.log.text.find("hunter2"), std::string::npos) << h.log.text;
   EXPECT_EQ(h.log.text.find("s3cret"), std::string::npos) << h.log.text;
   EXPECT_NE(h.log.text.find("\ngot: connect Bob\r\n"), std::string::npos);
+}
+
+// However a secret is cut into packets, the log never holds it, and the
+// game still gets every byte.
+TEST_F(RelayTrafficTest, SecretsStayOutOfTheLogHoweverTheyArrive) {
+  const std::string kPrompt = "\x1b[1;37mPassword:\x1b[0m ";
+  struct Case {
+    const char* name;
+    std::string game_first;  // what the game says before the client types
+    std::vector<std::string> chunks;
+    std::string logged;  // what the client's records say, joined
+  };
+  const Case kCases[] = {
+      {"a coloured prompt, the line in one packet",
+       kPrompt,
+       {"Zq9x\r\n"},
+       "<password hidden>"},
+      {"a coloured prompt, the line in pieces",
+       kPrompt,
+       {"Zq", "9x", "\r\n"},
+       "<password hidden><password hidden><password hidden>"},
+      {"a login in two packets",
+       "",
+       {"connect Name Zq", "9x\r\n"},
+       "connect Name\r\n"},
+      {"a login cut before the secret",
+       "",
+       {"connect Name ", "Zq9x\r\n"},
+       "connect Name\r\n"},
+      {"a login cut inside the word",
+       "",
+       {"conn", "ect Name Zq9x\r\n"},
+       "connect Name\r\n"},
+  };
+  for (const Case& c : kCases) {
+    RelayHarness fresh;
+    fresh.settings.masslog = true;
+    ASSERT_TRUE(fresh.start());
+    RelayHarness::Link l = fresh.connect();
+    ASSERT_TRUE(l.client && l.game) << c.name;
+    if (!c.game_first.empty()) fresh.gameSends(l, c.game_first);
+    std::string sent;
+    for (const std::string& chunk : c.chunks) {
+      fresh.clientSends(l, chunk);
+      sent += chunk;
+    }
+    EXPECT_EQ(l.game->sent, sent) << c.name;
+    std::string logged;
+    const std::string& log = fresh.log.text;
+    for (std::size_t at = log.find("\ngot: "); at != std::string::npos;
+         at = log.find("\ngot: ", at + 1)) {
+      const std::size_t from = at + 6;
+      // A record runs to the next record's prefix.
+      const std::size_t end =
+          std::min({log.find("\ngot: ", from), log.find("\nrgot: ", from),
+                    log.find("\nen masse: ", from)});
+      logged += log.substr(from, end - from);
+    }
+    EXPECT_EQ(logged, c.logged) << c.name;
+    EXPECT_EQ(log.find("Zq"), std::string::npos) << c.name;
+    EXPECT_EQ(log.find("9x"), std::string::npos) << c.name;
+  }
+}
+
+TEST_F(RelayTrafficTest, AKeyByKeyLoginIsLoggedAsOneRedactedLine) {
+  h.settings.masslog = true;
+  h.clientSends(link, kDoSga);
+  for (char c : std::string("connect Name secret\r\n"))
+    h.clientSends(link, std::string(1, c));
+  EXPECT_EQ(link.game->sent, kDoSga + "connect Name secret\r\n");
+  EXPECT_EQ(h.log.text, "\ngot: " + kDoSga + "\nen masse: connect Name\r");
+}
+
+TEST_F(RelayTrafficTest, ALineAfterTheAnsweredPromptIsLoggedAgain) {
+  h.settings.masslog = true;
+  h.gameSends(link, "Password: ");
+  h.clientSends(link, kDoSga);  // telnet commands are no line
+  h.clientSends(link, "s");
+  h.gameSends(link, "*");  // the game's own echo ends the prompt line
+  h.clientSends(link, "3");
+  h.clientSends(link, "\r");
+  h.clientSends(link, "look\r\n");
+  EXPECT_EQ(h.log.text.find("en masse: s3"), std::string::npos) << h.log.text;
+  EXPECT_NE(h.log.text.find("\ngot: look\r\n"), std::string::npos)
+      << h.log.text;
 }
 
 TEST_F(RelayTrafficTest, TrafficLogOffWritesNothing) {

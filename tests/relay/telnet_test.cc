@@ -68,10 +68,27 @@ INSTANTIATE_TEST_SUITE_P(
                    kIac + kIac + bytes({251, 86}),
                    kIac + kIac + bytes({251, 86}), ""},
         // IAC WILL inside a subnegotiation means it was never ended: the
-        // offer is one, and is declined.
+        // client's subnegotiation is closed there, and the offer is one of
+        // its own, declined. The game's late IAC SE is a command alone.
         FilterCase{"OfferAfterBrokenSubnegotiationDeclined",
                    bytes({255, 250, 201, 255, 251, 86, 255, 240}) + "x",
-                   bytes({255, 250, 201, 255, 240}) + "x", dont(86)},
+                   bytes({255, 250, 201, 255, 240, 255, 240}) + "x", dont(86)},
+        FilterCase{
+            "BrokenSubnegotiationClosedBeforeAnOffer",
+            bytes({255, 250, 24, 1}) + "abc" + will(91) + "You see a sign.",
+            bytes({255, 250, 24, 1}) + "abc" + bytes({255, 240}) + will(91) +
+                "You see a sign.",
+            ""},
+        FilterCase{"BrokenSubnegotiationClosedBeforeATwoByteCommand",
+                   bytes({255, 250, 24, 255, 249}) + "text",
+                   bytes({255, 250, 24, 255, 240, 255, 249}) + "text", ""},
+        FilterCase{"SubnegotiationOpenedInsideAnother",
+                   bytes({255, 250, 24, 255, 250, 31, 0, 255, 240}),
+                   bytes({255, 250, 24, 255, 240, 255, 250, 31, 0, 255, 240}),
+                   ""},
+        FilterCase{"EscapedIacInASubnegotiationThenAnOfferDeclined",
+                   bytes({255, 250, 24, 255, 255, 255, 251, 86}) + "x",
+                   bytes({255, 250, 24, 255, 255, 255, 240}) + "x", dont(86)},
         FilterCase{"WillAfterSubnegotiationDeclined",
                    bytes({255, 250, 24, 1, 255, 240}) + will(86),
                    bytes({255, 250, 24, 1, 255, 240}), dont(86)},
@@ -80,6 +97,22 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"BinaryFfRunPasses", kIac + kIac + kIac + kIac,
                    kIac + kIac + kIac + kIac, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The game's MXP offer inside a subnegotiation it left open: the client's
+// subnegotiation is closed, and the client still sees the one offer the
+// proxy made, whose answer the game then gets.
+TEST(ServerTelnetFilter, AnMxpOfferEndingASubnegotiationIsNegotiated) {
+  MxpNegotiation mxp;
+  std::string to_client = mxp.start(true);
+  std::string to_game;
+  ServerTelnetFilter filter(&mxp);
+  filter.feed(bytes({255, 250, 24, 1}) + "abc" + will(91) + "You see a sign.",
+              &to_client, &to_game);
+  EXPECT_EQ(to_client, will(91) + bytes({255, 250, 24, 1}) + "abc" +
+                           bytes({255, 240}) + "You see a sign.");
+  mxp.fromClient(253, &to_client, &to_game);
+  EXPECT_EQ(to_game, doOpt(91));
+}
 
 TEST(ServerTelnetFilter, FollowsTheGamesEcho) {
   ServerTelnetFilter filter;

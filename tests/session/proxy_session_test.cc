@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "db/eq_columns.h"
 #include "support/fake_relay_platform.h"
+#include "support/memory_local_files.h"
 #include "support/test_database.h"
 
 namespace didedudu::testing {
@@ -29,6 +31,7 @@ class ProxySessionTest : public ::testing::Test {
   FakeRelayThreads threads_;
   FakeRelayUi ui_;
   RecordingTrafficLog log_;
+  MemoryLocalFiles files_;
   ProxySettings settings_;
   ProxySession session_{settings_, {network_, threads_, ui_, log_}};
 };
@@ -36,7 +39,7 @@ class ProxySessionTest : public ::testing::Test {
 TEST_F(ProxySessionTest, QueriesTypedOnALinkAreAnsweredFromTheDatabase) {
   const std::string data =
       embeddedSet({eqRecord("yeti fur boots"), "NAMEMAP", "POPS", "END"});
-  const DatabaseStart start = session_.openDatabase(data);
+  const DatabaseStart start = session_.openDatabase(data, files_);
   ASSERT_TRUE(start.opened);
   EXPECT_TRUE(start.embedded_loaded);
   RecordingClipboard clipboard;
@@ -58,13 +61,53 @@ TEST_F(ProxySessionTest, QueriesTypedOnALinkAreAnsweredFromTheDatabase) {
 }
 
 TEST_F(ProxySessionTest, AProgramWithoutItsDataSetStillStarts) {
-  const DatabaseStart start = session_.openDatabase(std::nullopt);
+  const DatabaseStart start = session_.openDatabase(std::nullopt, files_);
   EXPECT_TRUE(start.opened);
   EXPECT_FALSE(start.embedded_loaded);
 }
 
+TEST_F(ProxySessionTest, MasslogNotesBothLoadsEvenWithoutSources) {
+  settings_.masslog = true;
+  ASSERT_TRUE(session_.openDatabase(std::nullopt, files_).opened);
+  EXPECT_EQ(files_.files["didedudu.log"], "PDB OK\nPDB OK\n");
+  settings_.masslog = false;
+  ASSERT_TRUE(session_.openDatabase(std::nullopt, files_).opened);
+  EXPECT_EQ(files_.files["didedudu.log"], "PDB OK\nPDB OK\n");
+}
+
+TEST_F(ProxySessionTest, TheUserFileLoadsFirstAndWins) {
+  files_.files["didedudu.csv"] =
+      "\xEF\xBB\xBF" + eqRecord("yeti fur boots", {{kEqDamage, "'mine'"}}) +
+      "\r\n";
+  const DatabaseStart start = session_.openDatabase(
+      embeddedSet({eqRecord("yeti fur boots"), "END"}), files_);
+  EXPECT_TRUE(start.file_problems.empty());
+  std::string damage;
+  session_.database().execute(
+      "select damage from eq",
+      [&](const RowView& row) { damage += row.value(0); }, nullptr);
+  EXPECT_EQ(damage, "mine");
+}
+
+// A name taken by something that is no regular file is told once and left
+// alone; the program goes on with what it has.
+TEST_F(ProxySessionTest, FilesThatAreNotFilesAreToldAndPassedOver) {
+  settings_.masslog = true;
+  files_.refused["didedudu.csv"] = "is a directory";
+  files_.refused["didedudu.log"] = "is a FIFO";
+  const DatabaseStart start =
+      session_.openDatabase(embeddedSet({eqRecord("boots"), "END"}), files_);
+  EXPECT_TRUE(start.opened);
+  EXPECT_TRUE(start.embedded_loaded);
+  EXPECT_EQ(start.file_problems,
+            (std::vector<std::string>{
+                "didedudu.log is a FIFO; the loads are not logged",
+                "didedudu.csv is a directory; using the built-in data only"}));
+  EXPECT_EQ(countRows(&session_.database(), "eq"), 1);
+}
+
 TEST_F(ProxySessionTest, ShutdownClosesListenerDatabaseLinkThenRunsTheHooks) {
-  ASSERT_TRUE(session_.openDatabase(embeddedSet({"END"})).opened);
+  ASSERT_TRUE(session_.openDatabase(embeddedSet({"END"}), files_).opened);
   session_.connectQueries(nullptr);
   ASSERT_TRUE(session_.startRelay());
   auto client = makeFakeConnection("127.0.0.1:50000");

@@ -385,6 +385,29 @@ def scenario_masslog(wine):
     game.close()
 
 
+def scenario_files_that_are_not_files(wine):
+    """Folders named as the three files of the working folder: one error
+    box at start-up names them, and the program runs on without them."""
+    game = GameServer()
+    port = free_port()
+    for name in ("didedudu.csv", "didedudu.log", "masslog.log"):
+        os.mkdir(os.path.join(wine.work, name))
+    wine.settings(game.port, port, masslog=("REG_DWORD", 1))
+    wine.start()
+    check(wine.driver("error-box-has",
+                      "didedudu.csv is a directory; using the built-in data only",
+                      "didedudu.log is a directory; the loads are not logged",
+                      "masslog.log is a directory; the traffic is not logged"),
+          "one error box at start-up names the three folders")
+    client = session(port)
+    if check(client is not None, "the program runs on after the box"):
+        client.sendall(b"item yeti\r\n")
+        check(read_until(client, b"pelt\n") == YETI_REPLY,
+              "the built-in data answers")
+        client.close()
+    game.close()
+
+
 def main():
     build = os.path.abspath(sys.argv[1])
     template = tempfile.mkdtemp(prefix="didedudu-prefix-")
@@ -397,7 +420,8 @@ def main():
     scenarios = [scenario_relay_clipboard_exit, scenario_settings_dialog,
                  scenario_port_taken, scenario_port_taken_cancel,
                  scenario_bad_settings, scenario_game_down,
-                 scenario_lines_and_second_client, scenario_masslog]
+                 scenario_lines_and_second_client, scenario_masslog,
+                 scenario_files_that_are_not_files]
     only = os.environ.get("E2E_ONLY")
     for scenario in scenarios:
         if only and only not in scenario.__name__:
