@@ -6,7 +6,13 @@
 # build tree of its own, build-win/native-tools, and takes the image from
 # there.
 set(DIDEDUDU_IMAGE_FILE "${CMAKE_BINARY_DIR}/image/eqdata.img")
-set(DIDEDUDU_EQDATA_SOURCE "${CMAKE_SOURCE_DIR}/resources/eqdata.dat")
+# Overridable, so that the program can be built with another data file.
+set(DIDEDUDU_EQDATA_FILE "${CMAKE_SOURCE_DIR}/resources/eqdata.dat" CACHE
+    FILEPATH "The data set (NUL-terminated records) the program carries")
+if(NOT EXISTS "${DIDEDUDU_EQDATA_FILE}")
+  message(FATAL_ERROR "Data set ${DIDEDUDU_EQDATA_FILE} not found")
+endif()
+set(DIDEDUDU_EQDATA_SOURCE "${DIDEDUDU_EQDATA_FILE}")
 
 if(NOT CMAKE_CROSSCOMPILING)
   add_executable(didedudu_make_image ${CMAKE_SOURCE_DIR}/tools/make_db_image.cc)

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "didedudu_dataset.h"
+#include "didedudu_db_image.h"
 #include "didedudu_version.h"
 #include "posix/data_check.h"
 #include "query/query_command_processor.h"
@@ -63,7 +63,7 @@ bool reportDatabaseStart(const DatabaseStart& start) {
 int runQueries(ConsoleContext& context, const std::vector<std::string>& texts) {
   EquipmentDatabase db;
   if (!reportDatabaseStart(startDatabase(
-          db, context.settings, embeddedDataSetBytes(), context.files)))
+          db, context.settings, embeddedDatabaseImage(), context.files)))
     return kExitFailure;
   StdoutSink sink;
   // The copy is handed to the tool, which finishes after the program has
@@ -119,7 +119,7 @@ void saveConsoleSettings(ConsoleContext& context) {
 
 bool startConsoleDatabase(ProxySession& session, LocalFiles& files) {
   return reportDatabaseStart(
-      session.openDatabase(embeddedDataSetBytes(), files));
+      session.openDatabase(embeddedDatabaseImage(), files));
 }
 
 int runConsoleApp(const std::vector<std::string>& args) {

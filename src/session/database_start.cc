@@ -21,25 +21,27 @@ void noteLoad(const ProxySettings& settings, LocalFiles& files,
 
 DatabaseStart startDatabase(EquipmentDatabase& db,
                             const ProxySettings& settings,
-                            std::optional<std::string_view> embedded,
+                            std::optional<std::string_view> image,
                             LocalFiles& files) {
   DatabaseStart result;
-  result.opened = db.open();
+  // The built-in data set, as the build sealed it; without it (missing,
+  // damaged) an empty database, which the user's file may still fill.
+  result.embedded_loaded = image && db.openImage(*image);
+  result.opened = result.embedded_loaded || db.open();
   if (!result.opened) return result;
-
   noteLoad(settings, files, &result);
+
   const FileRead user_file = files.read(kUserDataFileName);
   if (user_file.status == FileRead::Status::kRefused)
     result.file_problems.push_back(std::string(kUserDataFileName) + " " +
                                    user_file.problem +
                                    "; using the built-in data only");
   // Failures of the user file's records are the player's to find
-  // (--check-data); they do not stop start-up.
+  // (--check-data); they do not stop start-up. Its rows go before the
+  // built-in ones, each in the place of the built-in row with its key.
+  noteLoad(settings, files, &result);
   if (user_file.status == FileRead::Status::kRead)
     db.loadUserDataFile(user_file.bytes);
-
-  noteLoad(settings, files, &result);
-  result.embedded_loaded = db.loadEmbeddedDataSet(embedded);
   return result;
 }
 

@@ -20,7 +20,7 @@ struct DatabaseStart {
   // False: the database could not be opened (kDbInitFailedMessage) and the
   // program cannot go on.
   bool opened = false;
-  // False: the data set inside the program was missing or broken
+  // False: the data set's image inside the program was missing or damaged
   // (kCorruptExeMessage); the program goes on with what did load.
   bool embedded_loaded = false;
   // Files that were found but not used, one message each ("didedudu.csv
@@ -28,14 +28,17 @@ struct DatabaseStart {
   std::vector<std::string> file_problems;
 };
 
-// Opens `db` and loads the user data file, then the embedded data set
-// (`embedded`, nullopt when the program carries none), in that order so a
-// player's own rows take the place of the data set's. With `masslog` on,
-// each load first appends kLoadLogLine to the load log. The two files are
-// read and written through `files` (borrowed for the call).
+// Opens `db` as a copy of the sealed image of the built-in data set
+// (`image`, nullopt when the program carries none; an empty database when
+// it is missing or damaged), then loads the user data file on top: its rows
+// go before the built-in ones and take the place of those with their key,
+// so they stand where loading the file first would have put them. With
+// `masslog` on, the data set and the user file each append kLoadLogLine to
+// the load log. The two files are read and written through `files`
+// (borrowed for the call).
 DatabaseStart startDatabase(EquipmentDatabase& db,
                             const ProxySettings& settings,
-                            std::optional<std::string_view> embedded,
+                            std::optional<std::string_view> image,
                             LocalFiles& files);
 
 }  // namespace didedudu

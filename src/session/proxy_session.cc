@@ -8,9 +8,9 @@ ProxySession::ProxySession(const ProxySettings& settings,
       relay_(settings, platform.network, platform.threads, platform.ui,
              platform.log) {}
 
-DatabaseStart ProxySession::openDatabase(
-    std::optional<std::string_view> embedded, LocalFiles& files) {
-  return startDatabase(database_, settings_, embedded, files);
+DatabaseStart ProxySession::openDatabase(std::optional<std::string_view> image,
+                                         LocalFiles& files) {
+  return startDatabase(database_, settings_, image, files);
 }
 
 void ProxySession::connectQueries(Clipboard* clipboard) {

@@ -3,7 +3,7 @@
 //
 // Start-up, each step called by the front end in this order, with its own
 // steps (windows, icons, the socket library) in between:
-//   1. openDatabase   the database, filled (the user file, then the data set)
+//   1. openDatabase   the database: the data set's image, the user file on top
 //   2. connectQueries client lines go through the query processor, whose
 //                     replies go back through the relay
 //   3. startRelay     the service listener and its connection procedure
@@ -60,7 +60,7 @@ class ProxySession {
   // Step 1. See startDatabase; when it says the database did not open, the
   // front end reports it and ends the program. `files` is borrowed for the
   // call.
-  DatabaseStart openDatabase(std::optional<std::string_view> embedded,
+  DatabaseStart openDatabase(std::optional<std::string_view> image,
                              LocalFiles& files);
 
   // Step 2. `clipboard` (borrowed, may be null) receives the plain copy of

@@ -1,5 +1,5 @@
 // The equipment data set that travels inside didedudu.exe as resource
-// "binary" 130.
+// "binary" 130: its sealed database image (db/database_image.h).
 #ifndef DIDEDUDU_WIN32_EMBEDDED_DATA_SET_H_
 #define DIDEDUDU_WIN32_EMBEDDED_DATA_SET_H_
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,9 @@
 namespace didedudu::testing {
 namespace {
 
-// The embedded form: NUL-terminated records, the last one "END".
+// The program's built-in data set: the sealed image of these records.
 std::string embeddedSet(const std::vector<std::string>& records) {
-  std::string data;
-  for (const std::string& record : records) data += record + '\0';
-  return data;
+  return sealedImageOf(records);
 }
 
 class ProxySessionTest : public ::testing::Test {
@@ -61,9 +60,22 @@ TEST_F(ProxySessionTest, QueriesTypedOnALinkAreAnsweredFromTheDatabase) {
 }
 
 TEST_F(ProxySessionTest, AProgramWithoutItsDataSetStillStarts) {
-  const DatabaseStart start = session_.openDatabase(std::nullopt, files_);
-  EXPECT_TRUE(start.opened);
-  EXPECT_FALSE(start.embedded_loaded);
+  files_.files["didedudu.csv"] = eqRecord("mine") + "\n";
+  std::string damaged = embeddedSet({eqRecord("boots"), "END"});
+  damaged[damaged.size() / 2] ^= 0x10;
+  const struct {
+    const char* name;
+    std::optional<std::string> image;
+  } cases[] = {{"missing", std::nullopt},
+               {"damaged", damaged},
+               {"cut short", damaged.substr(0, damaged.size() / 2)}};
+  for (const auto& c : cases) {
+    const DatabaseStart start = session_.openDatabase(c.image, files_);
+    EXPECT_TRUE(start.opened) << c.name;
+    EXPECT_FALSE(start.embedded_loaded) << c.name;
+    // The user's own rows are there all the same.
+    EXPECT_EQ(countRows(&session_.database(), "eq"), 1) << c.name;
+  }
 }
 
 TEST_F(ProxySessionTest, MasslogNotesBothLoadsEvenWithoutSources) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "db/eq_columns.h"
 #include "db/schema.h"
 
@@ -36,6 +38,18 @@ void loadLines(EquipmentDatabase* db, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) data += line + "\n";
   LineRecordReader reader(data);
   db->loadRecords(reader, nullptr);
+}
+
+std::string sealedImageOf(const std::vector<std::string>& records) {
+  std::string data;
+  for (const std::string& record : records) data += record + '\0';
+  EquipmentDatabase db;
+  EXPECT_TRUE(db.open());
+  EmbeddedRecordReader reader(data);
+  db.loadRecords(reader, nullptr);
+  std::optional<std::string> image = db.sealedImage(nullptr);
+  EXPECT_TRUE(image.has_value());
+  return image ? *image : std::string();
 }
 
 int countRows(EquipmentDatabase* db, std::string_view table) {

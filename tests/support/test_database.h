@@ -21,6 +21,10 @@ std::string eqRecord(std::string_view name,
 // user data file would be loaded.
 void loadLines(EquipmentDatabase* db, const std::vector<std::string>& lines);
 
+// The sealed database image of `records` (markers included), loaded as the
+// built-in data set is, as the build's image tool makes it.
+std::string sealedImageOf(const std::vector<std::string>& records);
+
 // Counts the rows of a table.
 int countRows(EquipmentDatabase* db, std::string_view table);
 

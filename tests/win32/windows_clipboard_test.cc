@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "didedudu_db_image.h"
 #include "win32/embedded_data_set.h"
 
 namespace didedudu {
@@ -63,10 +64,8 @@ TEST(EmbeddedDataSetTest, TheProgramCarriesTheDataSet) {
   if (program == nullptr) GTEST_SKIP() << "no " << exe;
   std::optional<std::string_view> data = findEmbeddedDataSet(program);
   ASSERT_TRUE(data);
-  std::ifstream file(DIDEDUDU_SOURCE_DIR "/resources/eqdata.dat",
-                     std::ios::binary);
-  const std::string expected((std::istreambuf_iterator<char>(file)),
-                             std::istreambuf_iterator<char>());
+  // The build's sealed image of the data set.
+  const std::string_view expected = embeddedDatabaseImage();
   EXPECT_EQ(data->size(), expected.size());
   EXPECT_TRUE(*data == expected);
   FreeLibrary(program);
