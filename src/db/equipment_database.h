@@ -88,11 +88,12 @@ class EquipmentDatabase {
   LoadSummary loadRecords(RecordReader& reader, LoadObserver* observer,
                           Placement placement = Placement::kAfter);
 
-  // Opens the database as the copy of a sealed image (database_image.h),
-  // instead of open(): false, with the database closed, when the seal is
-  // broken or SQLite refuses the image. The image is copied; `sealed` need
-  // not outlive the call.
-  bool openImage(std::string_view sealed);
+  // Opens the database from a sealed image (database_image.h), instead of
+  // open(): false, with the database closed, when the seal is broken or
+  // SQLite refuses the image. When `writable`, SQLite works on a copy, and
+  // `sealed` need not outlive the call; otherwise it reads `sealed` where it
+  // lies, which must then outlive the database, and no row can be added.
+  bool openImage(std::string_view sealed, bool writable = true);
 
   // The sealed image of the database as it stands (compacted first), or
   // nullopt (and SQLite's message in *error, when not null) when SQLite

@@ -13,7 +13,7 @@
 
 namespace didedudu {
 
-bool EquipmentDatabase::openImage(std::string_view sealed) {
+bool EquipmentDatabase::openImage(std::string_view sealed, bool writable) {
   close();
   const std::optional<std::string_view> image = unsealImage(sealed);
   if (!image || image->empty()) return false;
@@ -23,18 +23,26 @@ bool EquipmentDatabase::openImage(std::string_view sealed) {
     close();
     return false;
   }
-  // SQLite owns the copy (and may grow it, for the user's rows) until the
-  // database closes.
   const auto size = static_cast<sqlite3_int64>(image->size());
-  auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(image->size()));
-  if (copy == nullptr) {
-    close();
-    return false;
+  unsigned char* bytes;
+  unsigned flags;
+  if (writable) {
+    // SQLite owns the copy (and may grow it, for the user's rows) until the
+    // database closes.
+    bytes = static_cast<unsigned char*>(sqlite3_malloc64(image->size()));
+    if (bytes == nullptr) {
+      close();
+      return false;
+    }
+    std::memcpy(bytes, image->data(), image->size());
+    flags = SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE;
+  } else {
+    // Read where it lies: no copy of a megabyte at every start. SQLite
+    // writes nothing to a read-only database.
+    bytes = reinterpret_cast<unsigned char*>(const_cast<char*>(image->data()));
+    flags = SQLITE_DESERIALIZE_READONLY;
   }
-  std::memcpy(copy, image->data(), image->size());
-  if (sqlite3_deserialize(db_, "main", copy, size, size,
-                          SQLITE_DESERIALIZE_FREEONCLOSE |
-                              SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK ||
+  if (sqlite3_deserialize(db_, "main", bytes, size, size, flags) != SQLITE_OK ||
       !prepareConnection()) {
     close();
     return false;
@@ -54,8 +62,7 @@ bool EquipmentDatabase::openImage(std::string_view sealed) {
   return true;
 }
 
-std::optional<std::string> EquipmentDatabase::sealedImage(
-    std::string* error) {
+std::optional<std::string> EquipmentDatabase::sealedImage(std::string* error) {
   if (db_ == nullptr) return std::nullopt;
   // VACUUM copies the tables through an attached database.
   sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, 1);

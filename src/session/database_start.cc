@@ -24,14 +24,16 @@ DatabaseStart startDatabase(EquipmentDatabase& db,
                             std::optional<std::string_view> image,
                             LocalFiles& files) {
   DatabaseStart result;
-  // The built-in data set, as the build sealed it; without it (missing,
-  // damaged) an empty database, which the user's file may still fill.
-  result.embedded_loaded = image && db.openImage(*image);
+  const FileRead user_file = files.read(kUserDataFileName);
+  const bool user_rows = user_file.status == FileRead::Status::kRead;
+  // The built-in data set, as the build sealed it: read where it lies when
+  // no row is to be added; without it (missing, damaged) an empty database,
+  // which the user's file may still fill.
+  result.embedded_loaded = image && db.openImage(*image, user_rows);
   result.opened = result.embedded_loaded || db.open();
   if (!result.opened) return result;
   noteLoad(settings, files, &result);
 
-  const FileRead user_file = files.read(kUserDataFileName);
   if (user_file.status == FileRead::Status::kRefused)
     result.file_problems.push_back(std::string(kUserDataFileName) + " " +
                                    user_file.problem +
@@ -40,8 +42,7 @@ DatabaseStart startDatabase(EquipmentDatabase& db,
   // (--check-data); they do not stop start-up. Its rows go before the
   // built-in ones, each in the place of the built-in row with its key.
   noteLoad(settings, files, &result);
-  if (user_file.status == FileRead::Status::kRead)
-    db.loadUserDataFile(user_file.bytes);
+  if (user_rows) db.loadUserDataFile(user_file.bytes);
   return result;
 }
 

@@ -35,7 +35,8 @@ struct DatabaseStart {
 // so they stand where loading the file first would have put them. With
 // `masslog` on, the data set and the user file each append kLoadLogLine to
 // the load log. The two files are read and written through `files`
-// (borrowed for the call).
+// (borrowed for the call). Without a user file, `db` reads `image` where it
+// lies: the image must outlive the database (the program's own does).
 DatabaseStart startDatabase(EquipmentDatabase& db,
                             const ProxySettings& settings,
                             std::optional<std::string_view> image,

@@ -42,11 +42,18 @@ TEST(DatabaseImageTest, TheBuildsImageHoldsTheDataSetsRowsInOrder) {
   EquipmentDatabase loaded;
   ASSERT_TRUE(loaded.open());
   ASSERT_TRUE(loaded.loadEmbeddedDataSet(embeddedDataSetBytes()));
-  EquipmentDatabase imaged;
-  ASSERT_TRUE(imaged.openImage(embeddedDatabaseImage()));
   const std::vector<std::string> expected = rowsInOrder(loaded);
   EXPECT_EQ(expected.size(), 2761u + 2804u + 2471u);
-  EXPECT_EQ(rowsInOrder(imaged), expected);
+  for (bool writable : {true, false}) {
+    EquipmentDatabase imaged;
+    ASSERT_TRUE(imaged.openImage(embeddedDatabaseImage(), writable));
+    EXPECT_EQ(rowsInOrder(imaged), expected) << writable;
+    // Read where it lies, the image takes no row.
+    const std::string record = testing::eqRecord("a new thing") + "\n";
+    LineRecordReader reader(record);
+    EXPECT_EQ(imaged.loadRecords(reader, nullptr, Placement::kBefore).inserted,
+              writable ? 1u : 0u);
+  }
 }
 
 // A user file that adds items, takes the place of built-in ones (an item, a

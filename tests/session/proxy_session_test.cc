@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/eq_columns.h"
@@ -14,9 +16,13 @@
 namespace didedudu::testing {
 namespace {
 
-// The program's built-in data set: the sealed image of these records.
-std::string embeddedSet(const std::vector<std::string>& records) {
-  return sealedImageOf(records);
+// The program's built-in data set: the sealed image of these records. Kept
+// for the whole test, as the program keeps its own: without a user file the
+// database reads it where it lies.
+std::string_view embeddedSet(const std::vector<std::string>& records) {
+  static std::vector<std::unique_ptr<std::string>> kept;
+  kept.push_back(std::make_unique<std::string>(sealedImageOf(records)));
+  return *kept.back();
 }
 
 class ProxySessionTest : public ::testing::Test {
@@ -36,7 +42,7 @@ class ProxySessionTest : public ::testing::Test {
 };
 
 TEST_F(ProxySessionTest, QueriesTypedOnALinkAreAnsweredFromTheDatabase) {
-  const std::string data =
+  const std::string_view data =
       embeddedSet({eqRecord("yeti fur boots"), "NAMEMAP", "POPS", "END"});
   const DatabaseStart start = session_.openDatabase(data, files_);
   ASSERT_TRUE(start.opened);
@@ -61,7 +67,7 @@ TEST_F(ProxySessionTest, QueriesTypedOnALinkAreAnsweredFromTheDatabase) {
 
 TEST_F(ProxySessionTest, AProgramWithoutItsDataSetStillStarts) {
   files_.files["didedudu.csv"] = eqRecord("mine") + "\n";
-  std::string damaged = embeddedSet({eqRecord("boots"), "END"});
+  std::string damaged(embeddedSet({eqRecord("boots"), "END"}));
   damaged[damaged.size() / 2] ^= 0x10;
   const struct {
     const char* name;
