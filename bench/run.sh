@@ -38,11 +38,13 @@ rm -f "$log"
 
 if [ "$quick" -eq 1 ]; then
   startup_args=(--runs 10)
+  process_args=(--runs 20)
   query_args=(--rounds 30)
   tail_args=(--rounds 1)
   relay_args=(--down-mib 32 --up-mib 8 --rounds 1 --pings 300)
 else
   startup_args=(--runs 60)
+  process_args=(--runs 100)
   query_args=(--rounds 300)
   tail_args=(--rounds 5)
   relay_args=(--down-mib 256 --up-mib 64 --rounds 5 --pings 3000)
@@ -64,6 +66,9 @@ echo
 # still runs.
 "$dir/bench/startup_bench" "${startup_args[@]}" 2>>"$details" | tee -a "$rows" ||
   echo "| start-up | failed | | | | |" | tee -a "$rows"
+python3 bench/process_start.py --proxy "$dir/didedudu" "${process_args[@]}" \
+  2>>"$details" | tee -a "$rows" ||
+  echo "| process start | failed | | | | |" | tee -a "$rows"
 "$dir/bench/query_bench" "${query_args[@]}" 2>>"$details" | tee -a "$rows" ||
   echo "| query latency | failed | | | | |" | tee -a "$rows"
 "$dir/bench/qeq_tail_bench" "${tail_args[@]}" 2>>"$details" | tee -a "$rows" ||
