@@ -5,6 +5,7 @@
 #ifndef DIDEDUDU_DB_EQUIPMENT_DATABASE_H_
 #define DIDEDUDU_DB_EQUIPMENT_DATABASE_H_
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -103,12 +104,25 @@ class EquipmentDatabase {
     return time_limit_ / 2;
   }
 
+  // A flag (borrowed, may be null) that stops the statement under way once
+  // it is set, and fails every later one with "interrupted" for as long as
+  // it stays set: it is checked before each statement and by the progress
+  // handler. Another thread may set it (and call interrupt()); set the
+  // pointer itself before statements run.
+  void setCancelFlag(const std::atomic<bool>* flag) { cancel_ = flag; }
+  // sqlite3_interrupt: ends the statement under way at its next step. Any
+  // thread, while the database is open.
+  void interrupt();
+
   // The raw handle, for benchmarks and tests; owned by this object.
   sqlite3* handle() const { return db_; }
 
  private:
-  // Lets the progress handler stop a statement at deadline_.
+  // Lets the progress handler stop a statement at deadline_ or when
+  // cancel_ is set.
   void watchDeadlines();
+  static int progressHandler(void* self);
+  bool cancelled() const { return cancel_ != nullptr && cancel_->load(); }
   bool appendLoadLog(bool masslog) const;
   // Reads the records up to END into the tables, `insert` holding the
   // insert statements of the three sections in Section order.
@@ -132,6 +146,7 @@ class EquipmentDatabase {
   // outer statement's deadline.
   std::chrono::steady_clock::time_point deadline_ =
       std::chrono::steady_clock::time_point::max();
+  const std::atomic<bool>* cancel_ = nullptr;
   std::vector<RecordValue> record_values_;  // reused by insertRecord
 };
 

@@ -59,6 +59,7 @@ TEST(RelayListener, BindFailureLetsTheUserChooseAnotherPort) {
   h.network.failNextListen(ListenStep::kBind);
   h.ui.choose_port = [&] {
     h.settings.service_port = 4001;
+    h.relay->applySettings(h.settings);  // as the dialog's OK does
     return true;
   };
   EXPECT_TRUE(h.start());
@@ -235,7 +236,7 @@ TEST_F(ConnectionFailureTest, LinkOfAReplacedListenerIsClosedUnused) {
 
 TEST_F(ConnectionFailureTest, NegativeGamePortIsLookedUpAsWritten) {
   h.settings.host_port = -5;
-  ASSERT_TRUE(h.relay->restartListener());
+  ASSERT_TRUE(h.start());
   listener = h.network.lastListener();
   h.network.setAddresses({});
   offerAndWaitForRetry();

@@ -51,7 +51,9 @@ TEST_F(ProxySessionTest, QueriesTypedOnALinkAreAnsweredFromTheDatabase) {
   client->incoming.push_back("item yeti\n");
   session_.relay().onClientSocketEvent(client->id, SocketEvent::kReadable);
 
-  EXPECT_NE(client->sent.find("yeti fur boots"), std::string::npos)
+  // The answer comes from the query worker, through the UI thread.
+  EXPECT_TRUE(threads_.pumpUntil(
+      [&] { return client->sent.find("yeti fur boots") != std::string::npos; }))
       << client->sent;
   EXPECT_EQ(network_.game(0)->sent, "");
   EXPECT_EQ(clipboard.copies.size(), 1u);
