@@ -208,8 +208,8 @@ void EquipmentDatabase::watchDeadlines() {
 
 int EquipmentDatabase::progressHandler(void* self) {
   const auto* db = static_cast<const EquipmentDatabase*>(self);
-  return db->cancelled() || stopWhenLate(const_cast<Clock::time_point*>(
-                                &db->deadline_));
+  return db->cancelled() ||
+         stopWhenLate(const_cast<Clock::time_point*>(&db->deadline_));
 }
 
 void EquipmentDatabase::interrupt() {

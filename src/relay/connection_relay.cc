@@ -127,12 +127,11 @@ void ConnectionRelay::onClientAccepted(
 }
 
 void ConnectionRelay::pruneWaiting() {
-  waiting_.erase(
-      std::remove_if(waiting_.begin(), waiting_.end(),
-                     [](const std::shared_ptr<PendingLink>& w) {
-                       return w->client->peerHasLeft();
-                     }),
-      waiting_.end());
+  waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end(),
+                                [](const std::shared_ptr<PendingLink>& w) {
+                                  return w->client->peerHasLeft();
+                                }),
+                 waiting_.end());
 }
 
 void ConnectionRelay::connectGameFor(std::shared_ptr<PendingLink> pending) {

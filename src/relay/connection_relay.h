@@ -50,10 +50,10 @@ struct PendingLink;
 // Every link ends. After the client's end of input the game is sent the
 // end of sending; the link ends when the game closes, kGameCloseGrace
 // after that end went out, or at once when another client comes or waits
-// (so a player who reconnects at once is linked at once). A game that cannot be reached is reported (RelayUi::
-// reportGameUnreachable, on the connector's thread, which it may block
-// like an error box); the client is told why and dropped, and the next
-// waiting client is served.
+// (so a player who reconnects at once is linked at once). A game that cannot be
+// reached is reported (RelayUi:: reportGameUnreachable, on the connector's
+// thread, which it may block like an error box); the client is told why and
+// dropped, and the next waiting client is served.
 //
 // Stale work. Each opening of the listener starts a new generation. A
 // thread whose listener has been replaced, or that finds `shuttingDown`
@@ -116,13 +116,14 @@ class ConnectionRelay {
   const ProxySettings& settings() const { return settings_; }
 
   // Closes the listener and any link (and the clients waiting or being
-  // connected: all the listener's state is reset in one place), opens a new listener on `listen address` and `service port`
-  // and starts an acceptor on it. Only a change of port or an error calls
-  // for this; a link that ends leaves the listener as it is. On a bind failure
-  // it asks RelayUi::chooseServicePortAgain and binds once more with the port
-  // then set (unless the dialog itself restarted the listener, whose listener
-  // then stays). Returns true when a listener is open and an acceptor
-  // waits on it; false after an error was reported. UI thread.
+  // connected: all the listener's state is reset in one place), opens a new
+  // listener on `listen address` and `service port` and starts an acceptor on
+  // it. Only a change of port or an error calls for this; a link that ends
+  // leaves the listener as it is. On a bind failure it asks
+  // RelayUi::chooseServicePortAgain and binds once more with the port then set
+  // (unless the dialog itself restarted the listener, whose listener then
+  // stays). Returns true when a listener is open and an acceptor waits on it;
+  // false after an error was reported. UI thread.
   bool restartListener();
 
   // A socket event from the driver, UI thread. See the class comment.

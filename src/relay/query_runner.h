@@ -14,9 +14,9 @@ namespace didedudu {
 // One client line for the query processor, with everything it needs by
 // value: the worker never reads what the UI thread may change.
 struct QueryRequest {
-  std::string line;  // as the client sent it, line end included
-  bool mxp = false;  // the reply form (the setting, unless the client
-                     // refused MXP)
+  std::string line;        // as the client sent it, line end included
+  bool mxp = false;        // the reply form (the setting, unless the client
+                           // refused MXP)
   ProxySettings settings;  // the command words and switches in force
 };
 

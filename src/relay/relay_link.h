@@ -73,11 +73,9 @@ class RelayLink {
   struct Hooks {
     // Sends a query to the worker; `done` gets its answer. Empty: there
     // is no query processor, and every line goes to the game.
-    std::function<void(QueryRequest, std::function<void(QueryAnswer)>)>
-        query;
+    std::function<void(QueryRequest, std::function<void(QueryAnswer)>)> query;
     // Runs `task` after `delay`. Empty: notes are not thinned out.
-    std::function<void(std::chrono::milliseconds, std::function<void()>)>
-        later;
+    std::function<void(std::chrono::milliseconds, std::function<void()>)> later;
   };
 
   static constexpr int kMaxQueriesWaiting = 16;

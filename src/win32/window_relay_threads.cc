@@ -63,8 +63,8 @@ void WindowRelayThreads::postDelayed(std::chrono::milliseconds delay,
   if (window == nullptr) return;
   const UINT_PTR id = next_timer_id_++;
   if (next_timer_id_ == 0) next_timer_id_ = kFirstTimerId;
-  const auto ms = std::max<std::chrono::milliseconds::rep>(
-      USER_TIMER_MINIMUM, delay.count());
+  const auto ms = std::max<std::chrono::milliseconds::rep>(USER_TIMER_MINIMUM,
+                                                           delay.count());
   if (SetTimer(window, id, static_cast<UINT>(ms), nullptr) == 0) return;
   timers_[id] = std::move(task);
 }

@@ -47,7 +47,7 @@ struct FakeConnection {
   // How many more bytes send() takes before it would block.
   std::size_t send_window = static_cast<std::size_t>(-1);
   std::optional<int> send_error;
-  bool send_shut = false;  // shutdownSend() was called
+  bool send_shut = false;         // shutdownSend() was called
   std::atomic<bool> left{false};  // peerHasLeft() says so
   bool register_fails = false;
   // Observed. `closed` may be set on the connection thread (a client that

@@ -60,15 +60,14 @@ class RelayHarness : public QueryRunner {
   RecordingTrafficLog log;
   ProxySettings settings;
   std::vector<std::string> processed;
-  std::vector<bool> reply_forms;  // the `mxp` of each call
+  std::vector<bool> reply_forms;         // the `mxp` of each call
   std::vector<std::uint64_t> cancelled;  // the owners of cancel() calls
   bool hold_answers = false;
   RecordingClipboard clipboard;
   std::unique_ptr<ConnectionRelay> relay;
 
  private:
-  std::vector<std::pair<QueryRequest, std::function<void(QueryAnswer)>>>
-      held_;
+  std::vector<std::pair<QueryRequest, std::function<void(QueryAnswer)>>> held_;
 };
 
 }  // namespace didedudu::testing
