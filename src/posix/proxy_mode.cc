@@ -31,13 +31,18 @@ int runProxy(ConsoleContext& context) {
       return !lost_listener;
     });
   }
-  if (lost_listener)
-    ui.say("cannot serve without the service port " +
-           context.settings.listen_address + ":" +
-           std::to_string(
-               static_cast<std::uint16_t>(context.settings.service_port)) +
-           "; free it, or choose another with --port or the \"service port\" "
-           "setting");
+  if (lost_listener) {
+    std::string line = "cannot serve without the service port " +
+                       context.settings.listen_address + ":" +
+                       std::to_string(static_cast<std::uint16_t>(
+                           context.settings.service_port));
+    // Only a port in use is mended by choosing another.
+    if (session.relay().listenPortInUse())
+      line +=
+          "; free it, or choose another with --port or the \"service port\" "
+          "setting";
+    ui.say(line);
+  }
 
   loop.releaseSignals();
 

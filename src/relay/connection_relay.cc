@@ -48,6 +48,7 @@ bool ConnectionRelay::restartListener() {
         static_cast<std::uint16_t>(settings_.service_port));
   };
   ListenResult result = open();
+  listen_port_in_use_ = result.port_in_use;
   if (result.failed_step == ListenStep::kBind) {
     if (!ui_.chooseServicePortAgain()) {
       ui_.reportError(kBindServicePortFailed, result.cause);
@@ -58,9 +59,13 @@ bool ConnectionRelay::restartListener() {
     if (shared_->generation.load() != generation || shuttingDown())
       return listen_socket_ != nullptr;
     result = open();
+    listen_port_in_use_ = result.port_in_use;
   }
   if (result.failed_step) {
     switch (*result.failed_step) {
+      case ListenStep::kAddress:  // another port would not help
+        ui_.reportError(kBindServicePortFailed, result.cause);
+        break;
       case ListenStep::kCreate:
         ui_.reportError(kCreateServiceSocketFailed, result.cause);
         break;

@@ -142,6 +142,8 @@ class ConnectionRelay {
   bool connected() const { return connected_; }
   bool shuttingDown() const { return shared_->shutting_down.load(); }
   bool hasListener() const { return listen_socket_ != nullptr; }
+  // The last opening of the listener failed because the port is taken.
+  bool listenPortInUse() const { return listen_port_in_use_; }
   SocketId clientSocketId() const;
   SocketId serverSocketId() const;
   // Clients told to wait, not yet linked.
@@ -206,6 +208,7 @@ class ConnectionRelay {
   std::uint64_t link_serial_ = 0;
   // The link's end went out to the game and its grace timer is set.
   bool close_grace_set_ = false;
+  bool listen_port_in_use_ = false;
 };
 
 }  // namespace didedudu

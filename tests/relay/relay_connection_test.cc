@@ -36,7 +36,9 @@ TEST_P(ListenFailureTest, ReportedAndNoProcedureStarted) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, ListenFailureTest,
-    ::testing::Values(ListenFailureCase{"Create", ListenStep::kCreate,
+    ::testing::Values(ListenFailureCase{"Address", ListenStep::kAddress,
+                                        "Failed to bind to service port"},
+                      ListenFailureCase{"Create", ListenStep::kCreate,
                                         "Failed to create service socket"},
                       ListenFailureCase{"BindWithoutDialog", ListenStep::kBind,
                                         "Failed to bind to service port"},
@@ -67,6 +69,16 @@ TEST(RelayListener, BindFailureLetsTheUserChooseAnotherPort) {
   EXPECT_TRUE(h.ui.errors().empty());
   ASSERT_EQ(h.network.listenCalls().size(), 2u);
   EXPECT_EQ(h.network.listenCalls()[1].second, 4001);
+}
+
+TEST(RelayListener, AnAddressOfAnotherMachineOffersNoOtherPort) {
+  RelayHarness h;
+  h.network.failNextListen(ListenStep::kAddress,
+                           "192.0.2.1 is not an address of this machine");
+  h.ui.choose_port = [] { return true; };
+  EXPECT_FALSE(h.start());
+  EXPECT_EQ(h.ui.choose_port_calls, 0);
+  EXPECT_FALSE(h.relay->listenPortInUse());
 }
 
 TEST(RelayListener, SecondBindFailureIsFinal) {
