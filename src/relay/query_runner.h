@@ -40,8 +40,10 @@ class QueryRunner {
   virtual void submit(std::uint64_t owner, QueryRequest request,
                       std::function<void(QueryAnswer)> done) = 0;
 
-  // Drops the waiting requests of `owner` and stops its running one, whose
-  // `done` is then not called either. UI thread.
+  // Drops the waiting requests of `owner` (their `done` is never called)
+  // and stops its running one, whose `done` may still come with what it
+  // had when it stopped; the relay drops answers of links that have
+  // ended. UI thread.
   virtual void cancel(std::uint64_t owner) = 0;
 };
 
