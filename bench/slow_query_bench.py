@@ -115,16 +115,19 @@ class Proxy:
         os.unlink(self.config)
 
 
-def longest_pause(proxy):
+def longest_pause(proxy, seconds=None):
     """The longest gap between two pieces of game text, in seconds, from the
-    packet until every line is answered."""
+    packet until every line is answered; with `seconds`, for that long
+    without sending anything (the machine's own noise, for reference)."""
     proxy.buffer = b""
-    proxy.client.sendall(SLOW * LINES)
-    last_tick = time.perf_counter()
+    if seconds is None:
+        proxy.client.sendall(SLOW * LINES)
+    start = last_tick = time.perf_counter()
     longest = 0.0
     answers = 0
     pending = b""
-    while answers < LINES:
+    while (answers < LINES if seconds is None
+           else time.perf_counter() - start < seconds):
         data = proxy.client.recv(65536)
         if not data:
             raise RuntimeError("the link ended")
@@ -150,9 +153,10 @@ def time_to_end(proxy):
     return time.perf_counter() - start
 
 
-def row(measure, ours, target, met):
-    print("| %s | %s | — | — | %s | %s |" % (
-        measure, ours, target, "yes" if met else "**no**"), flush=True)
+def row(measure, ours, target, met, reference="—"):
+    print("| %s | %s | %s | — | %s | %s |" % (
+        measure, ours, reference, target, "yes" if met else "**no**"),
+        flush=True)
 
 
 def main():
@@ -173,24 +177,30 @@ def main():
     try:
         if game.stdout.readline().strip() != b"ready":
             raise RuntimeError("the game server did not start")
-        pauses, ends = [], []
+        pauses, idle, ends = [], [], []
         for i in range(args.rounds):
             proxy = Proxy(args.proxy, game_port)
             try:
                 if i == 0:
                     print("threads while linked: %s" % ", ".join(
                         proxy.threads()), file=sys.stderr)
+                started = time.perf_counter()
                 pauses.append(longest_pause(proxy))
+                idle.append(longest_pause(proxy, time.perf_counter() - started))
                 ends.append(time_to_end(proxy))
             finally:
                 proxy.stop()
-            print("round %d: longest pause %.1f ms, SIGTERM to exit %.0f ms" % (
-                i + 1, pauses[-1] * 1000, ends[-1] * 1000), file=sys.stderr)
+            print("round %d: longest pause %.1f ms (as long without queries "
+                  "%.1f ms), SIGTERM to exit %.0f ms" % (
+                      i + 1, pauses[-1] * 1000, idle[-1] * 1000,
+                      ends[-1] * 1000), file=sys.stderr)
         pause = statistics.median(pauses)
         end = statistics.median(ends)
         row("game text's longest pause while %d slow qeq lines (one packet) "
             "are answered, median" % LINES, "%.1f ms" % (pause * 1000),
-            "< 100 ms", pause < 0.1)
+            "< 100 ms", pause < 0.1,
+            "as long without queries %.1f ms" % (
+                statistics.median(idle) * 1000))
         row("SIGTERM to exit while they run, median", "%.0f ms" % (end * 1000),
             "< 1000 ms", end < 1.0)
     finally:

@@ -1,4 +1,7 @@
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -18,7 +21,12 @@ int runProxy(ConsoleContext& context) {
   PosixNetwork network(loop);
   FileTrafficLog log("masslog.log",
                      [&ui](const std::string& message) { ui.say(message); });
-  ProxySession session(context.settings, {network, loop, ui, log});
+  // A query that takes a whole core yields to the relay.
+  auto lower_priority = [] {
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
+  };
+  ProxySession session(context.settings,
+                       {network, loop, ui, log, lower_priority});
   if (!startConsoleDatabase(session)) return kExitFailure;
   session.connectQueries(&context.clipboard);
 

@@ -5,6 +5,7 @@ namespace didedudu {
 ProxySession::ProxySession(const ProxySettings& settings,
                            SessionPlatform platform)
     : settings_(settings),
+      query_thread_start_(std::move(platform.query_thread_start)),
       relay_(settings, platform.network, platform.threads, platform.ui,
              platform.log) {}
 
@@ -14,7 +15,7 @@ DatabaseStart ProxySession::openDatabase(
 }
 
 void ProxySession::connectQueries(Clipboard* clipboard) {
-  worker_ = std::make_unique<QueryWorker>(database_);
+  worker_ = std::make_unique<QueryWorker>(database_, query_thread_start_);
   relay_.setQueryRunner(worker_.get(), clipboard);
 }
 

@@ -39,6 +39,9 @@ struct SessionPlatform {
   RelayThreads& threads;
   RelayUi& ui;
   TrafficLog& log;
+  // Runs first on the query worker's thread (may be empty): lowers its
+  // priority below the relay's.
+  std::function<void()> query_thread_start = nullptr;
 };
 
 // What shutdown asks of the front end, in this order, after the session's
@@ -87,6 +90,7 @@ class ProxySession {
 
  private:
   const ProxySettings& settings_;
+  std::function<void()> query_thread_start_;
   EquipmentDatabase database_;
   // Before the relay, which may cancel its queries until it is destroyed.
   std::unique_ptr<QueryWorker> worker_;

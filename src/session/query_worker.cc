@@ -4,9 +4,14 @@
 
 namespace didedudu {
 
-QueryWorker::QueryWorker(EquipmentDatabase& db) : db_(db) {
+QueryWorker::QueryWorker(EquipmentDatabase& db,
+                         std::function<void()> on_thread_start)
+    : db_(db) {
   db_.setCancelFlag(&cancel_);
-  thread_ = std::thread([this] { run(); });
+  thread_ = std::thread([this, start = std::move(on_thread_start)] {
+    if (start) start();
+    run();
+  });
 }
 
 QueryWorker::~QueryWorker() { stop(); }

@@ -30,9 +30,13 @@ namespace didedudu {
 //
 // Borrows `db`, which must stay open until stop() (or the destructor) has
 // returned; from construction on no other thread may use it.
+// `on_thread_start` (may be empty) runs first on the worker's thread: the
+// front end lowers its priority there, so that a query that takes a whole
+// core never slows the relay.
 class QueryWorker : public QueryRunner {
  public:
-  explicit QueryWorker(EquipmentDatabase& db);
+  explicit QueryWorker(EquipmentDatabase& db,
+                       std::function<void()> on_thread_start = nullptr);
   ~QueryWorker() override;  // stop()
   QueryWorker(const QueryWorker&) = delete;
   QueryWorker& operator=(const QueryWorker&) = delete;
