@@ -63,7 +63,10 @@ bool RelayLink::shouldPause(const Side& s) const {
   // A side feeds mainly the other side's queue (relayed text), and now and
   // then its own (query replies to the client, refusals to the game).
   const Side& o = &s == &client_ ? server_ : client_;
-  if (&s == &client_ && queries_waiting_ >= kMaxQueriesWaiting) return true;
+  // Client output held behind queries counts as queued for the game.
+  if (&s == &client_ &&
+      (queries_waiting_ >= kMaxQueriesWaiting || held_bytes_ >= limits_.bound))
+    return true;
   return o.outgoing.size() >= limits_.bound ||
          s.outgoing.size() >= limits_.hard_bound;
 }
@@ -229,6 +232,7 @@ void RelayLink::onAnswer(std::uint64_t ticket, QueryAnswer answer) {
       if (step.ticket != ticket) continue;
       step.ticket = 0;
       step.bytes = std::move(q.answer.forward);
+      held_bytes_ += step.bytes.size();
       break;
     }
     break;
@@ -242,8 +246,10 @@ void RelayLink::toGame(std::string_view bytes) {
     write(server_, bytes);
   } else if (held_for_game_.back().ticket == 0) {
     held_for_game_.back().bytes.append(bytes);
+    held_bytes_ += bytes.size();
   } else {
     held_for_game_.push_back(GameStep{0, std::string(bytes)});
+    held_bytes_ += bytes.size();
   }
 }
 
@@ -255,6 +261,7 @@ void RelayLink::drainAnswers() {
     queries_.pop_front();
   }
   while (!held_for_game_.empty() && held_for_game_.front().ticket == 0) {
+    held_bytes_ -= held_for_game_.front().bytes.size();
     write(server_, held_for_game_.front().bytes);
     held_for_game_.pop_front();
   }

@@ -201,6 +201,7 @@ class RelayLink {
     std::string bytes;
   };
   std::deque<GameStep> held_for_game_;
+  std::size_t held_bytes_ = 0;  // the bytes in held_for_game_
   PasswordPromptWatch prompt_watch_;
   bool log_secret_ = false;  // the client chunk at hand is not to be logged
   std::string buffer_;       // one receive; holds nothing between calls

@@ -77,6 +77,18 @@ TEST_F(RelayQueriesTest, BeyondSixteenWaitingALineIsRefusedInItsTurn) {
   EXPECT_TRUE(link.client->read_interest) << "read again once fewer wait";
 }
 
+TEST_F(RelayQueriesTest, WhatWaitsBehindAQueryIsBoundedLikeAQueue) {
+  h.clientSends(link, "item a\r\n");
+  const std::string paste(ConnectionRelay::kQueueBound, 'x');
+  h.clientSends(link, "say " + paste + "\r\n");
+  EXPECT_FALSE(link.client->read_interest)
+      << "the client is not read while that much waits";
+  EXPECT_EQ(link.game->sent, "");
+  h.releaseAnswers();
+  EXPECT_TRUE(link.client->read_interest);
+  EXPECT_EQ(link.game->sent, "say " + paste + "\r\n");
+}
+
 TEST_F(RelayQueriesTest, TheClipboardCopyComesWithTheAnswer) {
   h.settings.use_clipboard = true;
   h.clientSends(link, "item a\r\n");
