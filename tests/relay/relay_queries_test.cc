@@ -81,10 +81,14 @@ TEST_F(RelayQueriesTest, WhatWaitsBehindAQueryIsBoundedLikeAQueue) {
   h.clientSends(link, "item a\r\n");
   const std::string paste(ConnectionRelay::kQueueBound, 'x');
   h.clientSends(link, "say " + paste + "\r\n");
+  while (h.threads.runPosted() > 0) {
+  }  // the reading goes on in bursts
   EXPECT_FALSE(link.client->read_interest)
       << "the client is not read while that much waits";
   EXPECT_EQ(link.game->sent, "");
   h.releaseAnswers();
+  while (h.threads.runPosted() > 0) {
+  }
   EXPECT_TRUE(link.client->read_interest);
   EXPECT_EQ(link.game->sent, "say " + paste + "\r\n");
 }
