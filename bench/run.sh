@@ -42,12 +42,14 @@ if [ "$quick" -eq 1 ]; then
   query_args=(--rounds 30)
   tail_args=(--rounds 1)
   relay_args=(--down-mib 32 --up-mib 8 --rounds 1 --pings 300)
+  slow_args=(--rounds 1)
 else
   startup_args=(--runs 60)
   process_args=(--runs 100)
   query_args=(--rounds 300)
   tail_args=(--rounds 5)
   relay_args=(--down-mib 256 --up-mib 64 --rounds 5 --pings 3000)
+  slow_args=(--rounds 3)
 fi
 
 rows=$(mktemp)
@@ -80,6 +82,10 @@ if command -v socat >/dev/null; then
 else
   echo "| relay | skipped: socat is not installed | | | | |" | tee -a "$rows"
 fi
+python3 bench/slow_query_bench.py --proxy "$dir/didedudu" "${slow_args[@]}" \
+  2>>"$details" | tee -a "$rows" ||
+  echo "| slow queries beside a live game | failed (see details) | | | | |" |
+  tee -a "$rows"
 echo
 cat "$details"
 

@@ -5,6 +5,7 @@
 #ifndef DIDEDUDU_DB_EQUIPMENT_DATABASE_H_
 #define DIDEDUDU_DB_EQUIPMENT_DATABASE_H_
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -141,6 +142,16 @@ class EquipmentDatabase {
     return time_limit_ / 2;
   }
 
+  // A flag (borrowed, may be null) that stops the statement under way once
+  // it is set, and fails every later one with "interrupted" for as long as
+  // it stays set: it is checked before each statement and by the progress
+  // handler. Another thread may set it (and call interrupt()); set the
+  // pointer itself before statements run.
+  void setCancelFlag(const std::atomic<bool>* flag) { cancel_ = flag; }
+  // sqlite3_interrupt: ends the statement under way at its next step. Any
+  // thread, while the database is open.
+  void interrupt();
+
   // The raw handle, for benchmarks and tests; owned by this object.
   sqlite3* handle() const { return db_; }
 
@@ -154,6 +165,8 @@ class EquipmentDatabase {
   // Installs the one authorizer, which applies the read-only rules of
   // player SQL while player_rules_ is set.
   void installReadOnlyRules();
+  static int progressHandler(void* self);
+  bool cancelled() const { return cancel_ != nullptr && cancel_->load(); }
   // Reads the records up to END into the tables, `insert` holding the
   // insert statements of the three sections in Section order.
   void readRecords(RecordReader& reader, SectionStatements* sections,
@@ -175,6 +188,7 @@ class EquipmentDatabase {
   // Set while a player statement compiles or steps: the authorizer then
   // applies the read-only rules.
   bool player_rules_ = false;
+  const std::atomic<bool>* cancel_ = nullptr;
   std::vector<RecordValue> record_values_;  // reused by insertRecord
   // The rowid of the next row placed before the built-in ones: these count
   // up from far below zero, and built-in rows have positive rowids.

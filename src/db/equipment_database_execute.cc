@@ -243,8 +243,18 @@ bool canRun(sqlite3* db, std::string_view sql, std::string* error) {
 void EquipmentDatabase::watchDeadlines() {
   // Values, patterns and statements are bounded when SQLite is built
   // (cmake/sqlite.cmake): no single call runs long. The deadline of the
-  // statement under way is checked between steps.
-  sqlite3_progress_handler(db_, kProgressSteps, stopWhenLate, &deadline_);
+  // statement under way, and the cancel flag, are checked between steps.
+  sqlite3_progress_handler(db_, kProgressSteps, progressHandler, this);
+}
+
+int EquipmentDatabase::progressHandler(void* self) {
+  const auto* db = static_cast<const EquipmentDatabase*>(self);
+  return db->cancelled() ||
+         stopWhenLate(const_cast<Clock::time_point*>(&db->deadline_));
+}
+
+void EquipmentDatabase::interrupt() {
+  if (db_ != nullptr) sqlite3_interrupt(db_);
 }
 
 void EquipmentDatabase::installReadOnlyRules() {
@@ -305,6 +315,11 @@ bool EquipmentDatabase::runStatement(sqlite3_stmt* stmt, bool read_only,
                                      const RowCallback& callback,
                                      std::string* error,
                                      Clock::time_point deadline) {
+  // sqlite3_interrupt is forgotten once no statement runs; the flag is not.
+  if (cancelled()) {
+    storeMessage(kInterruptedMessage, error);
+    return false;
+  }
   // A row callback may run statements of its own; they run under the outer
   // statement's deadline.
   DeadlineScope scope(&deadline_, deadline);

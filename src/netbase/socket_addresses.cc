@@ -48,31 +48,4 @@ LookupResult lookUpStreamAddresses(const std::string& host,
   return result;
 }
 
-bool parseListenAddress(const std::string& text, std::uint16_t port,
-                        sockaddr_storage* address, std::size_t* length) {
-  std::string host = text;
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
-    host = host.substr(1, host.size() - 2);
-  addrinfo hints{};
-  hints.ai_flags = AI_NUMERICHOST | AI_PASSIVE;
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_protocol = IPPROTO_TCP;
-  addrinfo* found = nullptr;
-  const std::string service = std::to_string(port);
-  if (host.empty() ||
-      getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0)
-    return false;
-  bool parsed = false;
-  if (found != nullptr && found->ai_addrlen <= sizeof(sockaddr_storage) &&
-      (found->ai_family == AF_INET || found->ai_family == AF_INET6)) {
-    *address = {};
-    std::memcpy(address, found->ai_addr, found->ai_addrlen);
-    *length = found->ai_addrlen;
-    parsed = true;
-  }
-  freeaddrinfo(found);
-  return parsed;
-}
-
 }  // namespace didedudu

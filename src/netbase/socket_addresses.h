@@ -25,12 +25,6 @@ std::string socketAddressText(const sockaddr* address, std::size_t length);
 LookupResult lookUpStreamAddresses(const std::string& host,
                                    const std::string& service);
 
-// The listen address setting as a socket address: a numeric IPv4 or IPv6
-// address, the latter with or without brackets ("::1", "[::1]"). False for
-// anything else (a host name included: the listener never looks one up).
-bool parseListenAddress(const std::string& text, std::uint16_t port,
-                        sockaddr_storage* address, std::size_t* length);
-
 }  // namespace didedudu
 
 #endif  // DIDEDUDU_NETBASE_SOCKET_ADDRESSES_H_

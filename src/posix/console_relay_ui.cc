@@ -50,6 +50,9 @@ void ConsoleRelayUi::note(RelayNote note, std::string_view detail) {
     case RelayNote::kClientWaiting:
       say("client from " + d + " waits: another client is connected");
       break;
+    case RelayNote::kClientTurnedAway:
+      say("client from " + d + " let go: too many clients waiting");
+      break;
     case RelayNote::kGameConnected:
       say("game connected: " + d);
       break;

@@ -7,6 +7,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -17,6 +18,25 @@ namespace didedudu {
 // The resolver's text for a getaddrinfo status.
 inline std::string lookupErrorText(int status) {
   return status == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(status);
+}
+
+using SocketHandle = int;
+inline constexpr SocketHandle kNoSocketHandle = -1;
+inline constexpr int kAddressInUse = EADDRINUSE;
+inline constexpr int kAddressNotLocal = EADDRNOTAVAIL;
+
+inline int lastSocketError() { return errno; }
+inline std::string socketErrorText(int error) { return std::strerror(error); }
+inline void closeSocketHandle(SocketHandle s) { ::close(s); }
+// Lets a listener bind its port again at once while connections of the
+// one before it wind down.
+inline void allowQuickRebind(SocketHandle s) {
+  int on = 1;
+  ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+}
+// A new TCP socket of `family`, not inherited by child processes.
+inline SocketHandle newStreamSocket(int family) {
+  return ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
 }
 
 }  // namespace didedudu

@@ -112,6 +112,39 @@ void PollLoop::postToUiThread(std::function<void()> task) {
   wake();
 }
 
+void PollLoop::postDelayed(std::chrono::milliseconds delay,
+                           std::function<void()> task) {
+  timers_.push_back(Timer{std::chrono::steady_clock::now() + delay,
+                          next_timer_serial_++, std::move(task)});
+}
+
+int PollLoop::pollTimeout() const {
+  if (timers_.empty()) return -1;
+  auto due = timers_.front().due;
+  for (const Timer& t : timers_) due = std::min(due, t.due);
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+      due - std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(
+      0, std::min<std::chrono::milliseconds::rep>(left.count(), 60000)));
+}
+
+void PollLoop::runDueTimers() {
+  const auto now = std::chrono::steady_clock::now();
+  std::vector<Timer> due;
+  for (auto it = timers_.begin(); it != timers_.end();) {
+    if (it->due <= now) {
+      due.push_back(std::move(*it));
+      it = timers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  std::sort(due.begin(), due.end(), [](const Timer& a, const Timer& b) {
+    return a.due != b.due ? a.due < b.due : a.serial < b.serial;
+  });
+  for (Timer& t : due) t.task();
+}
+
 void PollLoop::wake() {
   const char byte = 't';
   ssize_t ignored = ::write(wake_write_, &byte, 1);  // a full pipe wakes too
@@ -171,7 +204,7 @@ bool PollLoop::run(ConnectionRelay& relay,
       fds.push_back({w.fd, events, 0});
       ids.push_back(w.id);
     }
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
+    if (::poll(fds.data(), fds.size(), pollTimeout()) < 0) {
       if (errno == EINTR) continue;
       return false;
     }
@@ -182,6 +215,7 @@ bool PollLoop::run(ConnectionRelay& relay,
     }
     if (g_signalled) break;
     runPosted();
+    runDueTimers();
     for (size_t i = 1; i < fds.size(); ++i)
       if (fds[i].revents != 0) deliver(relay, ids[i - 1], fds[i].revents);
   }

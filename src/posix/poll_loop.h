@@ -5,6 +5,7 @@
 #define DIDEDUDU_POSIX_POLL_LOOP_H_
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -36,6 +37,8 @@ class PollLoop : public RelayThreads {
 
   void startConnectionThread(std::function<void()> procedure) override;
   void postToUiThread(std::function<void()> task) override;
+  void postDelayed(std::chrono::milliseconds delay,
+                   std::function<void()> task) override;
 
   // Delivers events to `relay` and runs posted tasks until SIGINT or
   // SIGTERM arrives or `keep_running` (asked after each round) says no.
@@ -59,6 +62,11 @@ class PollLoop : public RelayThreads {
     bool write = false;
     bool hangup_reported = false;
   };
+  struct Timer {
+    std::chrono::steady_clock::time_point due;
+    std::uint64_t serial;  // keeps timers due at the same time in order
+    std::function<void()> task;
+  };
   struct Worker {
     std::thread thread;
     std::shared_ptr<std::atomic<bool>> done;
@@ -67,6 +75,9 @@ class PollLoop : public RelayThreads {
   Watched* find(SocketId id);
   void wake();
   void runPosted();
+  void runDueTimers();
+  // Milliseconds until the next timer is due, -1 when none is set.
+  int pollTimeout() const;
   void deliver(ConnectionRelay& relay, SocketId id, short revents);
 
   int wake_read_ = -1;
@@ -75,6 +86,8 @@ class PollLoop : public RelayThreads {
   std::mutex mutex_;
   std::deque<std::function<void()>> tasks_;
   std::vector<Worker> workers_;
+  std::vector<Timer> timers_;  // UI thread only
+  std::uint64_t next_timer_serial_ = 0;
 };
 
 }  // namespace didedudu

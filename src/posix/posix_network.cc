@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "netbase/listen_socket.h"
 #include "netbase/socket_addresses.h"
 #include "posix/posix_socket.h"
 
@@ -33,32 +34,10 @@ void PosixNetwork::cancelConnects() {
 
 ListenResult PosixNetwork::openListener(const std::string& address,
                                         std::uint16_t port) {
-  sockaddr_storage bind_address;
-  std::size_t length = 0;
-  if (!parseListenAddress(address, port, &bind_address, &length))
-    return ListenResult::badAddress(address);
-  const auto* bound = reinterpret_cast<const sockaddr*>(&bind_address);
-  const int fd =
-      ::socket(bind_address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0)
-    return ListenResult::failed(ListenStep::kCreate, errorText(errno));
-  // A restarted listener must get its port back at once, whatever links
-  // of the old one are still winding down.
-  int on = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  if (::bind(fd, bound, static_cast<socklen_t>(length)) < 0) {
-    const int error = errno;
-    ::close(fd);
-    return ListenResult::failed(
-        ListenStep::kBind,
-        socketAddressText(bound, length) + ": " + errorText(error));
-  }
-  if (::listen(fd, 2) < 0) {
-    const int error = errno;
-    ::close(fd);
-    return ListenResult::failed(ListenStep::kListen, errorText(error));
-  }
-  return ListenResult::opened(std::make_shared<PosixListener>(fd, loop_));
+  const ListenSocket opened = openListenSocket(address, port);
+  if (opened.socket == kNoSocketHandle) return listenFailure(opened);
+  return ListenResult::opened(
+      std::make_shared<PosixListener>(opened.socket, loop_));
 }
 
 LookupResult PosixNetwork::lookUp(const std::string& host,

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -47,6 +48,13 @@ bool PosixStreamSocket::startEvents(SocketRole role, std::string* cause) {
   watched_ = true;
   loop_.setInterest(id_, read_, write_);
   return true;
+}
+
+bool PosixStreamSocket::peerHasLeft() {
+  // POLLRDHUP: the peer shut its side, even with data still unread.
+  pollfd fd{fd_, POLLIN | POLLRDHUP, 0};
+  if (::poll(&fd, 1, 0) <= 0) return false;
+  return (fd.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 IoResult PosixStreamSocket::receive(char* buffer, std::size_t capacity) {

@@ -27,6 +27,7 @@ class PosixStreamSocket : public StreamSocket {
 
   SocketId id() const override { return id_; }
   std::string peerName() const override { return peer_; }
+  bool peerHasLeft() override;
   bool startEvents(SocketRole role, std::string* cause) override;
   IoResult receive(char* buffer, std::size_t capacity) override;
   IoResult send(const char* data, std::size_t size) override;

@@ -1,4 +1,7 @@
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -18,7 +21,12 @@ int runProxy(ConsoleContext& context) {
   PosixNetwork network(loop);
   FileTrafficLog log(context.files, "masslog.log",
                      [&ui](const std::string& message) { ui.say(message); });
-  ProxySession session(context.settings, {network, loop, ui, log});
+  // A query that takes a whole core yields to the relay.
+  auto lower_priority = [] {
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
+  };
+  ProxySession session(context.settings,
+                       {network, loop, ui, log, lower_priority});
   if (!startConsoleDatabase(session, context.files)) return kExitFailure;
   if (context.settings.masslog) {
     if (std::string problem = log.checkAtStart(); !problem.empty())
@@ -36,13 +44,18 @@ int runProxy(ConsoleContext& context) {
       return !lost_listener;
     });
   }
-  if (lost_listener)
-    ui.say("cannot serve without the service port " +
-           context.settings.listen_address + ":" +
-           std::to_string(
-               static_cast<std::uint16_t>(context.settings.service_port)) +
-           "; free it, or choose another with --port or the \"service port\" "
-           "setting");
+  if (lost_listener) {
+    std::string line = "cannot serve without the service port " +
+                       context.settings.listen_address + ":" +
+                       std::to_string(static_cast<std::uint16_t>(
+                           context.settings.service_port));
+    // Only a port in use is mended by choosing another.
+    if (session.relay().listenPortInUse())
+      line +=
+          "; free it, or choose another with --port or the \"service port\" "
+          "setting";
+    ui.say(line);
+  }
 
   loop.releaseSignals();
 

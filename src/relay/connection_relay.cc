@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "relay/connection_procedure.h"
-#include "relay/relay_link.h"
 #include "relay/relay_messages.h"
 
 namespace didedudu {
@@ -36,13 +35,8 @@ bool ConnectionRelay::restartListener() {
   // A new generation first, so the procedure on the old listener knows,
   // when its accept fails, that it was replaced and not broken.
   const std::uint64_t generation = ++shared_->generation;
-  if (listen_socket_) {
-    listen_socket_->close();
-    listen_socket_.reset();
-  }
   const bool had_link = link_ != nullptr;
-  closeConnections();  // and a client still being connected is dropped by its
-                       // job
+  resetListenerState();
   if (had_link) {
     ui_.note(RelayNote::kLinkClosed, "listener restarted");
     ui_.restartAnimation();  // the tray shows the wait for a client again
@@ -54,6 +48,7 @@ bool ConnectionRelay::restartListener() {
         static_cast<std::uint16_t>(settings_.service_port));
   };
   ListenResult result = open();
+  listen_port_in_use_ = result.port_in_use;
   if (result.failed_step == ListenStep::kBind) {
     if (!ui_.chooseServicePortAgain()) {
       ui_.reportError(kBindServicePortFailed, result.cause);
@@ -64,9 +59,13 @@ bool ConnectionRelay::restartListener() {
     if (shared_->generation.load() != generation || shuttingDown())
       return listen_socket_ != nullptr;
     result = open();
+    listen_port_in_use_ = result.port_in_use;
   }
   if (result.failed_step) {
     switch (*result.failed_step) {
+      case ListenStep::kAddress:  // another port would not help
+        ui_.reportError(kBindServicePortFailed, result.cause);
+        break;
       case ListenStep::kCreate:
         ui_.reportError(kCreateServiceSocketFailed, result.cause);
         break;
@@ -106,17 +105,38 @@ bool ConnectionRelay::isStale(const PendingLink& pending) const {
 void ConnectionRelay::onClientAccepted(
     const std::shared_ptr<PendingLink>& pending) {
   if (isStale(*pending)) return;  // closed unused with `pending`
+  pruneWaiting();
+  if (link_) {
+    // A player who reconnects at once: the old client's end may not have
+    // been read yet. A link whose client has gone makes way.
+    link_->onEvent(SocketRole::kClient, SocketEvent::kReadable);
+    afterEvent();
+    if (link_ && link_->clientInputEnded())
+      endLink("client closed; another client came");
+  }
   if (link_ || connecting_ || !waiting_.empty()) {
     // Blocking until registered, and a fresh socket takes one line at once.
-    constexpr std::string_view kWait =
-        "DideduDU: another client is connected; you will be connected when "
-        "it leaves.\r\n";
-    pending->client->send(kWait.data(), kWait.size());
+    if (waiting_.size() >= kMaxWaitingClients) {
+      const std::string_view line = kTooManyWaiting;
+      pending->client->send(line.data(), line.size());
+      ui_.note(RelayNote::kClientTurnedAway, pending->client->peerName());
+      return;  // closed with `pending`
+    }
+    const std::string_view line = kWaitLine;
+    pending->client->send(line.data(), line.size());
     ui_.note(RelayNote::kClientWaiting, pending->client->peerName());
     waiting_.push_back(pending);
     return;
   }
   connectGameFor(pending);
+}
+
+void ConnectionRelay::pruneWaiting() {
+  waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end(),
+                                [](const std::shared_ptr<PendingLink>& w) {
+                                  return w->client->peerHasLeft();
+                                }),
+                 waiting_.end());
 }
 
 void ConnectionRelay::connectGameFor(std::shared_ptr<PendingLink> pending) {
@@ -141,14 +161,22 @@ void ConnectionRelay::serveNextClient() {
   while (!waiting_.empty()) {
     std::shared_ptr<PendingLink> next = std::move(waiting_.front());
     waiting_.pop_front();
-    if (isStale(*next)) continue;
+    // One that has left gets no game connection.
+    if (isStale(*next) || next->client->peerHasLeft()) continue;
     connectGameFor(std::move(next));
     return;
   }
   ui_.note(RelayNote::kWaitingForClient, "");
 }
 
-void ConnectionRelay::dropWaitingClients() {
+void ConnectionRelay::resetListenerState() {
+  if (listen_socket_) {
+    listen_socket_->close();
+    listen_socket_.reset();
+  }
+  closeConnections();
+  // A connect job of the old listener finds itself stale and is dropped
+  // unused; nothing of it may keep the new listener from serving.
   waiting_.clear();  // closes them
   connecting_ = false;
 }
@@ -181,10 +209,42 @@ void ConnectionRelay::onGameConnected(
     return;
   }
   ++link_serial_;
+  close_grace_set_ = false;
   link_ = std::make_unique<RelayLink>(
-      *client_socket_, *server_socket_, settings_, log_, lines_, processor_,
-      ui_, RelayLink::Limits{kReceiveSize, kQueueBound, kQueueHardBound});
+      *client_socket_, *server_socket_, settings_, log_, lines_, ui_,
+      RelayLink::Limits{kReceiveSize, kQueueBound, kQueueHardBound},
+      linkHooks(), clipboard_);
   afterEvent();
+}
+
+RelayLink::Hooks ConnectionRelay::linkHooks() {
+  // Whatever comes back for a link runs only while that link is current.
+  const std::uint64_t serial = link_serial_;
+  RelayLink::Hooks hooks;
+  if (runner_ != nullptr) {
+    hooks.query = [this, serial](QueryRequest request,
+                                 std::function<void(QueryAnswer)> done) {
+      runner_->submit(
+          serial, std::move(request),
+          [this, serial, done = std::move(done)](QueryAnswer answer) {
+            // On the worker's thread: only the post happens here.
+            threads_.postToUiThread([this, serial, done, answer]() mutable {
+              if (!link_ || serial != link_serial_) return;
+              done(std::move(answer));
+              afterEvent();
+            });
+          });
+    };
+  }
+  hooks.later = [this, serial](std::chrono::milliseconds delay,
+                               std::function<void()> task) {
+    threads_.postDelayed(delay, [this, serial, task = std::move(task)] {
+      if (!link_ || serial != link_serial_) return;
+      task();
+      afterEvent();
+    });
+  };
+  return hooks;
 }
 
 void ConnectionRelay::onClientSocketEvent(SocketId socket, SocketEvent event) {
@@ -206,6 +266,20 @@ void ConnectionRelay::afterEvent() {
     endLink(*why);
     return;
   }
+  if (link_->clientInputEnded() && !waiting_.empty()) {
+    endLink("client closed; another client waits");
+    return;
+  }
+  if (link_->gameToldEnd() && !close_grace_set_) {
+    // A game that notices a lost player only when it next writes would
+    // keep the link, and every later client waiting, for ever.
+    close_grace_set_ = true;
+    const std::uint64_t serial = link_serial_;
+    threads_.postDelayed(kGameCloseGrace, [this, serial] {
+      if (link_ && serial == link_serial_)
+        endLink("the game did not close after the client's end");
+    });
+  }
   if (more) {
     const std::uint64_t serial = link_serial_;
     threads_.postToUiThread([this, serial] { continueLink(serial); });
@@ -218,13 +292,10 @@ void ConnectionRelay::continueLink(std::uint64_t serial) {
   afterEvent();
 }
 
-void ConnectionRelay::sendToClient(std::string_view reply) {
-  if (link_) link_->sendToClient(reply);
-}
-
 void ConnectionRelay::closeConnections() {
   // The link first: it borrows both sockets. Then `clientSocket` before
-  // `serverSocket`, as shutdown closes them.
+  // `serverSocket`, as shutdown closes them. Its queries stop with it.
+  if (link_ && runner_ != nullptr) runner_->cancel(link_serial_);
   link_.reset();
   client_socket_.reset();
   server_socket_.reset();
@@ -240,11 +311,14 @@ void ConnectionRelay::endLink(std::string_view why) {
 
 void ConnectionRelay::beginShutdown() {
   shared_->shutting_down.store(true);
-  dropWaitingClients();
+  if (link_ && runner_ != nullptr) runner_->cancel(link_serial_);
+  // The link itself stays until closeConnections.
   if (listen_socket_) {
     listen_socket_->close();
     listen_socket_.reset();
   }
+  waiting_.clear();
+  connecting_ = false;
 }
 
 }  // namespace didedudu

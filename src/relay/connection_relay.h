@@ -5,6 +5,7 @@
 #define DIDEDUDU_RELAY_CONNECTION_RELAY_H_
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -12,11 +13,12 @@
 #include <string>
 #include <string_view>
 
-#include "query/reply_sink.h"
+#include "query/clipboard.h"
 #include "relay/line_assembler.h"
-#include "relay/line_processor.h"
 #include "relay/listener.h"
 #include "relay/network.h"
+#include "relay/query_runner.h"
+#include "relay/relay_link.h"
 #include "relay/relay_threads.h"
 #include "relay/relay_ui.h"
 #include "relay/socket_types.h"
@@ -26,7 +28,6 @@
 
 namespace didedudu {
 
-class RelayLink;
 struct AcceptJob;
 struct GameConnectJob;
 struct PendingLink;
@@ -42,10 +43,17 @@ struct PendingLink;
 // post their results to the UI thread (RelayThreads::postToUiThread).
 // The listener stays open while a link runs: a client that comes then is
 // told to wait, in one line, and is linked when the clients before it are
-// done. A game that cannot be reached is reported (RelayUi::
-// reportGameUnreachable, on the connector's thread, which it may block
-// like an error box); the client is told why and dropped, and the next
-// waiting client is served.
+// done. At most kMaxWaitingClients wait; the next is told kTooManyWaiting
+// and let go. A waiting client that has left is dropped without a game
+// connection.
+//
+// Every link ends. After the client's end of input the game is sent the
+// end of sending; the link ends when the game closes, kGameCloseGrace
+// after that end went out, or at once when another client comes or waits
+// (so a player who reconnects at once is linked at once). A game that cannot be
+// reached is reported (RelayUi:: reportGameUnreachable, on the connector's
+// thread, which it may block like an error box); the client is told why and
+// dropped, and the next waiting client is served.
 //
 // Stale work. Each opening of the listener starts a new generation. A
 // thread whose listener has been replaced, or that finds `shuttingDown`
@@ -62,9 +70,13 @@ struct PendingLink;
 // every event of the previous link, so those events are all handled, and
 // dropped, before a new socket can carry the same value.)
 //
+// Settings. The relay works from a copy of its own, replaced by
+// applySettings; every link reads it (see RelayLink for when a change
+// applies), and each query takes its own copy to the worker.
+//
 // Owns its sockets; borrows everything passed to the constructor, which
 // must outlive it and every connection thread it started.
-class ConnectionRelay : public ReplySink {
+class ConnectionRelay {
  public:
   // Bytes received per call, as one chunk.
   static constexpr std::size_t kReceiveSize = 4096;
@@ -74,27 +86,44 @@ class ConnectionRelay : public ReplySink {
   // The queue a side feeds only now and then (query replies to the client,
   // telnet refusals to the game) may grow to this before its reading stops.
   static constexpr std::size_t kQueueHardBound = 1024 * 1024;
+  static constexpr std::size_t kMaxWaitingClients = 64;
+  static constexpr std::chrono::milliseconds kGameCloseGrace{2000};
+  static constexpr char kWaitLine[] =
+      "DideduDU: another client is connected; you will be connected when it "
+      "leaves.\r\n";
+  static constexpr char kTooManyWaiting[] =
+      "DideduDU: too many clients waiting\r\n";
 
+  // `settings` is copied; see applySettings.
   ConnectionRelay(const ProxySettings& settings, Network& network,
                   RelayThreads& threads, RelayUi& ui, TrafficLog& log);
-  ~ConnectionRelay() override;  // closes every socket it holds
+  ~ConnectionRelay();  // closes every socket it holds
   ConnectionRelay(const ConnectionRelay&) = delete;
   ConnectionRelay& operator=(const ConnectionRelay&) = delete;
 
-  // Where client text goes before it is relayed. Until one is set all text
-  // is relayed unchanged.
-  void setLineProcessor(LineProcessor processor) {
-    processor_ = std::move(processor);
+  // Where query lines go (borrowed, outlives the relay), and where the
+  // plain copies of answers go (may be null). Until a runner is set every
+  // line is relayed unchanged. UI thread.
+  void setQueryRunner(QueryRunner* runner, Clipboard* clipboard) {
+    runner_ = runner;
+    clipboard_ = clipboard;
   }
 
+  // The settings changed (the Settings dialog's OK): the relay and its
+  // link work from `settings` from now on. A new port takes effect with
+  // restartListener. UI thread.
+  void applySettings(const ProxySettings& settings) { settings_ = settings; }
+  const ProxySettings& settings() const { return settings_; }
+
   // Closes the listener and any link (and the clients waiting or being
-  // connected), opens a new listener on `listen address` and `service port`
-  // and starts an acceptor on it. Only a change of port or an error calls
-  // for this; a link that ends leaves the listener as it is. On a bind failure
-  // it asks RelayUi::chooseServicePortAgain and binds once more with the port
-  // then set (unless the dialog itself restarted the listener, whose listener
-  // then stays). Returns true when a listener is open and an acceptor
-  // waits on it; false after an error was reported. UI thread.
+  // connected: all the listener's state is reset in one place), opens a new
+  // listener on `listen address` and `service port` and starts an acceptor on
+  // it. Only a change of port or an error calls for this; a link that ends
+  // leaves the listener as it is. On a bind failure it asks
+  // RelayUi::chooseServicePortAgain and binds once more with the port then set
+  // (unless the dialog itself restarted the listener, whose listener then
+  // stays). Returns true when a listener is open and an acceptor waits on it;
+  // false after an error was reported. UI thread.
   bool restartListener();
 
   // A socket event from the driver, UI thread. See the class comment.
@@ -109,17 +138,16 @@ class ConnectionRelay : public ReplySink {
   void beginShutdown();
   void closeConnections();
 
-  // ReplySink: a query reply for the client, queued in order with the text
-  // relayed from the game. Dropped when there is no link. UI thread,
-  // during processLine.
-  void sendToClient(std::string_view reply) override;
-
   // State, for the tray animation and the front ends. UI thread.
   bool connected() const { return connected_; }
   bool shuttingDown() const { return shared_->shutting_down.load(); }
   bool hasListener() const { return listen_socket_ != nullptr; }
+  // The last opening of the listener failed because the port is taken.
+  bool listenPortInUse() const { return listen_port_in_use_; }
   SocketId clientSocketId() const;
   SocketId serverSocketId() const;
+  // Clients told to wait, not yet linked.
+  std::size_t waitingClients() const { return waiting_.size(); }
   // The key strokes collected so far (kept from one link to the next).
   const std::string& lineBuffer() const { return lines_.buffer(); }
 
@@ -143,18 +171,24 @@ class ConnectionRelay : public ReplySink {
   // is free; otherwise, or with none waiting, does nothing.
   void serveNextClient();
   void connectGameFor(std::shared_ptr<PendingLink> pending);
-  void dropWaitingClients();
+  // Forgets the clients waiting and the connect under way (their
+  // sockets close; a connect job still running finds itself stale).
+  void resetListenerState();
+  // Drops the waiting clients that have left.
+  void pruneWaiting();
   void endLink(std::string_view why);
+  RelayLink::Hooks linkHooks();
   // After each event: ends the link when it has finished.
   void afterEvent();
   void continueLink(std::uint64_t serial);
 
-  const ProxySettings& settings_;
+  ProxySettings settings_;
   Network& network_;
   RelayThreads& threads_;
   RelayUi& ui_;
   TrafficLog& log_;
-  LineProcessor processor_;
+  QueryRunner* runner_ = nullptr;
+  Clipboard* clipboard_ = nullptr;
   LineAssembler lines_;
   std::shared_ptr<SharedState> shared_ = std::make_shared<SharedState>();
 
@@ -172,6 +206,9 @@ class ConnectionRelay : public ReplySink {
   // Counts links, so a posted continuation finds out whether its link is
   // still the current one.
   std::uint64_t link_serial_ = 0;
+  // The link's end went out to the game and its grace timer is set.
+  bool close_grace_set_ = false;
+  bool listen_port_in_use_ = false;
 };
 
 }  // namespace didedudu

@@ -16,28 +16,24 @@
 namespace didedudu {
 
 // The step of opening a listener that failed; each has its own message.
-enum class ListenStep { kCreate, kBind, kListen };
+// kAddress: the listen address is no name or address of this machine, so
+// no other port would help.
+enum class ListenStep { kAddress, kCreate, kBind, kListen };
 
 // Either a listener, or the step that failed and the system's reason.
 struct ListenResult {
   std::shared_ptr<Listener> listener;     // null on failure
   std::optional<ListenStep> failed_step;  // set exactly on failure
   std::string cause;
+  // The port is taken (by another program, or another listener of ours):
+  // the one failure that choosing another port mends.
+  bool port_in_use = false;
 
   static ListenResult opened(std::shared_ptr<Listener> listener) {
-    return {std::move(listener), std::nullopt, ""};
+    return {std::move(listener), std::nullopt, "", false};
   }
   static ListenResult failed(ListenStep step, std::string cause) {
-    return {nullptr, step, std::move(cause)};
-  }
-  // The listen address setting is not a numeric address. No socket could
-  // be made for it, and choosing another port would not help, so both
-  // drivers report it as the create step.
-  static ListenResult badAddress(const std::string& address) {
-    return failed(ListenStep::kCreate,
-                  "\"" + address +
-                      "\" is not a numeric IPv4 or IPv6 address (setting "
-                      "\"listen address\")");
+    return {nullptr, step, std::move(cause), false};
   }
 };
 
@@ -70,7 +66,8 @@ class Network {
   virtual ~Network() = default;
 
   // Creates a TCP socket for `address` (a numeric IPv4 or IPv6 address,
-  // "127.0.0.1" by default), binds it to `port` (0: a port of the system's
+  // "127.0.0.1" by default, or a name of this machine such as "localhost",
+  // which is looked up), binds it to `port` (0: a port of the system's
   // choice) and listens with a backlog of 2. On failure nothing stays open.
   virtual ListenResult openListener(const std::string& address,
                                     std::uint16_t port) = 0;

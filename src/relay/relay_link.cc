@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "query/command_words.h"
+
 namespace didedudu {
 namespace {
 
@@ -18,16 +20,18 @@ const char* sideName(SocketRole role) {
 
 RelayLink::RelayLink(StreamSocket& client, StreamSocket& server,
                      const ProxySettings& settings, TrafficLog& log,
-                     LineAssembler& lines, const LineProcessor& processor,
-                     RelayUi& ui, Limits limits)
+                     LineAssembler& lines, RelayUi& ui, Limits limits,
+                     Hooks hooks, Clipboard* clipboard)
     : client_(&client, SocketRole::kClient),
       server_(&server, SocketRole::kServer),
       settings_(settings),
       log_(log),
       lines_(lines),
-      processor_(processor),
       ui_(ui),
-      limits_(limits) {
+      limits_(limits),
+      hooks_(std::move(hooks)),
+      clipboard_(clipboard),
+      mxp_at_start_(settings.mxp) {
   lines_.startStream();
   buffer_.resize(limits_.receive_size);
   write(client_, mxp_.start(settings_.mxp));
@@ -51,8 +55,6 @@ void RelayLink::onEvent(SocketRole role, SocketEvent event) {
   }
 }
 
-void RelayLink::sendToClient(std::string_view reply) { write(client_, reply); }
-
 bool RelayLink::canRead(const Side& s) const {
   return !s.input_ended && !s.send_failed && !shouldPause(s);
 }
@@ -61,6 +63,10 @@ bool RelayLink::shouldPause(const Side& s) const {
   // A side feeds mainly the other side's queue (relayed text), and now and
   // then its own (query replies to the client, refusals to the game).
   const Side& o = &s == &client_ ? server_ : client_;
+  // Client output held behind queries counts as queued for the game.
+  if (&s == &client_ &&
+      (queries_waiting_ >= kMaxQueriesWaiting || held_bytes_ >= limits_.bound))
+    return true;
   return o.outgoing.size() >= limits_.bound ||
          s.outgoing.size() >= limits_.hard_bound;
 }
@@ -123,7 +129,7 @@ void RelayLink::onClientChunk(std::string_view chunk) {
   // but never logged, collected or looked at as a query.
   const bool hidden = server_filter_.gameEchoes();
   pieces_.clear();
-  lines_.feed(chunk, !hidden && processor_, settings_, &pieces_);
+  lines_.feed(chunk, !hidden && hooks_.query != nullptr, settings_, &pieces_);
   if (settings_.masslog) {
     // A line typed after a password prompt is a secret too, even when the
     // game leaves echo on; it is relayed and looked at, but never logged.
@@ -139,7 +145,7 @@ void RelayLink::relayPieces() {
   for (const ClientPiece& piece : pieces_) {
     switch (piece.kind) {
       case ClientPiece::Kind::kForward:
-        write(server_, piece.bytes);
+        toGame(piece.bytes);
         break;
       case ClientPiece::Kind::kLine: {
         logLine(piece.bytes);
@@ -150,24 +156,29 @@ void RelayLink::relayPieces() {
         if (line.size() >= 2 && line.back() == '\0' &&
             line[line.size() - 2] == '\r')
           line.remove_suffix(1);
-        last_line_forwarded_ = offerLine(line);
-        if (last_line_forwarded_) write(server_, piece.bytes);
+        last_line_forwarded_ = !offerLine(line, /*key_line=*/false);
+        if (last_line_forwarded_) toGame(piece.bytes);
         break;
       }
       case ClientPiece::Kind::kKeyLine:
         logLine(piece.bytes);
         // Its key strokes have gone to the game one by one already.
-        offerLine(piece.bytes);
+        offerLine(piece.bytes, /*key_line=*/true);
         break;
       case ClientPiece::Kind::kLineEndRest:
-        if (last_line_forwarded_) write(server_, piece.bytes);
+        if (last_line_forwarded_) toGame(piece.bytes);
         break;
       case ClientPiece::Kind::kMxpOption:
         relayMxpOption(piece.bytes);
         break;
-      case ClientPiece::Kind::kTooLong:
-        write(client_, kLineTooLongReply);
+      case ClientPiece::Kind::kTooLong: {
+        // Answered in its turn, after the queries before it.
+        QueryAnswer refused;
+        refused.reply = kLineTooLongReply;
+        queries_.push_back(Query{++last_ticket_, true, std::move(refused)});
+        drainAnswers();
         break;
+      }
     }
   }
   pieces_.clear();
@@ -188,16 +199,97 @@ void RelayLink::relayMxpOption(std::string_view command) {
   if (mxp_.clientAnswered()) noteMxpReplies();
 }
 
-bool RelayLink::offerLine(std::string_view line) {
+bool RelayLink::isQuery(std::string_view line) const {
+  if (!hooks_.query) return false;
+  for (const CommandWord& word : kCommandWords)
+    if (beginsWithWord(line, settings_.*word.setting)) return true;
+  return false;
+}
+
+bool RelayLink::offerLine(std::string_view line, bool key_line) {
   noteMxpReplies();
-  return !processor_(line, mxp_.mxpReplies(settings_.mxp)).empty();
+  if (!isQuery(line)) return false;
+  const std::uint64_t ticket = ++last_ticket_;
+  if (queries_waiting_ >= kMaxQueriesWaiting) {
+    QueryAnswer refused;
+    refused.reply = kTooManyQueries;
+    queries_.push_back(Query{ticket, true, std::move(refused)});
+    drainAnswers();
+    return true;
+  }
+  ++queries_waiting_;
+  queries_.push_back(Query{ticket, false, QueryAnswer{}});
+  // The keys of a key line have gone to the game already; later ones go
+  // as typed.
+  if (!key_line) held_for_game_.push_back(GameStep{ticket, std::string()});
+  QueryRequest request;
+  request.line.assign(line);
+  request.mxp = mxp_.mxpReplies(mxpSetting());
+  request.settings = settings_;
+  hooks_.query(std::move(request), [this, ticket](QueryAnswer answer) {
+    onAnswer(ticket, std::move(answer));
+  });
+  return true;
+}
+
+void RelayLink::onAnswer(std::uint64_t ticket, QueryAnswer answer) {
+  for (Query& q : queries_) {
+    if (q.ticket != ticket || q.answered) continue;
+    q.answered = true;
+    q.answer = std::move(answer);
+    --queries_waiting_;
+    for (GameStep& step : held_for_game_) {
+      if (step.ticket != ticket) continue;
+      step.ticket = 0;
+      step.bytes = std::move(q.answer.forward);
+      held_bytes_ += step.bytes.size();
+      break;
+    }
+    break;
+  }
+  drainAnswers();
+}
+
+void RelayLink::toGame(std::string_view bytes) {
+  if (bytes.empty()) return;
+  if (held_for_game_.empty()) {
+    write(server_, bytes);
+  } else if (held_for_game_.back().ticket == 0) {
+    held_for_game_.back().bytes.append(bytes);
+    held_bytes_ += bytes.size();
+  } else {
+    held_for_game_.push_back(GameStep{0, std::string(bytes)});
+    held_bytes_ += bytes.size();
+  }
+}
+
+void RelayLink::drainAnswers() {
+  while (!queries_.empty() && queries_.front().answered) {
+    const QueryAnswer& answer = queries_.front().answer;
+    if (answer.copy && clipboard_ != nullptr) clipboard_->setText(answer.clip);
+    write(client_, answer.reply);
+    queries_.pop_front();
+  }
+  while (!held_for_game_.empty() && held_for_game_.front().ticket == 0) {
+    held_bytes_ -= held_for_game_.front().bytes.size();
+    write(server_, held_for_game_.front().bytes);
+    held_for_game_.pop_front();
+  }
 }
 
 void RelayLink::noteMxpReplies() {
-  const bool on = mxp_.mxpReplies(settings_.mxp);
+  if (mxp_note_quiet_) return;  // the period's end looks again
+  const bool on = mxp_.mxpReplies(mxpSetting());
   if (noted_mxp_ == on) return;
   noted_mxp_ = on;
   ui_.note(RelayNote::kMxpReplies, on ? "on" : "off");
+  if (!hooks_.later) return;
+  // A client that flaps MXP on and off must not flood the console.
+  mxp_note_quiet_ = true;
+  hooks_.later(kMxpNotePeriod, [this] {
+    mxp_note_quiet_ = false;
+    noteMxpReplies();
+  });
 }
 
 void RelayLink::onServerChunk(std::string_view chunk) {
@@ -293,7 +385,8 @@ void RelayLink::continueReading() {
 
 void RelayLink::passOnHalfClose() {
   if (!client_.input_ended || client_.input_failed || server_.send_shut ||
-      server_.send_failed || !server_.outgoing.empty())
+      server_.send_failed || !server_.outgoing.empty() ||
+      !held_for_game_.empty())
     return;
   server_.send_shut = true;
   server_.socket->shutdownSend();

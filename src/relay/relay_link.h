@@ -4,18 +4,22 @@
 #ifndef DIDEDUDU_RELAY_RELAY_LINK_H_
 #define DIDEDUDU_RELAY_RELAY_LINK_H_
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "query/clipboard.h"
 #include "relay/byte_queue.h"
 #include "relay/line_assembler.h"
-#include "relay/line_processor.h"
 #include "relay/log_redaction.h"
 #include "relay/mxp_negotiation.h"
+#include "relay/query_runner.h"
 #include "relay/relay_ui.h"
 #include "relay/server_telnet_filter.h"
 #include "relay/socket_types.h"
@@ -37,7 +41,18 @@ namespace didedudu {
 // With `mxp` on when the link starts, the link offers MXP to the client
 // and follows the option's negotiation on both sides (MxpNegotiation); the
 // processor is told per line whether its reply is MXP, and `ui` gets a
-// kMxpReplies note when that is first known and whenever it changes.
+// kMxpReplies note when that is first known and when it changes, at most
+// once a second (the form it has when the second ends follows then). `mxp`
+// turned off applies at once; turned on, from the next link, which offers
+// it.
+//
+// Queries. A line that begins with a command word and a blank goes to the
+// query worker (Hooks::query) and the link goes on relaying: game text
+// never waits for an answer. Answers reach the client in the order of
+// their lines, and what the client sends the game after a query line
+// waits until that query is answered (MXP option commands do not). At
+// most kMaxQueriesWaiting queries wait; a query line beyond them is
+// answered kTooManyQueries, and the client is not read until fewer wait.
 //
 // The game's end of input (closed or broken) ends the link once what it
 // sent has been delivered to the client, and so does a client connection
@@ -52,17 +67,38 @@ class RelayLink {
     std::size_t bound;
     std::size_t hard_bound;
   };
+  // How the link reaches the relay's loop. Tasks and answers run on the
+  // UI thread only while this link lives, and the relay settles the link
+  // (settle(), finished()) after each.
+  struct Hooks {
+    // Sends a query to the worker; `done` gets its answer. Empty: there
+    // is no query processor, and every line goes to the game.
+    std::function<void(QueryRequest, std::function<void(QueryAnswer)>)> query;
+    // Runs `task` after `delay`. Empty: notes are not thinned out.
+    std::function<void(std::chrono::milliseconds, std::function<void()>)> later;
+  };
 
+  static constexpr int kMaxQueriesWaiting = 16;
+  static constexpr char kTooManyQueries[] =
+      "Query error: too many queries waiting\n";
+  static constexpr std::chrono::milliseconds kMxpNotePeriod{1000};
+
+  // `settings` are the relay's copy, read at every use (command words and
+  // switches); `clipboard` (may be null) gets the plain copy of each
+  // answer that asks for one, on the UI thread.
   RelayLink(StreamSocket& client, StreamSocket& server,
             const ProxySettings& settings, TrafficLog& log,
-            LineAssembler& lines, const LineProcessor& processor, RelayUi& ui,
-            Limits limits);
+            LineAssembler& lines, RelayUi& ui, Limits limits, Hooks hooks,
+            Clipboard* clipboard);
 
   // An event of one of the two sockets (already matched by id).
   void onEvent(SocketRole role, SocketEvent event);
 
-  // A query reply for the client, in order with relayed text.
-  void sendToClient(std::string_view reply);
+  // The client's input has ended (in order or not).
+  bool clientInputEnded() const { return client_.input_ended; }
+  // The game has been sent the end of the client's input.
+  bool gameToldEnd() const { return server_.send_shut; }
+  int queriesWaiting() const { return queries_waiting_; }
 
   // After each event: updates what the sockets are watched for and
   // resumes reading where a queue has drained. True when a side still has
@@ -111,10 +147,20 @@ class RelayLink {
   void logLine(std::string_view line);
   // The client's IAC verb MXP, as the negotiation has it.
   void relayMxpOption(std::string_view command);
-  // Offers `line` to the processor with the reply form of the moment; true
-  // when it is to go to the game.
-  bool offerLine(std::string_view line);
-  // Notes the reply form, if it differs from what was noted last.
+  // A line of the client: to the query worker when it is a query (true),
+  // else nothing (false). `key_line`: its bytes went to the game already.
+  bool offerLine(std::string_view line, bool key_line);
+  bool isQuery(std::string_view line) const;
+  void onAnswer(std::uint64_t ticket, QueryAnswer answer);
+  // Client output for the game: behind the queries that wait, if any.
+  void toGame(std::string_view bytes);
+  // Sends what no longer waits for an answer, in order.
+  void drainAnswers();
+  // The `mxp` setting as this link follows it: on only if it was on when
+  // the link started.
+  bool mxpSetting() const { return settings_.mxp && mxp_at_start_; }
+  // Notes the reply form, if it differs from what was noted last, unless a
+  // note went out less than kMxpNotePeriod ago.
   void noteMxpReplies();
   void write(Side& to, std::string_view bytes);
   void flush(Side& s);
@@ -128,13 +174,35 @@ class RelayLink {
   const ProxySettings& settings_;
   TrafficLog& log_;
   LineAssembler& lines_;
-  const LineProcessor& processor_;
   RelayUi& ui_;
   const Limits limits_;
+  const Hooks hooks_;
+  Clipboard* const clipboard_;
+  const bool mxp_at_start_;
   MxpNegotiation mxp_;  // before server_filter_, which borrows it
   ServerTelnetFilter server_filter_{&mxp_};
   std::optional<bool> noted_mxp_;  // the reply form last noted
   ClientLogRedaction log_redaction_;
+  bool mxp_note_quiet_ = false;    // a note went out within the period
+
+  // The queries of this link in the order of their lines, answered or
+  // not; the front ones that are answered go to the client.
+  struct Query {
+    std::uint64_t ticket;
+    bool answered;
+    QueryAnswer answer;
+  };
+  std::deque<Query> queries_;
+  int queries_waiting_ = 0;
+  std::uint64_t last_ticket_ = 0;
+  // Client output for the game held behind query lines: a step with a
+  // ticket waits for that query's answer, one without (0) is bytes.
+  struct GameStep {
+    std::uint64_t ticket;
+    std::string bytes;
+  };
+  std::deque<GameStep> held_for_game_;
+  std::size_t held_bytes_ = 0;  // the bytes in held_for_game_
   bool log_secret_ = false;  // the client chunk at hand is not to be logged
   std::string buffer_;       // one receive; holds nothing between calls
   std::vector<ClientPiece> pieces_;  // likewise, for one client chunk

@@ -3,6 +3,7 @@
 #ifndef DIDEDUDU_RELAY_RELAY_THREADS_H_
 #define DIDEDUDU_RELAY_RELAY_THREADS_H_
 
+#include <chrono>
 #include <functional>
 
 namespace didedudu {
@@ -31,6 +32,13 @@ class RelayThreads {
   // holds. Tasks refer to the ConnectionRelay: none may run after it is
   // destroyed.
   virtual void postToUiThread(std::function<void()> task) = 0;
+
+  // Like postToUiThread, but the task runs once `delay` has passed (a
+  // timer of the UI thread's loop). UI thread only. Tasks whose times have
+  // come run in the order of those times; the same rules of destruction
+  // apply.
+  virtual void postDelayed(std::chrono::milliseconds delay,
+                           std::function<void()> task) = 0;
 };
 
 }  // namespace didedudu

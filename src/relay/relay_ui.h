@@ -13,10 +13,13 @@ enum class RelayNote {
   kWaitingForClient,  // detail empty; the tray tooltip reads "not connected"
   kClientConnected,   // detail: the client's address; its game is connected
   kClientWaiting,     // detail: the address of a client told to wait
+  kClientTurnedAway,  // detail: the address of a client let go because
+                      // too many wait already
   kGameConnected,     // detail: the game server's address
   kLinkClosed,        // detail: why ("client closed", "game closed", ...)
   kMxpReplies,        // detail: "on" or "off", the form of this link's
-                      // replies, when first known and at every change
+                      // replies, when first known and when it changes
+                      // (at most once a second per link)
 };
 
 // Lives as long as the ConnectionRelay and every connection thread.

@@ -41,6 +41,11 @@ class StreamSocket {
   // registration failed; the socket then delivers no events.
   virtual bool startEvents(SocketRole role, std::string* cause) = 0;
 
+  // Whether the peer has closed or reset the connection, asked without
+  // waiting and without taking any data (a client waiting to be linked
+  // that has hung up). Any time, on the thread that owns the socket.
+  virtual bool peerHasLeft() = 0;
+
   // Non-blocking receive of up to `capacity` bytes (capacity > 0).
   virtual IoResult receive(char* buffer, std::size_t capacity) = 0;
 

@@ -5,6 +5,7 @@ namespace didedudu {
 ProxySession::ProxySession(const ProxySettings& settings,
                            SessionPlatform platform)
     : settings_(settings),
+      query_thread_start_(std::move(platform.query_thread_start)),
       relay_(settings, platform.network, platform.threads, platform.ui,
              platform.log) {}
 
@@ -14,23 +15,24 @@ DatabaseStart ProxySession::openDatabase(std::optional<std::string_view> image,
 }
 
 void ProxySession::connectQueries(Clipboard* clipboard) {
-  processor_ = std::make_unique<QueryCommandProcessor>(database_, settings_,
-                                                       relay_, clipboard);
-  QueryCommandProcessor* processor = processor_.get();
-  relay_.setLineProcessor([processor](std::string_view text, bool mxp) {
-    return processor->processLine(text, mxp);
-  });
+  worker_ = std::make_unique<QueryWorker>(database_, query_thread_start_);
+  relay_.setQueryRunner(worker_.get(), clipboard);
 }
 
-bool ProxySession::startRelay() { return relay_.restartListener(); }
+bool ProxySession::startRelay() {
+  relay_.applySettings(settings_);
+  return relay_.restartListener();
+}
 
 void ProxySession::shutdown(const ShutdownHooks& hooks) {
   if (shut_down_) return;
   shut_down_ = true;
   // The listener first, so a connection procedure waiting for a client
-  // ends silently; the database before the connections, so no query can
-  // run on a half-closed link.
+  // ends silently, and the running query stops; the worker ends before the
+  // database closes, and the database before the connections, so no
+  // query can run on a half-closed link.
   relay_.beginShutdown();
+  if (worker_) worker_->stop();
   database_.close();
   relay_.closeConnections();
   if (hooks.release_socket_library) hooks.release_socket_library();

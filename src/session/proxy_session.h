@@ -4,12 +4,13 @@
 // Start-up, each step called by the front end in this order, with its own
 // steps (windows, icons, the socket library) in between:
 //   1. openDatabase   the database: the data set's image, the user file on top
-//   2. connectQueries client lines go through the query processor, whose
-//                     replies go back through the relay
+//   2. connectQueries query lines go to the query worker, a thread of its
+//                     own that from then on is the only user of the
+//                     database; its answers come back through the relay
 //   3. startRelay     the service listener and its connection procedure
-// Shutdown (shutdown()): the listener, then the database, then both
-// connections; then the front end's hooks: releasing the socket library,
-// saving the settings.
+// Shutdown (shutdown()): the listener and the running query, the worker,
+// then the database, then both connections; then the front end's hooks:
+// releasing the socket library, saving the settings.
 #ifndef DIDEDUDU_SESSION_PROXY_SESSION_H_
 #define DIDEDUDU_SESSION_PROXY_SESSION_H_
 
@@ -20,13 +21,13 @@
 
 #include "db/equipment_database.h"
 #include "query/clipboard.h"
-#include "query/query_command_processor.h"
 #include "relay/connection_relay.h"
 #include "relay/network.h"
 #include "relay/relay_threads.h"
 #include "relay/relay_ui.h"
 #include "relay/traffic_log.h"
 #include "session/database_start.h"
+#include "session/query_worker.h"
 #include "settings/proxy_settings.h"
 #include "util/local_files.h"
 
@@ -39,6 +40,9 @@ struct SessionPlatform {
   RelayThreads& threads;
   RelayUi& ui;
   TrafficLog& log;
+  // Runs first on the query worker's thread (may be empty): lowers its
+  // priority below the relay's.
+  std::function<void()> query_thread_start = nullptr;
 };
 
 // What shutdown asks of the front end, in this order, after the session's
@@ -48,9 +52,10 @@ struct ShutdownHooks {
   std::function<void()> save_settings;
 };
 
-// Borrows `settings` (the settings in force, read at every use) and the
-// platform; owns the database, the processor and the relay. One thread (the
-// UI thread) calls every method.
+// Borrows `settings` (the settings in force: the database start reads them,
+// and the relay takes a copy at startRelay) and the platform; owns the
+// database, the query worker and the relay. One thread (the UI thread)
+// calls every method.
 class ProxySession {
  public:
   ProxySession(const ProxySettings& settings, SessionPlatform platform);
@@ -63,13 +68,21 @@ class ProxySession {
   DatabaseStart openDatabase(std::optional<std::string_view> image,
                              LocalFiles& files);
 
-  // Step 2. `clipboard` (borrowed, may be null) receives the plain copy of
-  // each answer when "use clipboard" is on.
+  // Step 2. Starts the query worker. `clipboard` (borrowed, may be null)
+  // receives the plain copy of each answer when "use clipboard" is on, on
+  // the UI thread.
   void connectQueries(Clipboard* clipboard);
 
-  // Step 3. ConnectionRelay::restartListener: false when the listener could
-  // not be opened (the error has been reported through RelayUi).
+  // Step 3. Hands the relay the settings as they are now, then
+  // ConnectionRelay::restartListener: false when the listener could not be
+  // opened (the error has been reported through RelayUi).
   bool startRelay();
+
+  // The settings changed: the relay (and through it the links and the
+  // worker) works from `settings` from now on.
+  void applySettings(const ProxySettings& settings) {
+    relay_.applySettings(settings);
+  }
 
   // Ends the run in the documented order (see the file comment). Safe to
   // call once, at any point after construction; later steps are skipped.
@@ -80,9 +93,11 @@ class ProxySession {
 
  private:
   const ProxySettings& settings_;
+  std::function<void()> query_thread_start_;
   EquipmentDatabase database_;
+  // Before the relay, which may cancel its queries until it is destroyed.
+  std::unique_ptr<QueryWorker> worker_;
   ConnectionRelay relay_;
-  std::unique_ptr<QueryCommandProcessor> processor_;
   bool shut_down_ = false;
 };
 

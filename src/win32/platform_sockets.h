@@ -18,6 +18,20 @@ inline std::string lookupErrorText(int status) {
   return socketErrorText(status);
 }
 
+using SocketHandle = SOCKET;
+inline constexpr SocketHandle kNoSocketHandle = INVALID_SOCKET;
+inline constexpr int kAddressInUse = WSAEADDRINUSE;
+inline constexpr int kAddressNotLocal = WSAEADDRNOTAVAIL;
+
+inline int lastSocketError() { return WSAGetLastError(); }
+inline void closeSocketHandle(SocketHandle s) { closesocket(s); }
+// Winsock rebinds at once anyway; SO_REUSEADDR there would let another
+// program take the port over.
+inline void allowQuickRebind(SocketHandle) {}
+inline SocketHandle newStreamSocket(int family) {
+  return socket(family, SOCK_STREAM, IPPROTO_TCP);
+}
+
 }  // namespace didedudu
 
 #endif  // DIDEDUDU_WIN32_PLATFORM_SOCKETS_H_

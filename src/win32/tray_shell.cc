@@ -59,8 +59,16 @@ TrayShell* TrayShell::current_ = nullptr;
 TrayShell::TrayShell(HINSTANCE instance)
     : instance_(instance),
       settings_dialog_context_{&settings_,
-                               [this] { session_.relay().restartListener(); },
-                               [this] { settings_.save(store_); }} {
+                               [this] {
+                                 // The new port first; the rest follows
+                                 // with the save.
+                                 session_.applySettings(settings_);
+                                 session_.relay().restartListener();
+                               },
+                               [this] {
+                                 settings_.save(store_);
+                                 session_.applySettings(settings_);
+                               }} {
   current_ = this;
 }
 
@@ -178,7 +186,10 @@ LRESULT TrayShell::handleMessage(HWND window, UINT message, WPARAM wparam,
           return DefWindowProcA(window, message, wparam, lparam);
       }
     case WM_TIMER:
-      animationTick();
+      if (wparam >= WindowRelayThreads::kFirstTimerId)
+        threads_.runTimer(static_cast<UINT_PTR>(wparam));
+      else
+        animationTick();
       return 0;
     case WM_CLIENT_SOCKET:
     case WM_SERVER_SOCKET: {

@@ -79,8 +79,12 @@ class TrayShell {
   WinsockNetwork network_;
   WindowRelayThreads threads_;
   TrayRelayUi relay_ui_{tray_};
+  // A query that takes a whole core yields to the relay and the tray.
   ProxySession session_{settings_,
-                        {network_, threads_, relay_ui_, traffic_log_}};
+                        {network_, threads_, relay_ui_, traffic_log_, [] {
+                           SetThreadPriority(GetCurrentThread(),
+                                             THREAD_PRIORITY_BELOW_NORMAL);
+                         }}};
   SettingsDialog::Context settings_dialog_context_;
 };
 

@@ -1,5 +1,6 @@
 #include "win32/window_relay_threads.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "win32/window_messages.h"
@@ -52,6 +53,36 @@ void WindowRelayThreads::postToUiThread(std::function<void()> task) {
   // `unrun` is destroyed here, outside the lock.
 }
 
+void WindowRelayThreads::postDelayed(std::chrono::milliseconds delay,
+                                     std::function<void()> task) {
+  HWND window;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    window = window_;
+  }
+  if (window == nullptr) return;
+  const UINT_PTR id = next_timer_id_++;
+  if (next_timer_id_ == 0) next_timer_id_ = kFirstTimerId;
+  const auto ms = std::max<std::chrono::milliseconds::rep>(USER_TIMER_MINIMUM,
+                                                           delay.count());
+  if (SetTimer(window, id, static_cast<UINT>(ms), nullptr) == 0) return;
+  timers_[id] = std::move(task);
+}
+
+void WindowRelayThreads::runTimer(UINT_PTR id) {
+  auto it = timers_.find(id);
+  if (it == timers_.end()) return;
+  std::function<void()> task = std::move(it->second);
+  timers_.erase(it);
+  HWND window;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    window = window_;
+  }
+  if (window != nullptr) KillTimer(window, id);
+  if (task) task();
+}
+
 void WindowRelayThreads::runNextTask() {
   std::function<void()> task;
   {
@@ -70,6 +101,7 @@ void WindowRelayThreads::discardTasks() {
     dropped.swap(tasks_);
     window_ = nullptr;
   }
+  timers_.clear();
 }
 
 }  // namespace didedudu

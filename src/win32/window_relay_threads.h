@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <utility>
 
@@ -32,6 +33,16 @@ class WindowRelayThreads : public RelayThreads {
   // From any thread. A task that cannot be posted (no window, or it is
   // gone) is destroyed unrun.
   void postToUiThread(std::function<void()> task) override;
+  // A window timer (SetTimer) with an id of its own, from kFirstTimerId
+  // on; the window procedure hands WM_TIMER with such an id to runTimer.
+  void postDelayed(std::chrono::milliseconds delay,
+                   std::function<void()> task) override;
+
+  // Timer ids below this one are the shell's own (the animation).
+  static constexpr UINT_PTR kFirstTimerId = 1000;
+  // For WM_TIMER with an id of postDelayed: stops that timer and runs its
+  // task once. UI thread.
+  void runTimer(UINT_PTR id);
 
   // For WM_RELAY_TASK: runs the oldest waiting task, if any. UI thread.
   void runNextTask();
@@ -43,6 +54,9 @@ class WindowRelayThreads : public RelayThreads {
   HWND window_ = nullptr;
   std::uint64_t next_serial_ = 0;
   std::deque<std::pair<std::uint64_t, std::function<void()>>> tasks_;
+  // UI thread only.
+  UINT_PTR next_timer_id_ = kFirstTimerId;
+  std::map<UINT_PTR, std::function<void()>> timers_;
 };
 
 }  // namespace didedudu

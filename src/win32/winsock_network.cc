@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "netbase/listen_socket.h"
 #include "netbase/socket_addresses.h"
 #include "win32/winsock_listener.h"
 #include "win32/winsock_stream_socket.h"
@@ -12,26 +13,10 @@
 namespace didedudu {
 ListenResult WinsockNetwork::openListener(const std::string& address,
                                           std::uint16_t port) {
-  sockaddr_storage bind_address;
-  std::size_t length = 0;
-  if (!parseListenAddress(address, port, &bind_address, &length))
-    return ListenResult::badAddress(address);
-  SOCKET s = socket(bind_address.ss_family, SOCK_STREAM, IPPROTO_TCP);
-  if (s == INVALID_SOCKET)
-    return ListenResult::failed(ListenStep::kCreate,
-                                socketErrorText(WSAGetLastError()));
-  if (bind(s, reinterpret_cast<const sockaddr*>(&bind_address),
-           static_cast<int>(length)) != 0) {
-    const int error = WSAGetLastError();
-    closesocket(s);
-    return ListenResult::failed(ListenStep::kBind, socketErrorText(error));
-  }
-  if (listen(s, 2) != 0) {
-    const int error = WSAGetLastError();
-    closesocket(s);
-    return ListenResult::failed(ListenStep::kListen, socketErrorText(error));
-  }
-  auto listener = std::make_shared<WinsockListener>(s, event_window_.load());
+  const ListenSocket opened = openListenSocket(address, port);
+  if (opened.socket == kNoSocketHandle) return listenFailure(opened);
+  auto listener =
+      std::make_shared<WinsockListener>(opened.socket, event_window_.load());
   if (!listener->valid())
     return ListenResult::failed(ListenStep::kListen,
                                 socketErrorText(WSAGetLastError()));

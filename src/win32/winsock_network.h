@@ -19,8 +19,7 @@ class WinsockNetwork : public Network {
  public:
   void setEventWindow(HWND window) { event_window_.store(window); }
 
-  // `address` is numeric (IPv4 or IPv6); a text that is not an address
-  // fails at the create step with that as the cause.
+  // See openListenSocket (src/netbase) for the address and its failures.
   ListenResult openListener(const std::string& address,
                             std::uint16_t port) override;
   // getaddrinfo for TCP stream addresses of either family.

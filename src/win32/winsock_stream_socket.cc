@@ -41,6 +41,19 @@ std::string WinsockStreamSocket::peerName() const {
   return peerAddressText(socket_);
 }
 
+bool WinsockStreamSocket::peerHasLeft() {
+  // Readable with nothing to read is an end of stream; a peek takes no data
+  // and, once select says readable, does not block.
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(socket_, &readable);
+  timeval now{};
+  if (select(0, &readable, nullptr, nullptr, &now) <= 0) return false;
+  char byte;
+  const int n = recv(socket_, &byte, 1, MSG_PEEK);
+  return n == 0 || (n == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK);
+}
+
 bool WinsockStreamSocket::startEvents(SocketRole role, std::string* cause) {
   const UINT message =
       role == SocketRole::kClient ? WM_CLIENT_SOCKET : WM_SERVER_SOCKET;

@@ -21,6 +21,7 @@ class WinsockStreamSocket : public StreamSocket {
 
   SocketId id() const override { return static_cast<SocketId>(socket_); }
   std::string peerName() const override;
+  bool peerHasLeft() override;
   bool startEvents(SocketRole role, std::string* cause) override;
   IoResult receive(char* buffer, std::size_t capacity) override;
   IoResult send(const char* data, std::size_t size) override;

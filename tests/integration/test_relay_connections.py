@@ -159,9 +159,51 @@ class ClientTest(ProxyCase):
         for i in range(10):
             with self.subTest(attempt=i):
                 client = connect(proxy.port)
-                recv_until(client, fake_game.BANNER)
+                # The banner first: no wait line before it.
+                self.assertEqual(recv_until(client, fake_game.BANNER),
+                                 fake_game.BANNER)
                 client.close()  # and straight on to the next
         self.assertEqual(proxy.count(r"listening on"), 1)
+        self.assertEqual(proxy.count(r"waits: another client"), 0)
+
+    def test_a_game_that_never_closes_holds_no_one_up(self):
+        def deaf_game(conn):
+            # Notices a lost player only when it next writes, which it never
+            # does: the connection stays open.
+            conn.send(fake_game.BANNER)
+            while conn.receive():
+                pass
+            time.sleep(60)
+
+        game = self.start_game(deaf_game)
+        proxy = self.start_proxy(game.port)
+        proxy.wait_listening()
+        first = connect(proxy.port)
+        recv_until(first, fake_game.BANNER)
+        first.close()
+        again = self.client(proxy)  # at once
+        self.assertEqual(recv_until(again, fake_game.BANNER), fake_game.BANNER)
+        again.close()
+        time.sleep(3)  # and once the old link has been let go
+        later = self.client(proxy)
+        self.assertEqual(recv_until(later, fake_game.BANNER), fake_game.BANNER)
+        self.assertEqual(proxy.count(r"waits: another client"), 0)
+
+    def test_waiting_clients_that_hung_up_get_no_game_connection(self):
+        game = self.start_game()
+        proxy = self.start_proxy(game.port)
+        proxy.wait_listening()
+        first = connect(proxy.port)
+        recv_until(first, fake_game.BANNER)
+        for i in range(20):
+            waiting = connect(proxy.port)
+            recv_until(waiting, b"you will be connected when it leaves.\r\n")
+            waiting.close()
+        proxy.wait_line(r"waits: another client", 20)
+        proxy.end_link(first)
+        recv_until(self.client(proxy), fake_game.BANNER)
+        self.assertEqual(len(game.connections), 2,
+                         "a game connection for a client that had gone")
 
 
 class LifecycleTest(ProxyCase):
@@ -177,6 +219,32 @@ class LifecycleTest(ProxyCase):
         self.assertRegex(text, r"didedudu: Failed to bind to service port: .*"
                                + str(port) + r".*\S")
         self.assertIn("cannot serve without the service port", text)
+        self.assertIn("free it, or choose another with --port", text)
+
+    def test_listen_address_names_and_foreign_addresses(self):
+        game = self.start_game()
+        proxy = self.start_proxy(game.port, extra_args=["--listen", "localhost"])
+        self.assertRegex(proxy.wait_listening(),
+                         r"listening on (127\.0\.0\.1|\[::1\]):%d$" % proxy.port)
+        client = socket.create_connection(("localhost", proxy.port), timeout=10)
+        self.addCleanup(client.close)
+        recv_until(client, fake_game.BANNER)
+        cases = [
+            ("192.0.2.1", "Failed to bind to service port: "
+                          "192.0.2.1 is not an address of this machine"),
+            ("no-such-host.invalid", "Failed to bind to service port: cannot "
+                                     "look up no-such-host.invalid"),
+        ]
+        for address, message in cases:
+            with self.subTest(address=address):
+                bad = self.start_proxy(4000, ["listen address = " + address])
+                self.assertNotEqual(bad.process.wait(30), 0)
+                bad._reader.join(5)
+                text = "\n".join(bad.lines)
+                self.assertIn("didedudu: " + message, text)
+                self.assertIn("cannot serve without the service port", text)
+                self.assertNotIn("choose another", text,
+                                 "another port would not help")
 
     def test_listen_address_setting(self):
         proxy = self.start_proxy(4000, ["listen address = 0.0.0.0"])

@@ -176,7 +176,11 @@ TEST_F(MxpLinkTest, AClientThatTurnsMxpOffLaterGetsPlainReplies) {
       << "the proxy answers the client; the game's WONT is not repeated";
   EXPECT_EQ(link.game->sent, kDo + kDont);
   EXPECT_EQ(h.reply_forms, (std::vector<bool>{true, false}));
-  EXPECT_EQ(mxpNotes(), (std::vector<std::string>{"on", "off"}));
+  EXPECT_EQ(mxpNotes(), (std::vector<std::string>{"on"}))
+      << "one note a second at most";
+  h.threads.advance(RelayLink::kMxpNotePeriod);
+  EXPECT_EQ(mxpNotes(), (std::vector<std::string>{"on", "off"}))
+      << "the form at the second's end";
   // And back on: the proxy offers again, and starts MXP.
   h.clientSends(link, kDo);
   h.clientSends(link, "item c\r\n");
@@ -199,10 +203,46 @@ TEST_F(MxpLinkTest, TheSettingStillRulesForAClientThatHasNotRefused) {
   h.clientSends(link, kDo);
   h.settings.mxp = false;  // the Settings dialog, in the middle of a link
   h.clientSends(link, "item a\r\n");
-  h.settings.mxp = true;
+  h.settings.mxp = true;  // the offer was made when the link started
   h.clientSends(link, "item b\r\n");
   EXPECT_EQ(h.reply_forms, (std::vector<bool>{false, true}));
-  EXPECT_EQ(mxpNotes(), (std::vector<std::string>{"on", "off", "on"}));
+  h.threads.advance(RelayLink::kMxpNotePeriod);
+  EXPECT_EQ(mxpNotes(), (std::vector<std::string>{"on"}))
+      << "on again when the second ended";
+}
+
+TEST(MxpSettingTest, TurnedOnInALinkAppliesFromTheNextLink) {
+  RelayHarness h;
+  ASSERT_TRUE(h.start());
+  RelayHarness::Link link = h.connect();
+  ASSERT_TRUE(link.client && link.game);
+  h.settings.mxp = true;  // no offer was made to this client
+  h.clientSends(link, "item a\r\n");
+  EXPECT_EQ(h.reply_forms, std::vector<bool>{false});
+  EXPECT_EQ(link.client->sent, "answer(a)\n");
+
+  h.endLink(link);
+  RelayHarness::Link next = h.connect();
+  ASSERT_TRUE(next.client && next.game);
+  EXPECT_EQ(next.client->sent, kWill) << "the next link is offered MXP";
+  h.clientSends(next, kDo);
+  h.clientSends(next, "item b\r\n");
+  EXPECT_EQ(h.reply_forms, (std::vector<bool>{false, true}));
+}
+
+TEST_F(MxpLinkTest, AFlappingClientGetsOneNoteASecond) {
+  for (int i = 0; i < 1000; ++i) {
+    h.clientSends(link, kDo);
+    h.clientSends(link, kDont);
+  }
+  h.clientSends(link, kDo);
+  EXPECT_EQ(mxpNotes(), (std::vector<std::string>{"on"}));
+  h.threads.advance(RelayLink::kMxpNotePeriod);
+  EXPECT_EQ(mxpNotes(), (std::vector<std::string>{"on"}))
+      << "the form at the second's end is the one noted last";
+  h.clientSends(link, kDont);
+  h.threads.advance(RelayLink::kMxpNotePeriod);
+  EXPECT_EQ(mxpNotes(), (std::vector<std::string>{"on", "off"}));
 }
 
 TEST_F(MxpLinkTest, ACharacterModeClientRefusesBetweenKeys) {

@@ -36,7 +36,9 @@ TEST_P(ListenFailureTest, ReportedAndNoProcedureStarted) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, ListenFailureTest,
-    ::testing::Values(ListenFailureCase{"Create", ListenStep::kCreate,
+    ::testing::Values(ListenFailureCase{"Address", ListenStep::kAddress,
+                                        "Failed to bind to service port"},
+                      ListenFailureCase{"Create", ListenStep::kCreate,
                                         "Failed to create service socket"},
                       ListenFailureCase{"BindWithoutDialog", ListenStep::kBind,
                                         "Failed to bind to service port"},
@@ -59,6 +61,7 @@ TEST(RelayListener, BindFailureLetsTheUserChooseAnotherPort) {
   h.network.failNextListen(ListenStep::kBind);
   h.ui.choose_port = [&] {
     h.settings.service_port = 4001;
+    h.relay->applySettings(h.settings);  // as the dialog's OK does
     return true;
   };
   EXPECT_TRUE(h.start());
@@ -66,6 +69,16 @@ TEST(RelayListener, BindFailureLetsTheUserChooseAnotherPort) {
   EXPECT_TRUE(h.ui.errors().empty());
   ASSERT_EQ(h.network.listenCalls().size(), 2u);
   EXPECT_EQ(h.network.listenCalls()[1].second, 4001);
+}
+
+TEST(RelayListener, AnAddressOfAnotherMachineOffersNoOtherPort) {
+  RelayHarness h;
+  h.network.failNextListen(ListenStep::kAddress,
+                           "192.0.2.1 is not an address of this machine");
+  h.ui.choose_port = [] { return true; };
+  EXPECT_FALSE(h.start());
+  EXPECT_EQ(h.ui.choose_port_calls, 0);
+  EXPECT_FALSE(h.relay->listenPortInUse());
 }
 
 TEST(RelayListener, SecondBindFailureIsFinal) {
@@ -235,7 +248,7 @@ TEST_F(ConnectionFailureTest, LinkOfAReplacedListenerIsClosedUnused) {
 
 TEST_F(ConnectionFailureTest, NegativeGamePortIsLookedUpAsWritten) {
   h.settings.host_port = -5;
-  ASSERT_TRUE(h.relay->restartListener());
+  ASSERT_TRUE(h.start());
   listener = h.network.lastListener();
   h.network.setAddresses({});
   offerAndWaitForRetry();

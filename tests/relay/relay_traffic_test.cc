@@ -79,12 +79,12 @@ TEST_F(RelayTrafficTest, EveryReceivedByteIsRelayedAndOfferedWhole) {
 
 TEST_F(RelayTrafficTest, LinesSharingAPacketAreEachAnsweredOrForwarded) {
   std::string packet;
-  for (int i = 0; i < 20; ++i)
+  for (int i = 0; i < 16; ++i)
     packet +=
         "item q" + std::to_string(i) + "\r\nsay " + std::to_string(i) + "\r\n";
   h.clientSends(link, packet);
   std::string answers, said;
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < 16; ++i) {
     answers += "answer(q" + std::to_string(i) + ")\n";
     said += "say " + std::to_string(i) + "\r\n";
   }

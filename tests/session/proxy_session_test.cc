@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,8 +60,10 @@ TEST_F(ProxySessionTest, QueriesTypedOnALinkAreAnsweredFromTheDatabase) {
   client->incoming.push_back("item yeti\n");
   session_.relay().onClientSocketEvent(client->id, SocketEvent::kReadable);
 
-  EXPECT_NE(client->sent.find("yeti fur boots"), std::string::npos)
-      << client->sent;
+  // The answer comes from the query worker, through the UI thread.
+  EXPECT_TRUE(threads_.pumpUntil([&] {
+    return client->sent.find("yeti fur boots") != std::string::npos;
+  })) << client->sent;
   EXPECT_EQ(network_.game(0)->sent, "");
   EXPECT_EQ(clipboard.copies.size(), 1u);
 }
@@ -145,6 +148,37 @@ TEST_F(ProxySessionTest, ShutdownClosesListenerDatabaseLinkThenRunsTheHooks) {
   session_.shutdown({[&] { observe("again"); }, nullptr});  // only once
   EXPECT_EQ(steps, (std::vector<std::string>{"release", "save"}));
   EXPECT_FALSE(session_.startRelay());  // nothing reopens after shutdown
+}
+
+// A qeq that would run for ten minutes: the relay keeps going while it
+// runs, and shutdown stops it.
+TEST_F(ProxySessionTest, ASlowQueryNeitherHoldsTheGameNorTheShutdown) {
+  ASSERT_TRUE(session_
+                  .openDatabase(embeddedSet({eqRecord("yeti fur boots"),
+                                             "NAMEMAP", "POPS", "END"}),
+                                files_)
+                  .opened);
+  session_.database().setStatementTimeLimit(std::chrono::minutes(20));
+  session_.connectQueries(nullptr);
+  ASSERT_TRUE(session_.startRelay());
+  auto client = makeFakeConnection("127.0.0.1:50000");
+  network_.lastListener()->offerClient(client);
+  ASSERT_TRUE(threads_.pumpUntil(
+      [&] { return session_.relay().clientSocketId() == client->id; }));
+  client->incoming.push_back(
+      "qeq where (with recursive c(x) as (select 1 union all select x + 1 "
+      "from c) select count(*) from c) > 0\n");
+  session_.relay().onClientSocketEvent(client->id, SocketEvent::kReadable);
+
+  std::shared_ptr<FakeConnection> game = network_.game(0);
+  game->incoming.push_back("The sun rises.\r\n");
+  session_.relay().onServerSocketEvent(game->id, SocketEvent::kReadable);
+  EXPECT_EQ(client->sent, "The sun rises.\r\n");
+
+  session_.shutdown({});  // would wait ten minutes for the query
+  EXPECT_FALSE(session_.database().isOpen());
+  threads_.runPosted();
+  EXPECT_EQ(client->sent, "The sun rises.\r\n");
 }
 
 }  // namespace

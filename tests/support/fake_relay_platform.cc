@@ -202,6 +202,26 @@ void FakeRelayThreads::postToUiThread(std::function<void()> task) {
   posted_.notify_all();
 }
 
+void FakeRelayThreads::postDelayed(std::chrono::milliseconds delay,
+                                   std::function<void()> task) {
+  delayed_.emplace(std::make_pair(now_ + delay, delayed_serial_++),
+                   std::move(task));
+}
+
+int FakeRelayThreads::advance(std::chrono::milliseconds by) {
+  now_ += by;
+  int ran = 0;
+  while (!delayed_.empty() && delayed_.begin()->first.first <= now_) {
+    std::function<void()> task = std::move(delayed_.begin()->second);
+    delayed_.erase(delayed_.begin());
+    task();
+    ++ran;
+  }
+  return ran;
+}
+
+std::size_t FakeRelayThreads::delayedCount() { return delayed_.size(); }
+
 int FakeRelayThreads::runPosted() {
   std::deque<std::function<void()>> batch;
   {

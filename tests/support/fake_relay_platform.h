@@ -47,7 +47,8 @@ struct FakeConnection {
   // How many more bytes send() takes before it would block.
   std::size_t send_window = static_cast<std::size_t>(-1);
   std::optional<int> send_error;
-  bool send_shut = false;  // shutdownSend() was called
+  bool send_shut = false;         // shutdownSend() was called
+  std::atomic<bool> left{false};  // peerHasLeft() says so
   bool register_fails = false;
   // Observed. `closed` may be set on the connection thread (a client that
   // the procedure drops).
@@ -65,6 +66,7 @@ class FakeStreamSocket : public StreamSocket {
   ~FakeStreamSocket() override { c_->closed = true; }
   SocketId id() const override { return c_->id; }
   std::string peerName() const override { return c_->peer; }
+  bool peerHasLeft() override { return c_->left.load(); }
   bool startEvents(SocketRole role, std::string* cause) override;
   IoResult receive(char* buffer, std::size_t capacity) override;
   IoResult send(const char* data, std::size_t size) override;
@@ -149,7 +151,15 @@ class FakeRelayThreads : public RelayThreads {
   ~FakeRelayThreads() override { joinAll(); }
   void startConnectionThread(std::function<void()> procedure) override;
   void postToUiThread(std::function<void()> task) override;
+  // Kept on a clock of the test's own, which only advance() moves.
+  void postDelayed(std::chrono::milliseconds delay,
+                   std::function<void()> task) override;
 
+  // Moves the test's clock on by `by` and runs the delayed tasks whose
+  // times have come, in the order of their times; returns how many ran.
+  int advance(std::chrono::milliseconds by);
+  // Delayed tasks not yet run.
+  std::size_t delayedCount();
   // Runs the tasks posted so far; returns how many ran.
   int runPosted();
   // Runs posted tasks until `done` holds, waiting up to a few seconds for
@@ -166,6 +176,12 @@ class FakeRelayThreads : public RelayThreads {
   std::mutex mutex_;
   std::condition_variable posted_;
   std::deque<std::function<void()>> tasks_;
+  std::chrono::milliseconds now_{0};
+  // Due time and order of posting, then the task; UI thread only.
+  std::multimap<std::pair<std::chrono::milliseconds, int>,
+                std::function<void()>>
+      delayed_;
+  int delayed_serial_ = 0;
   std::vector<std::thread> threads_;
   int started_ = 0;
 };

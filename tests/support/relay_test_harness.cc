@@ -6,17 +6,52 @@ RelayHarness::RelayHarness() {
   settings.host_name = "game.example";
   relay =
       std::make_unique<ConnectionRelay>(settings, network, threads, ui, log);
-  relay->setLineProcessor(
-      [this](std::string_view text, bool mxp) -> std::string {
-        processed.emplace_back(text);
-        reply_forms.push_back(mxp);
-        if (text.substr(0, 5) != "item ") return std::string(text);
-        std::string arg;
-        for (char c : text.substr(5))
-          if (c != '\r' && c != '\n' && c != '\0') arg += c;
-        relay->sendToClient("answer(" + arg + ")\n");
-        return "";
-      });
+  relay->setQueryRunner(this, &clipboard);
+}
+
+namespace {
+
+QueryAnswer fakeAnswer(const QueryRequest& request) {
+  QueryAnswer answer;
+  std::string_view text = request.line;
+  if (text.substr(0, 5) != "item ") {
+    answer.forward = request.line;
+    return answer;
+  }
+  std::string arg;
+  for (char c : text.substr(5))
+    if (c != '\r' && c != '\n' && c != '\0') arg += c;
+  answer.reply = "answer(" + arg + ")\n";
+  if (request.settings.use_clipboard) {
+    answer.copy = true;
+    answer.clip = answer.reply;
+  }
+  return answer;
+}
+
+}  // namespace
+
+void RelayHarness::submit(std::uint64_t owner, QueryRequest request,
+                          std::function<void(QueryAnswer)> done) {
+  processed.push_back(request.line);
+  reply_forms.push_back(request.mxp);
+  if (hold_answers) {
+    held_.emplace_back(std::move(request), std::move(done));
+    return;
+  }
+  done(fakeAnswer(request));
+}
+
+void RelayHarness::cancel(std::uint64_t owner) {
+  cancelled.push_back(owner);
+  held_.clear();
+}
+
+void RelayHarness::releaseAnswers() {
+  auto held = std::move(held_);
+  held_.clear();
+  for (auto& [request, done] : held) done(fakeAnswer(request));
+  threads.runPosted();
 }
 
 RelayHarness::~RelayHarness() {
@@ -24,7 +59,10 @@ RelayHarness::~RelayHarness() {
   threads.joinAll();
 }
 
-bool RelayHarness::start() { return relay->restartListener(); }
+bool RelayHarness::start() {
+  relay->applySettings(settings);
+  return relay->restartListener();
+}
 
 RelayHarness::Link RelayHarness::connect(const std::string& peer) {
   Link link;
@@ -32,6 +70,7 @@ RelayHarness::Link RelayHarness::connect(const std::string& peer) {
   if (!listener) return link;
   const std::size_t games = network.gameCount();
   auto client = makeFakeConnection(peer);
+  relay->applySettings(settings);
   listener->offerClient(client);
   if (!threads.pumpUntil([&] { return relay->clientSocketId() == client->id; }))
     return link;
@@ -51,7 +90,9 @@ void RelayHarness::gameSends(const Link& link, std::string chunk) {
 }
 
 void RelayHarness::clientEvent(const Link& link, SocketEvent event) {
+  relay->applySettings(settings);
   relay->onClientSocketEvent(link.client->id, event);
+  threads.runPosted();
 }
 
 void RelayHarness::endLink(const Link& link) {
@@ -62,7 +103,9 @@ void RelayHarness::endLink(const Link& link) {
 }
 
 void RelayHarness::gameEvent(const Link& link, SocketEvent event) {
+  relay->applySettings(settings);
   relay->onServerSocketEvent(link.game->id, event);
+  threads.runPosted();
 }
 
 }  // namespace didedudu::testing

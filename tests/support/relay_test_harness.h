@@ -8,16 +8,24 @@
 #include <vector>
 
 #include "fake_relay_platform.h"
+#include "recording_clipboard.h"
 #include "relay/connection_relay.h"
+#include "relay/query_runner.h"
 #include "settings/proxy_settings.h"
 
 namespace didedudu::testing {
 
-// The relay's line processor is a stand-in for the query processor: text
-// that begins with "item " is answered with "answer(" + the rest without
-// CR, LF or NUL + ")\n" and nothing is forwarded; everything else is.
-// Each call is recorded in `processed`, its reply form in `reply_forms`.
-class RelayHarness {
+// The harness is the relay's query runner, a stand-in for the query worker:
+// a line that begins with "item " is answered with "answer(" + the rest
+// without CR, LF or NUL + ")\n" and nothing is forwarded; any other line
+// the relay sends is forwarded. Each line is recorded in `processed`, its
+// reply form in `reply_forms`. Answers come at once (posted to the UI
+// thread, which the harness runs after each step) unless `hold_answers`
+// is set; then releaseAnswers() gives them.
+//
+// The relay works from a copy of the settings: each step first hands it
+// `settings` as they are, as the Settings dialog's OK would.
+class RelayHarness : public QueryRunner {
  public:
   struct Link {
     std::shared_ptr<FakeConnection> client;
@@ -25,7 +33,13 @@ class RelayHarness {
   };
 
   RelayHarness();
-  ~RelayHarness();
+  ~RelayHarness() override;
+
+  void submit(std::uint64_t owner, QueryRequest request,
+              std::function<void(QueryAnswer)> done) override;
+  void cancel(std::uint64_t owner) override;
+  // Answers the held queries, in order, and runs the UI thread's tasks.
+  void releaseAnswers();
 
   // Opens the listener (restartListener) and returns its result.
   bool start();
@@ -46,8 +60,14 @@ class RelayHarness {
   RecordingTrafficLog log;
   ProxySettings settings;
   std::vector<std::string> processed;
-  std::vector<bool> reply_forms;  // the `mxp` of each call
+  std::vector<bool> reply_forms;         // the `mxp` of each call
+  std::vector<std::uint64_t> cancelled;  // the owners of cancel() calls
+  bool hold_answers = false;
+  RecordingClipboard clipboard;
   std::unique_ptr<ConnectionRelay> relay;
+
+ private:
+  std::vector<std::pair<QueryRequest, std::function<void(QueryAnswer)>>> held_;
 };
 
 }  // namespace didedudu::testing

@@ -9,6 +9,7 @@
 #include "db/equipment_database.h"
 #include "query/clipboard.h"
 #include "query/reply_sink.h"
+#include "support/recording_clipboard.h"
 
 namespace didedudu::testing {
 
@@ -35,12 +36,6 @@ class RecordingSink : public ReplySink {
     replies.emplace_back(reply);
   }
   std::vector<std::string> replies;
-};
-
-class RecordingClipboard : public Clipboard {
- public:
-  void setText(std::string_view text) override { copies.emplace_back(text); }
-  std::vector<std::string> copies;
 };
 
 }  // namespace didedudu::testing

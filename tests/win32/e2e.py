@@ -79,6 +79,30 @@ class GameServer:
         self.sock.close()
 
 
+class TickingGame(GameServer):
+    """Greets, then writes a numbered line every 20 ms, whatever it gets."""
+
+    def _talk(self, conn):
+        threading.Thread(target=self._drain, args=(conn,), daemon=True).start()
+        try:
+            conn.sendall(b"Welcome to the game\r\n")
+            n = 0
+            while True:
+                conn.sendall(b"tick %d\r\n" % n)
+                n += 1
+                time.sleep(0.02)
+        except OSError:
+            pass
+        conn.close()
+
+    def _drain(self, conn):
+        try:
+            while conn.recv(4096):
+                pass
+        except OSError:
+            pass
+
+
 def read_until(conn, wanted, timeout=5.0):
     """Reads until `wanted` has arrived, the peer closed, or time is up."""
     conn.settimeout(0.2)
@@ -362,6 +386,69 @@ def scenario_lines_and_second_client(wine):
     game.close()
 
 
+def scenario_port_change_while_a_client_waits(wine):
+    """OK in Settings with a new port while a second client waits: the
+    waiting client and the link go, and the next client is served."""
+    game = GameServer()
+    old, new = free_port(), free_port()
+    wine.settings(game.port, old)
+    wine.start()
+    first = session(old)
+    if not check(first is not None, "the program relays"):
+        return
+    second = connect(old)
+    check(read_until(second, b"leaves.\r\n").startswith(
+        b"DideduDU: another client is connected"),
+        "a second client is told to wait")
+    check(wine.driver("settings", old, new, "item"),
+          "Settings: port %d -> %d while a client waits" % (old, new))
+    check(read_until(second, b"never", timeout=5) == b"",
+          "the waiting client is let go")
+    third = session(new)
+    if check(third is not None, "the next client on the new port is served"):
+        third.close()
+    first.close()
+    second.close()
+    game.close()
+
+
+def scenario_slow_query(wine):
+    """A slow qeq runs on the query worker: the game's text keeps coming and
+    the tray menu opens meanwhile."""
+    game = TickingGame()
+    port = free_port()
+    wine.settings(game.port, port)
+    wine.start()
+    client = session(port)
+    if not check(client is not None, "the program relays"):
+        return
+    slow = b"qeq where (select count(*) from eq a, eq b, eq c) > 0\r\n"
+    client.sendall(slow * 8)  # some 4 s of queries
+    client.settimeout(0.2)
+    seen = b""
+    end = time.time() + 20
+    menu_opened = None
+    while seen.count(b"Query error: ") < 8 and time.time() < end:
+        if menu_opened is None and b"Query error: " not in seen:
+            menu_opened = wine.driver("show-menu")
+            wine.driver("close-all")
+        try:
+            chunk = client.recv(65536)
+        except socket.timeout:
+            continue
+        if not chunk:
+            break
+        seen += chunk
+    check(bool(menu_opened), "the tray menu opens while the queries run")
+    answers = seen.split(b"Query error: ")
+    ticks_between = sum(part.count(b"tick ") for part in answers[1:-1])
+    check(len(answers) == 9 and ticks_between > 10,
+          "the game's text keeps coming between the answers (%d ticks)"
+          % ticks_between)
+    client.close()
+    game.close()
+
+
 def scenario_masslog(wine):
     """masslog 2 in the registry turns the logs on."""
     game = GameServer()
@@ -421,7 +508,9 @@ def main():
                  scenario_port_taken, scenario_port_taken_cancel,
                  scenario_bad_settings, scenario_game_down,
                  scenario_lines_and_second_client, scenario_masslog,
-                 scenario_files_that_are_not_files]
+                 scenario_files_that_are_not_files,
+                 scenario_port_change_while_a_client_waits,
+                 scenario_slow_query]
     only = os.environ.get("E2E_ONLY")
     for scenario in scenarios:
         if only and only not in scenario.__name__:

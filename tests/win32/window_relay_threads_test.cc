@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -38,6 +39,11 @@ class TaskWindow {
         GetWindowLongPtrA(w, GWLP_USERDATA));
     if (m == WM_RELAY_TASK && threads != nullptr) {
       threads->runNextTask();
+      return 0;
+    }
+    if (m == WM_TIMER && threads != nullptr &&
+        wp >= WindowRelayThreads::kFirstTimerId) {
+      threads->runTimer(static_cast<UINT_PTR>(wp));
       return 0;
     }
     return DefWindowProcA(w, m, wp, lp);
@@ -89,6 +95,29 @@ TEST(WindowRelayThreadsTest, TasksThatCannotRunAreReleased) {
     EXPECT_EQ(held.use_count(), 1);
   }
   EXPECT_FALSE(ran);
+}
+
+TEST(WindowRelayThreadsTest, DelayedTasksRunOnceInTheOrderOfTheirTimes) {
+  WindowRelayThreads threads;
+  TaskWindow window(threads);
+  threads.setWindow(window.handle());
+  std::vector<int> ran;
+  threads.postDelayed(std::chrono::milliseconds(300),
+                      [&] { ran.push_back(300); });
+  threads.postDelayed(std::chrono::milliseconds(20),
+                      [&] { ran.push_back(20); });
+  // Waits for the timers' messages, not for a fixed time.
+  const DWORD give_up = GetTickCount() + 10000;
+  MSG m;
+  while (ran.size() < 2 && GetTickCount() < give_up) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  }
+  EXPECT_EQ(ran, (std::vector<int>{20, 300}));
+  // Each timer was stopped after its one run.
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, 400, QS_ALLINPUT);
+  window.pump();
+  EXPECT_EQ(ran.size(), 2u);
 }
 
 }  // namespace

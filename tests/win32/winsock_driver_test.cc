@@ -158,11 +158,20 @@ TEST_F(WinsockDriverTest, ListenFailures) {
   ListenResult taken = network_.openListener("127.0.0.1", port);
   EXPECT_FALSE(taken.listener);
   EXPECT_EQ(taken.failed_step, ListenStep::kBind);
+  EXPECT_TRUE(taken.port_in_use);
   EXPECT_FALSE(taken.cause.empty());
 
-  ListenResult bad = network_.openListener("not an address", 0);
+  ListenResult bad = network_.openListener("no-such-host.invalid", 0);
   EXPECT_FALSE(bad.listener);
-  EXPECT_EQ(bad.failed_step, ListenStep::kCreate);
+  EXPECT_EQ(bad.failed_step, ListenStep::kAddress);
+  EXPECT_FALSE(bad.port_in_use);
+
+  ListenResult foreign = network_.openListener("192.0.2.1", 0);
+  EXPECT_EQ(foreign.failed_step, ListenStep::kAddress);
+  EXPECT_EQ(foreign.cause, "192.0.2.1 is not an address of this machine");
+
+  ListenResult named = network_.openListener("localhost", 0);
+  EXPECT_TRUE(named.listener) << named.cause;
 
   // The port is free again once the listener is closed.
   listener->close();

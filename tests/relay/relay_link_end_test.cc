@@ -1,0 +1,142 @@
+// Every link ends, and the clients that wait are served cleanly: the game
+// that never closes, the player who reconnects at once, waiting clients
+// that hang up, the bound on waiting clients, and a listener restarted
+// while clients wait or a game connect is under way.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/relay_test_harness.h"
+
+namespace didedudu {
+namespace {
+
+using testing::FakeConnection;
+using testing::makeFakeConnection;
+using testing::RelayHarness;
+
+class LinkEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(h.start());
+    link = h.connect();
+    ASSERT_TRUE(link.client && link.game);
+  }
+  // Offers `count` clients and runs the UI thread until each is accepted.
+  std::vector<std::shared_ptr<FakeConnection>> offer(int count) {
+    std::vector<std::shared_ptr<FakeConnection>> clients;
+    const int seen = accepted();
+    for (int i = 0; i < count; ++i) {
+      clients.push_back(makeFakeConnection("127.0.0.1:" + std::to_string(i)));
+      h.network.lastListener()->offerClient(clients.back());
+    }
+    EXPECT_TRUE(
+        h.threads.pumpUntil([&] { return accepted() == seen + count; }));
+    return clients;
+  }
+  int accepted() {
+    return h.ui.count(RelayNote::kClientWaiting) +
+           h.ui.count(RelayNote::kClientTurnedAway) +
+           h.ui.count(RelayNote::kClientConnected);
+  }
+  static constexpr std::string_view kWaitLine = ConnectionRelay::kWaitLine;
+  RelayHarness h;
+  RelayHarness::Link link;
+};
+
+TEST_F(LinkEndTest, AGameThatNeverClosesIsLetGoTwoSecondsAfterTheEnd) {
+  link.client->end_of_stream = true;
+  h.clientEvent(link, SocketEvent::kReadable);
+  ASSERT_TRUE(link.game->send_shut);
+  h.threads.advance(ConnectionRelay::kGameCloseGrace -
+                    std::chrono::milliseconds(1));
+  EXPECT_TRUE(h.relay->connected()) << "the game may still say goodbye";
+  h.threads.advance(std::chrono::milliseconds(1));
+  EXPECT_FALSE(h.relay->connected());
+  EXPECT_TRUE(link.game->closed.load());
+
+  h.threads.advance(std::chrono::seconds(1));  // a player back 3 s later
+  RelayHarness::Link next = h.connect();
+  ASSERT_TRUE(next.client && next.game);
+  EXPECT_EQ(next.client->sent, "");
+}
+
+TEST_F(LinkEndTest, APlayerWhoReconnectsAtOnceIsLinkedAtOnce) {
+  for (int i = 0; i < 10; ++i) {
+    // The old client's end has arrived but not yet been read.
+    link.client->end_of_stream = true;
+    RelayHarness::Link next = h.connect("127.0.0.1:" + std::to_string(i));
+    ASSERT_TRUE(next.client && next.game) << "reconnect " << i;
+    EXPECT_EQ(next.client->sent, "")
+        << "reconnect " << i << " was told to wait";
+    EXPECT_TRUE(link.game->closed.load());
+    link = next;
+  }
+  EXPECT_EQ(h.ui.count(RelayNote::kClientWaiting), 0);
+}
+
+TEST_F(LinkEndTest, AClientThatEndsWhileAnotherWaitsMakesWayAtOnce) {
+  auto waiting = offer(1);
+  EXPECT_EQ(waiting[0]->sent, kWaitLine);
+  link.client->end_of_stream = true;
+  h.clientEvent(link, SocketEvent::kReadable);
+  EXPECT_TRUE(link.game->closed.load());
+  EXPECT_TRUE(h.threads.pumpUntil(
+      [&] { return h.relay->clientSocketId() == waiting[0]->id; }));
+}
+
+TEST_F(LinkEndTest, WaitingClientsThatHungUpGetNoGameConnection) {
+  auto waiting = offer(20);
+  for (auto& client : waiting) client->left = true;
+  h.endLink(link);
+  h.threads.runPosted();
+  EXPECT_EQ(h.network.gameCount(), 1u) << "only the first link's game";
+  EXPECT_EQ(h.relay->waitingClients(), 0u);
+  for (auto& client : waiting) EXPECT_TRUE(client->closed.load());
+  RelayHarness::Link next = h.connect();
+  EXPECT_TRUE(next.client && next.game) << "the next client is served";
+}
+
+TEST_F(LinkEndTest, AtMostSixtyFourClientsWait) {
+  auto clients = offer(ConnectionRelay::kMaxWaitingClients + 1);
+  EXPECT_EQ(h.relay->waitingClients(), ConnectionRelay::kMaxWaitingClients);
+  EXPECT_EQ(clients.front()->sent, kWaitLine);
+  EXPECT_EQ(clients.back()->sent, ConnectionRelay::kTooManyWaiting);
+  EXPECT_TRUE(clients.back()->closed.load());
+  EXPECT_EQ(h.ui.count(RelayNote::kClientTurnedAway), 1);
+}
+
+TEST_F(LinkEndTest, RestartWhileAClientWaitsServesTheNextClient) {
+  auto waiting = offer(1);
+  h.settings.service_port = 4001;  // the Settings dialog's OK
+  ASSERT_TRUE(h.start());
+  // The acceptor's thread may let go of its share a moment later.
+  EXPECT_TRUE(h.threads.pumpUntil([&] { return waiting[0]->closed.load(); }));
+  EXPECT_EQ(h.relay->waitingClients(), 0u);
+  RelayHarness::Link next = h.connect();
+  ASSERT_TRUE(next.client && next.game);
+  EXPECT_EQ(next.client->sent, "");
+}
+
+TEST(RelayRestart, RestartWhileAGameConnectIsUnderWayServesTheNextClient) {
+  RelayHarness h;
+  ASSERT_TRUE(h.start());
+  auto first = makeFakeConnection("127.0.0.1:1");
+  h.network.lastListener()->offerClient(first);
+  ASSERT_TRUE(h.threads.pumpUntil(
+      [&] { return h.ui.count(RelayNote::kClientConnected) == 1; }));
+  ASSERT_TRUE(h.threads.waitUntilPosted());  // the game is connected, not
+                                             // yet handed over
+  ASSERT_TRUE(h.start());
+  h.threads.runPosted();  // the old connect arrives, stale
+  EXPECT_TRUE(h.threads.pumpUntil([&] { return first->closed.load(); }));
+  RelayHarness::Link next = h.connect();
+  ASSERT_TRUE(next.client && next.game);
+  EXPECT_EQ(next.client->sent, "") << "not told to wait for a connect "
+                                      "that no longer exists";
+}
+
+}  // namespace
+}  // namespace didedudu

@@ -1,0 +1,133 @@
+// Queries answered off the UI thread: the order of answers and of the
+// client's later lines, game text that never waits, the bound on waiting
+// queries, and what a link that ends does to its queries.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/relay_test_harness.h"
+
+namespace didedudu {
+namespace {
+
+using testing::RelayHarness;
+
+class RelayQueriesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(h.start());
+    link = h.connect();
+    ASSERT_TRUE(link.client && link.game);
+    h.hold_answers = true;  // the worker is busy until releaseAnswers()
+  }
+  RelayHarness h;
+  RelayHarness::Link link;
+};
+
+TEST_F(RelayQueriesTest, GameTextFlowsWhileAQueryWaits) {
+  h.clientSends(link, "item a\r\n");
+  h.gameSends(link, "The sun rises.\r\n");
+  EXPECT_EQ(link.client->sent, "The sun rises.\r\n");
+  h.releaseAnswers();
+  EXPECT_EQ(link.client->sent, "The sun rises.\r\nanswer(a)\n");
+}
+
+TEST_F(RelayQueriesTest, LaterLinesForTheGameWaitBehindTheQuery) {
+  h.clientSends(link, "say 1\r\nitem a\r\nsay 2\r\n");
+  h.clientSends(link, "item b\r\nsay 3\r\n");
+  EXPECT_EQ(link.game->sent, "say 1\r\n") << "only what came before";
+  h.releaseAnswers();
+  EXPECT_EQ(link.client->sent, "answer(a)\nanswer(b)\n");
+  EXPECT_EQ(link.game->sent, "say 1\r\nsay 2\r\nsay 3\r\n");
+}
+
+TEST_F(RelayQueriesTest, KeysOfACharacterModeClientDoNotWait) {
+  const std::string do_sga("\xff\xfd\x03", 3);
+  h.clientSends(link, do_sga);
+  for (char key : std::string("item b\rlook"))
+    h.clientSends(link, std::string(1, key));
+  EXPECT_EQ(h.processed, std::vector<std::string>{"item b\r"});
+  EXPECT_EQ(link.game->sent, do_sga + "item b\rlook")
+      << "keys go to the game as typed, a query line's too";
+  h.releaseAnswers();
+  EXPECT_EQ(link.client->sent, "answer(b)\n");
+}
+
+TEST_F(RelayQueriesTest, BeyondSixteenWaitingALineIsRefusedInItsTurn) {
+  std::string packet;
+  for (int i = 0; i < RelayLink::kMaxQueriesWaiting + 2; ++i)
+    packet += "item q" + std::to_string(i) + "\r\n";
+  packet += "say hi\r\n";
+  h.clientSends(link, packet);
+  EXPECT_EQ(h.processed.size(),
+            static_cast<std::size_t>(RelayLink::kMaxQueriesWaiting));
+  EXPECT_FALSE(link.client->read_interest) << "the client is not read";
+  EXPECT_EQ(link.client->sent, "") << "a refusal waits its turn too";
+  EXPECT_EQ(link.game->sent, "");
+
+  h.releaseAnswers();
+  std::string expected;
+  for (int i = 0; i < RelayLink::kMaxQueriesWaiting; ++i)
+    expected += "answer(q" + std::to_string(i) + ")\n";
+  expected +=
+      std::string(RelayLink::kTooManyQueries) + RelayLink::kTooManyQueries;
+  EXPECT_EQ(link.client->sent, expected);
+  EXPECT_EQ(link.game->sent, "say hi\r\n") << "refused lines are no game lines";
+  EXPECT_TRUE(link.client->read_interest) << "read again once fewer wait";
+}
+
+TEST_F(RelayQueriesTest, WhatWaitsBehindAQueryIsBoundedLikeAQueue) {
+  h.clientSends(link, "item a\r\n");
+  const std::string paste(ConnectionRelay::kQueueBound, 'x');
+  h.clientSends(link, "say " + paste + "\r\n");
+  // Readable again after each burst, as poll says while data waits.
+  auto readAll = [&] {
+    for (int i = 0; i < 1000 && link.client->read_interest &&
+                    !link.client->incoming.empty();
+         ++i)
+      h.clientEvent(link, SocketEvent::kReadable);
+  };
+  readAll();
+  EXPECT_FALSE(link.client->read_interest)
+      << "the client is not read while that much waits";
+  EXPECT_FALSE(link.client->incoming.empty());
+  EXPECT_EQ(link.game->sent, "");
+  h.releaseAnswers();
+  readAll();
+  EXPECT_TRUE(link.client->read_interest);
+  EXPECT_EQ(link.game->sent.size(), paste.size() + 6);
+}
+
+TEST_F(RelayQueriesTest, TheClipboardCopyComesWithTheAnswer) {
+  h.settings.use_clipboard = true;
+  h.clientSends(link, "item a\r\n");
+  EXPECT_TRUE(h.clipboard.copies.empty());
+  h.releaseAnswers();
+  EXPECT_EQ(h.clipboard.copies, std::vector<std::string>{"answer(a)\n"});
+}
+
+TEST_F(RelayQueriesTest, ALinkThatEndsStopsItsQueries) {
+  h.clientSends(link, "item a\r\n");
+  link.game->end_of_stream = true;
+  h.gameEvent(link, SocketEvent::kReadable);
+  ASSERT_FALSE(h.relay->connected());
+  EXPECT_EQ(h.cancelled.size(), 1u);
+  h.releaseAnswers();  // nothing is left to answer
+  EXPECT_EQ(link.client->sent, "");
+}
+
+TEST_F(RelayQueriesTest, AClientThatOnlyEndsItsInputStillGetsItsAnswers) {
+  h.clientSends(link, "item a\r\nsay bye\r\n");
+  link.client->end_of_stream = true;
+  h.clientEvent(link, SocketEvent::kReadable);
+  EXPECT_FALSE(link.game->send_shut) << "its last line has not gone yet";
+  EXPECT_TRUE(h.cancelled.empty());
+  h.releaseAnswers();
+  EXPECT_EQ(link.client->sent, "answer(a)\n");
+  EXPECT_EQ(link.game->sent, "say bye\r\n");
+  EXPECT_TRUE(link.game->send_shut);
+}
+
+}  // namespace
+}  // namespace didedudu
