@@ -20,10 +20,10 @@
 #include <string_view>
 #include <vector>
 
-#include "relay/line_assembler.h"
-#include "relay/mxp_negotiation.h"
-#include "relay/server_telnet_filter.h"
-#include "relay/telnet_scanner.h"
+#include "telnet/line_assembler.h"
+#include "telnet/mxp_negotiation.h"
+#include "telnet/server_telnet_filter.h"
+#include "telnet/telnet_scanner.h"
 #include "settings/proxy_settings.h"
 
 namespace didedudu {

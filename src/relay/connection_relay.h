@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "query/clipboard.h"
-#include "relay/line_assembler.h"
+#include "telnet/line_assembler.h"
 #include "relay/listener.h"
 #include "relay/network.h"
 #include "relay/query_runner.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "relay/telnet_scanner.h"
+#include "telnet/telnet_scanner.h"
 
 namespace didedudu {
 

@@ -1,6 +1,6 @@
-#include "relay/mxp_negotiation.h"
+#include "telnet/mxp_negotiation.h"
 
-#include "relay/telnet_scanner.h"
+#include "telnet/telnet_scanner.h"
 
 namespace didedudu {
 namespace {

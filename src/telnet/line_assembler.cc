@@ -1,11 +1,11 @@
-#include "relay/line_assembler.h"
+#include "telnet/line_assembler.h"
 
 #include <cstdint>
 #include <cstring>
 #include <utility>
 
 #include "query/command_words.h"
-#include "relay/mxp_negotiation.h"
+#include "telnet/mxp_negotiation.h"
 
 namespace didedudu {
 namespace {

@@ -1,7 +1,7 @@
 // Client input as lines: several lines in one packet, a line over several
 // packets, telnet commands within a line, the line bound, and the key
 // strokes of a client in character mode.
-#include "relay/line_assembler.h"
+#include "telnet/line_assembler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // Turns what the MUD client sends into lines for the query processor and
 // bytes for the game, whatever the packets it comes in.
-#ifndef DIDEDUDU_RELAY_LINE_ASSEMBLER_H_
-#define DIDEDUDU_RELAY_LINE_ASSEMBLER_H_
+#ifndef DIDEDUDU_TELNET_LINE_ASSEMBLER_H_
+#define DIDEDUDU_TELNET_LINE_ASSEMBLER_H_
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "relay/telnet_scanner.h"
+#include "telnet/telnet_scanner.h"
 #include "settings/proxy_settings.h"
 
 namespace didedudu {
@@ -152,4 +152,4 @@ class LineAssembler {
 
 }  // namespace didedudu
 
-#endif  // DIDEDUDU_RELAY_LINE_ASSEMBLER_H_
+#endif  // DIDEDUDU_TELNET_LINE_ASSEMBLER_H_

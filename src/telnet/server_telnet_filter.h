@@ -1,13 +1,13 @@
 // Watches the game's telnet commands on their way to the client: declines
 // stream compression and follows the game's echo (a password prompt).
-#ifndef DIDEDUDU_RELAY_SERVER_TELNET_FILTER_H_
-#define DIDEDUDU_RELAY_SERVER_TELNET_FILTER_H_
+#ifndef DIDEDUDU_TELNET_SERVER_TELNET_FILTER_H_
+#define DIDEDUDU_TELNET_SERVER_TELNET_FILTER_H_
 
 #include <string>
 #include <string_view>
 
-#include "relay/mxp_negotiation.h"
-#include "relay/telnet_scanner.h"
+#include "telnet/mxp_negotiation.h"
+#include "telnet/telnet_scanner.h"
 
 namespace didedudu {
 
@@ -48,4 +48,4 @@ class ServerTelnetFilter {
 
 }  // namespace didedudu
 
-#endif  // DIDEDUDU_RELAY_SERVER_TELNET_FILTER_H_
+#endif  // DIDEDUDU_TELNET_SERVER_TELNET_FILTER_H_

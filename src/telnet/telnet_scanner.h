@@ -1,6 +1,6 @@
 // Follows the telnet commands in a byte stream across chunk boundaries.
-#ifndef DIDEDUDU_RELAY_TELNET_SCANNER_H_
-#define DIDEDUDU_RELAY_TELNET_SCANNER_H_
+#ifndef DIDEDUDU_TELNET_TELNET_SCANNER_H_
+#define DIDEDUDU_TELNET_TELNET_SCANNER_H_
 
 #include <cstdint>
 
@@ -66,4 +66,4 @@ class TelnetScanner {
 
 }  // namespace didedudu
 
-#endif  // DIDEDUDU_RELAY_TELNET_SCANNER_H_
+#endif  // DIDEDUDU_TELNET_TELNET_SCANNER_H_

@@ -1,7 +1,7 @@
 // The MXP negotiation (telnet option 91) of one link, which the proxy
 // joins so that its MXP replies reach only a client that renders them.
-#ifndef DIDEDUDU_RELAY_MXP_NEGOTIATION_H_
-#define DIDEDUDU_RELAY_MXP_NEGOTIATION_H_
+#ifndef DIDEDUDU_TELNET_MXP_NEGOTIATION_H_
+#define DIDEDUDU_TELNET_MXP_NEGOTIATION_H_
 
 #include <string>
 
@@ -70,4 +70,4 @@ class MxpNegotiation {
 
 }  // namespace didedudu
 
-#endif  // DIDEDUDU_RELAY_MXP_NEGOTIATION_H_
+#endif  // DIDEDUDU_TELNET_MXP_NEGOTIATION_H_

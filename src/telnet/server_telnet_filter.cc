@@ -1,4 +1,4 @@
-#include "relay/server_telnet_filter.h"
+#include "telnet/server_telnet_filter.h"
 
 namespace didedudu {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "relay/server_telnet_filter.h"
+#include "telnet/server_telnet_filter.h"
 #include "support/byte_text.h"
 
 namespace didedudu {

@@ -1,4 +1,4 @@
-#include "relay/telnet_scanner.h"
+#include "telnet/telnet_scanner.h"
 
 namespace didedudu {
 
