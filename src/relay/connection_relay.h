@@ -1,6 +1,6 @@
 // The relay between the MUD client and the game server: the service
-// listener, the connection procedure, the traffic in both directions with
-// its line assembly and query interception, and the traffic log.
+// listener, linking a client to the game, the traffic in both directions
+// with its line assembly and query interception, and the traffic log.
 #ifndef DIDEDUDU_RELAY_CONNECTION_RELAY_H_
 #define DIDEDUDU_RELAY_CONNECTION_RELAY_H_
 
