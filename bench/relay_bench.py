@@ -267,7 +267,7 @@ def set_realtime(pids, on):
             try:
                 os.sched_setscheduler(tid, policy, param)
             except ProcessLookupError:
-                pass  # a connection thread that has just ended
+                pass  # a thread that has just ended
 
 
 def realtime_allowed():

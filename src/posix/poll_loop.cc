@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <utility>
 
 namespace didedudu {
 namespace {
@@ -52,7 +53,6 @@ PollLoop::PollLoop() {
 }
 
 PollLoop::~PollLoop() {
-  joinConnectionThreads();
   releaseSignals();
   if (wake_read_ >= 0) ::close(wake_read_);
   if (wake_write_ >= 0) ::close(wake_write_);
@@ -70,7 +70,11 @@ PollLoop::Watched* PollLoop::find(SocketId id) {
 }
 
 void PollLoop::watch(int fd, SocketId id, SocketRole role) {
-  watched_.push_back(Watched{fd, id, role});
+  Watched w;
+  w.fd = fd;
+  w.id = id;
+  w.role = role;
+  watched_.push_back(std::move(w));
 }
 
 void PollLoop::setInterest(SocketId id, bool read, bool write) {
@@ -86,22 +90,15 @@ void PollLoop::unwatch(SocketId id) {
                  watched_.end());
 }
 
-void PollLoop::startConnectionThread(std::function<void()> procedure) {
-  // Threads that have ended are joined here, so they do not pile up.
-  for (auto it = workers_.begin(); it != workers_.end();) {
-    if (it->done->load()) {
-      it->thread.join();
-      it = workers_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  auto done = std::make_shared<std::atomic<bool>>(false);
-  std::thread thread([procedure = std::move(procedure), done] {
-    procedure();
-    done->store(true);
-  });
-  workers_.push_back(Worker{std::move(thread), done});
+void PollLoop::watchReady(int fd, SocketId id, short events,
+                          std::function<void()> ready) {
+  Watched w;
+  w.fd = fd;
+  w.id = id;
+  w.read = false;
+  w.ready_events = events;
+  w.ready = std::move(ready);
+  watched_.push_back(std::move(w));
 }
 
 void PollLoop::postToUiThread(std::function<void()> task) {
@@ -160,22 +157,20 @@ void PollLoop::runPosted() {
   for (auto& task : batch) task();
 }
 
-void PollLoop::joinConnectionThreads() {
-  for (Worker& worker : workers_) worker.thread.join();
-  workers_.clear();
-}
-
-void PollLoop::deliver(ConnectionRelay& relay, SocketId id, short revents) {
+void PollLoop::deliver(SocketEventHandler& handler, SocketId id,
+                       short revents) {
   auto send = [&](SocketEvent event) {
     Watched* w = find(id);  // an earlier event may have closed it
     if (w == nullptr) return;
-    if (w->role == SocketRole::kClient)
-      relay.onClientSocketEvent(id, event);
-    else
-      relay.onServerSocketEvent(id, event);
+    handler.onSocketEvent(w->role, id, event);
   };
   Watched* w = find(id);
   if (w == nullptr) return;
+  if (w->ready) {
+    std::function<void()> ready = w->ready;  // it may unwatch itself
+    ready();
+    return;
+  }
   const bool hangup = (revents & (POLLHUP | POLLERR)) != 0;
   if (revents & POLLOUT) send(SocketEvent::kWritable);
   w = find(id);
@@ -190,7 +185,7 @@ void PollLoop::deliver(ConnectionRelay& relay, SocketId id, short revents) {
   }
 }
 
-bool PollLoop::run(ConnectionRelay& relay,
+bool PollLoop::run(SocketEventHandler& handler,
                    const std::function<bool()>& keep_running) {
   std::vector<pollfd> fds;
   std::vector<SocketId> ids;
@@ -199,7 +194,8 @@ bool PollLoop::run(ConnectionRelay& relay,
     ids.clear();
     fds.push_back({wake_read_, POLLIN, 0});
     for (const Watched& w : watched_) {
-      short events = (w.read ? POLLIN : 0) | (w.write ? POLLOUT : 0);
+      short events = w.ready ? w.ready_events
+                             : (w.read ? POLLIN : 0) | (w.write ? POLLOUT : 0);
       if (events == 0 && w.hangup_reported) continue;
       fds.push_back({w.fd, events, 0});
       ids.push_back(w.id);
@@ -217,7 +213,7 @@ bool PollLoop::run(ConnectionRelay& relay,
     runPosted();
     runDueTimers();
     for (size_t i = 1; i < fds.size(); ++i)
-      if (fds[i].revents != 0) deliver(relay, ids[i - 1], fds[i].revents);
+      if (fds[i].revents != 0) deliver(handler, ids[i - 1], fds[i].revents);
   }
   return g_signalled != 0;
 }

@@ -1,6 +1,7 @@
 // The console front end's UI thread: a poll loop that delivers socket
-// events to the ConnectionRelay, runs tasks posted by connection threads,
-// and stops on SIGINT or SIGTERM.
+// events to the relay, tells the listener and game connects when their
+// sockets are ready, runs posted tasks and timers, and stops on SIGINT or
+// SIGTERM.
 #ifndef DIDEDUDU_POSIX_POLL_LOOP_H_
 #define DIDEDUDU_POSIX_POLL_LOOP_H_
 
@@ -10,11 +11,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
-#include "relay/connection_relay.h"
 #include "relay/relay_threads.h"
+#include "relay/socket_event_handler.h"
 #include "relay/socket_types.h"
 
 namespace didedudu {
@@ -23,53 +23,54 @@ namespace didedudu {
 // exists). Created, run and destroyed on the UI thread; postToUiThread may
 // be called from any thread. Sockets are watched by id, and ids are never
 // reused, so an event can never reach a later socket with the same fd.
+// Starts no thread.
 class PollLoop : public RelayThreads {
  public:
   PollLoop();
-  ~PollLoop() override;  // joins the connection threads; restores signals
+  ~PollLoop() override;  // restores the signals
   PollLoop(const PollLoop&) = delete;
   PollLoop& operator=(const PollLoop&) = delete;
 
-  // Watching, from the UI thread (PosixStreamSocket calls these).
+  // Watching, from the UI thread (PosixStreamSocket calls these). The
+  // socket's events go to the handler given to run().
   void watch(int fd, SocketId id, SocketRole role);
   void setInterest(SocketId id, bool read, bool write);
   void unwatch(SocketId id);
+  // Calls `ready` from the loop whenever poll reports any of `events` (or
+  // an error) on `fd`, until unwatch(id); `ready` may unwatch it. For the
+  // listener (POLLIN) and a game connect (POLLOUT). UI thread.
+  void watchReady(int fd, SocketId id, short events,
+                  std::function<void()> ready);
 
-  void startConnectionThread(std::function<void()> procedure) override;
   void postToUiThread(std::function<void()> task) override;
   void postDelayed(std::chrono::milliseconds delay,
                    std::function<void()> task) override;
 
-  // Delivers events to `relay` and runs posted tasks until SIGINT or
+  // Delivers events to `handler` and runs posted tasks until SIGINT or
   // SIGTERM arrives or `keep_running` (asked after each round) says no.
   // Returns true when a signal ended it.
-  bool run(ConnectionRelay& relay, const std::function<bool()>& keep_running);
+  bool run(SocketEventHandler& handler,
+           const std::function<bool()>& keep_running);
 
   // Gives SIGINT and SIGTERM back their default action, so that a second
   // one ends a shutdown that waits too long. Idempotent.
   void releaseSignals();
 
-  // Waits for every connection thread to end. Their blocking calls must
-  // have been woken first (listener closed, connects cancelled).
-  void joinConnectionThreads();
-
  private:
   struct Watched {
-    int fd;
-    SocketId id;
-    SocketRole role;
+    int fd = -1;
+    SocketId id = kNoSocket;
+    SocketRole role = SocketRole::kClient;
     bool read = true;
     bool write = false;
     bool hangup_reported = false;
+    short ready_events = 0;  // with `ready`: a readiness watch
+    std::function<void()> ready;
   };
   struct Timer {
     std::chrono::steady_clock::time_point due;
     std::uint64_t serial;  // keeps timers due at the same time in order
     std::function<void()> task;
-  };
-  struct Worker {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
   };
 
   Watched* find(SocketId id);
@@ -78,14 +79,13 @@ class PollLoop : public RelayThreads {
   void runDueTimers();
   // Milliseconds until the next timer is due, -1 when none is set.
   int pollTimeout() const;
-  void deliver(ConnectionRelay& relay, SocketId id, short revents);
+  void deliver(SocketEventHandler& handler, SocketId id, short revents);
 
   int wake_read_ = -1;
   int wake_write_ = -1;
   std::vector<Watched> watched_;
   std::mutex mutex_;
   std::deque<std::function<void()>> tasks_;
-  std::vector<Worker> workers_;
   std::vector<Timer> timers_;  // UI thread only
   std::uint64_t next_timer_serial_ = 0;
 };

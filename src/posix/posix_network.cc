@@ -7,30 +7,64 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "netbase/listen_socket.h"
 #include "netbase/socket_addresses.h"
 #include "posix/posix_socket.h"
 
 namespace didedudu {
-PosixNetwork::PosixNetwork(PollLoop& loop) : loop_(loop) {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-    cancel_read_ = fds[0];
-    cancel_write_ = fds[1];
+namespace {
+
+// Owns the connecting socket until it is handed over in a ConnectResult.
+class PosixPendingConnect : public PendingConnect {
+ public:
+  PosixPendingConnect(int fd, PollLoop& loop, std::string name,
+                      std::function<void(ConnectResult)> done)
+      : fd_(fd),
+        id_(nextSocketId()),
+        loop_(loop),
+        name_(std::move(name)),
+        done_(std::move(done)) {
+    loop_.watchReady(fd_, id_, POLLOUT, [this] { onReady(); });
   }
-}
+  ~PosixPendingConnect() override {
+    loop_.unwatch(id_);
+    if (fd_ >= 0) ::close(fd_);
+  }
 
-PosixNetwork::~PosixNetwork() {
-  if (cancel_read_ >= 0) ::close(cancel_read_);
-  if (cancel_write_ >= 0) ::close(cancel_write_);
-}
+ private:
+  void onReady() {
+    loop_.unwatch(id_);
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) < 0)
+      error = errno;
+    const int fd = fd_;
+    fd_ = -1;
+    ConnectResult result;
+    if (error != 0) {
+      ::close(fd);
+      result = {nullptr, error, errorText(error)};
+    } else {
+      // Blocking, like an accepted client, until the relay registers it.
+      const int flags = ::fcntl(fd, F_GETFL);
+      if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+      result = {std::make_unique<PosixStreamSocket>(fd, loop_, name_), 0, ""};
+    }
+    // The last act: `done` may destroy this object.
+    std::function<void(ConnectResult)> done = std::move(done_);
+    done(std::move(result));
+  }
 
-void PosixNetwork::cancelConnects() {
-  const char byte = 'c';
-  ssize_t ignored = ::write(cancel_write_, &byte, 1);  // never drained
-  (void)ignored;
-}
+  int fd_;
+  const SocketId id_;
+  PollLoop& loop_;
+  const std::string name_;
+  std::function<void(ConnectResult)> done_;
+};
+
+}  // namespace
 
 ListenResult PosixNetwork::openListener(const std::string& address,
                                         std::uint16_t port) {
@@ -40,48 +74,38 @@ ListenResult PosixNetwork::openListener(const std::string& address,
       std::make_shared<PosixListener>(opened.socket, loop_));
 }
 
-LookupResult PosixNetwork::lookUp(const std::string& host,
-                                  const std::string& service) {
-  return lookUpStreamAddresses(host, service);
-}
+Resolver PosixNetwork::resolver() { return &lookUpStreamAddresses; }
 
-ConnectResult PosixNetwork::connect(const PeerAddress& address,
-                                    std::chrono::milliseconds timeout) {
+std::unique_ptr<PendingConnect> PosixNetwork::startConnect(
+    const PeerAddress& address, ConnectResult* failure,
+    std::function<void(ConnectResult)> done) {
   sockaddr_storage peer{};
-  if (address.sockaddr.size() > sizeof peer)
-    return {nullptr, EINVAL, errorText(EINVAL)};
+  if (address.sockaddr.size() > sizeof peer) {
+    *failure = {nullptr, EINVAL, errorText(EINVAL)};
+    return nullptr;
+  }
   std::memcpy(&peer, address.sockaddr.data(), address.sockaddr.size());
   const auto length = static_cast<socklen_t>(address.sockaddr.size());
   const int fd =
       ::socket(peer.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return {nullptr, errno, errorText(errno)};
-  auto fail = [fd](int error) {
-    ::close(fd);
-    return ConnectResult{nullptr, error, errorText(error)};
-  };
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&peer), length) < 0) {
-    if (errno != EINPROGRESS) return fail(errno);
-    pollfd fds[2] = {{fd, POLLOUT, 0}, {cancel_read_, POLLIN, 0}};
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return fail(ETIMEDOUT);
-      const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
-      if (ready > 0) break;
-      if (ready < 0 && errno != EINTR) return fail(errno);
-    }
-    if (fds[1].revents != 0) return fail(ECANCELED);
-    int error = 0;
-    socklen_t size = sizeof error;
-    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) < 0)
-      error = errno;
-    if (error != 0) return fail(error);
+  if (fd < 0) {
+    *failure = {nullptr, errno, errorText(errno)};
+    return nullptr;
   }
-  // Blocking, like an accepted client, until the relay registers it.
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return {std::make_unique<PosixStreamSocket>(fd, loop_, address.name), 0, ""};
+  // Done at once or in progress, the loop sees the socket writable.
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&peer), length) < 0 &&
+      errno != EINPROGRESS) {
+    const int error = errno;
+    ::close(fd);
+    *failure = {nullptr, error, errorText(error)};
+    return nullptr;
+  }
+  return std::make_unique<PosixPendingConnect>(fd, loop_, address.name,
+                                               std::move(done));
+}
+
+ConnectResult PosixNetwork::timedOut() const {
+  return {nullptr, ETIMEDOUT, errorText(ETIMEDOUT)};
 }
 
 }  // namespace didedudu

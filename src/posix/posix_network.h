@@ -2,6 +2,8 @@
 #ifndef DIDEDUDU_POSIX_POSIX_NETWORK_H_
 #define DIDEDUDU_POSIX_POSIX_NETWORK_H_
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "posix/poll_loop.h"
@@ -9,32 +11,25 @@
 
 namespace didedudu {
 
-// Sockets it makes are watched by `loop`, which must outlive them.
-// openListener runs on the UI thread; lookUp and connect on a connection
-// thread. Connects wait in poll() together with a cancel pipe, so that
-// cancelConnects() can end them at shutdown.
+// Sockets it makes, listeners and connects under way are watched by
+// `loop`, which must outlive them. UI thread, but for the Resolver.
 class PosixNetwork : public Network {
  public:
-  explicit PosixNetwork(PollLoop& loop);
-  ~PosixNetwork() override;
-  PosixNetwork(const PosixNetwork&) = delete;
-  PosixNetwork& operator=(const PosixNetwork&) = delete;
+  explicit PosixNetwork(PollLoop& loop) : loop_(loop) {}
 
   ListenResult openListener(const std::string& address,
                             std::uint16_t port) override;
-  LookupResult lookUp(const std::string& host,
-                      const std::string& service) override;
-  ConnectResult connect(const PeerAddress& address,
-                        std::chrono::milliseconds timeout) override;
-
-  // Makes every connect in progress, and every later one, fail at once.
-  // Any thread.
-  void cancelConnects();
+  // getaddrinfo; holds nothing of this object.
+  Resolver resolver() override;
+  // A non-blocking connect whose end the loop reports (writable, then
+  // SO_ERROR).
+  std::unique_ptr<PendingConnect> startConnect(
+      const PeerAddress& address, ConnectResult* failure,
+      std::function<void(ConnectResult)> done) override;
+  ConnectResult timedOut() const override;
 
  private:
   PollLoop& loop_;
-  int cancel_read_ = -1;
-  int cancel_write_ = -1;
 };
 
 }  // namespace didedudu

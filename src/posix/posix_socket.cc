@@ -7,10 +7,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "netbase/socket_addresses.h"
 
@@ -28,8 +27,10 @@ void setNoDelay(int fd) {
 
 std::string errorText(int error) { return std::strerror(error); }
 
+SocketId nextSocketId() { return g_next_id++; }
+
 PosixStreamSocket::PosixStreamSocket(int fd, PollLoop& loop, std::string peer)
-    : fd_(fd), id_(g_next_id++), loop_(loop), peer_(std::move(peer)) {
+    : fd_(fd), id_(nextSocketId()), loop_(loop), peer_(std::move(peer)) {
   setNoDelay(fd_);
 }
 
@@ -95,25 +96,39 @@ void PosixStreamSocket::setWriteInterest(bool wanted) {
   if (watched_) loop_.setInterest(id_, read_, write_);
 }
 
-PosixListener::PosixListener(int fd, PollLoop& loop) : fd_(fd), loop_(loop) {
+PosixListener::PosixListener(int fd, PollLoop& loop)
+    : fd_(fd), id_(nextSocketId()), loop_(loop) {
   sockaddr_storage address{};
   socklen_t length = sizeof address;
   if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
     name_ = socketAddressText(reinterpret_cast<sockaddr*>(&address), length);
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags >= 0) ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
 }
 
-PosixListener::~PosixListener() { ::close(fd_); }
+PosixListener::~PosixListener() { close(); }
+
+void PosixListener::startAccepting(std::function<void()> ready) {
+  stopAccepting();
+  if (fd_ < 0) return;
+  loop_.watchReady(fd_, id_, POLLIN, std::move(ready));
+  watched_ = true;
+}
+
+void PosixListener::stopAccepting() {
+  if (watched_) loop_.unwatch(id_);
+  watched_ = false;
+}
 
 AcceptResult PosixListener::accept() {
+  if (fd_ < 0) return {nullptr, ""};
   for (;;) {
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
+    // Not inheriting the listener's O_NONBLOCK: a client is blocking until
+    // the relay registers it.
     const int fd = ::accept4(fd_, reinterpret_cast<sockaddr*>(&peer), &length,
                              SOCK_CLOEXEC);
-    if (closed_.load()) {
-      if (fd >= 0) ::close(fd);
-      return {nullptr, ""};
-    }
     if (fd >= 0) {
       return {
           std::make_unique<PosixStreamSocket>(
@@ -122,22 +137,19 @@ AcceptResult PosixListener::accept() {
           ""};
     }
     const int error = errno;
-    // A client that gave up before we took it is no failure of ours.
-    if (error == EINTR || error == ECONNABORTED || error == EPROTO) continue;
-    // Out of descriptors or memory: the caller reports it and tries again,
-    // so give the system a moment first.
-    if (error == EMFILE || error == ENFILE || error == ENOBUFS ||
-        error == ENOMEM)
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (error == EINTR) continue;
+    // None waits, or a client gave up before we took it: no failure of ours.
+    if (error == EAGAIN || error == EWOULDBLOCK || error == ECONNABORTED ||
+        error == EPROTO)
+      return {nullptr, ""};
     return {nullptr, errorText(error)};
   }
 }
 
 void PosixListener::close() {
-  if (closed_.exchange(true)) return;
-  // Wakes a thread blocked in accept() and refuses the backlog; the
-  // descriptor stays valid until the last owner lets go.
-  ::shutdown(fd_, SHUT_RDWR);
+  stopAccepting();
+  if (fd_ >= 0) ::close(fd_);  // refuses the backlog
+  fd_ = -1;
 }
 
 }  // namespace didedudu

@@ -5,7 +5,7 @@
 
 #include <sys/socket.h>
 
-#include <atomic>
+#include <functional>
 #include <string>
 
 #include "posix/poll_loop.h"
@@ -18,8 +18,8 @@ namespace didedudu {
 std::string errorText(int error);
 
 // Owns `fd` (closed by the destructor, after it stops being watched).
-// Made on the connection thread; from startEvents() on, used on the UI
-// thread only, where it registers with `loop`.
+// Used on the UI thread only; from startEvents() on it is watched by
+// `loop`.
 class PosixStreamSocket : public StreamSocket {
  public:
   PosixStreamSocket(int fd, PollLoop& loop, std::string peer);
@@ -45,25 +45,29 @@ class PosixStreamSocket : public StreamSocket {
   bool write_ = false;
 };
 
-// A bound, listening socket. accept() blocks on the connection thread;
-// close() from the UI thread shuts the socket down, which wakes it; the
-// descriptor itself is closed only by the destructor, when no thread can
-// be in accept() any more.
+// A bound, listening socket, made non-blocking and watched by `loop`
+// for clients while accepting. UI thread only.
 class PosixListener : public Listener {
  public:
   PosixListener(int fd, PollLoop& loop);
   ~PosixListener() override;
 
+  void startAccepting(std::function<void()> ready) override;
+  void stopAccepting() override;
   AcceptResult accept() override;
   void close() override;
   std::string localName() const override { return name_; }
 
  private:
-  const int fd_;
+  int fd_;
+  const SocketId id_;
   PollLoop& loop_;
   std::string name_;
-  std::atomic<bool> closed_{false};
+  bool watched_ = false;
 };
+
+// The id a new socket of this front end gets (they count up, never reused).
+SocketId nextSocketId();
 
 }  // namespace didedudu
 

@@ -61,10 +61,6 @@ int runProxy(ConsoleContext& context) {
 
   // Only the stored settings are saved: an override holds for this run.
   session.shutdown({nullptr, [&] { saveConsoleSettings(context); }});
-  // A connection thread may still be connecting or looking up; wake what
-  // can be woken and wait for it before its platform objects go.
-  network.cancelConnects();
-  loop.joinConnectionThreads();
   if (!lost_listener) ui.say("stopped");
   return lost_listener ? kExitFailure : kExitOk;
 }

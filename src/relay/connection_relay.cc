@@ -1,9 +1,10 @@
 #include "relay/connection_relay.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
-#include "relay/connection_procedure.h"
+#include "relay/game_address_text.h"
 #include "relay/relay_messages.h"
 
 namespace didedudu {
@@ -32,9 +33,7 @@ SocketId ConnectionRelay::serverSocketId() const {
 
 bool ConnectionRelay::restartListener() {
   if (shuttingDown()) return false;
-  // A new generation first, so the procedure on the old listener knows,
-  // when its accept fails, that it was replaced and not broken.
-  const std::uint64_t generation = ++shared_->generation;
+  const std::uint64_t serial = ++listen_serial_;
   const bool had_link = link_ != nullptr;
   resetListenerState();
   if (had_link) {
@@ -56,7 +55,7 @@ bool ConnectionRelay::restartListener() {
     }
     // The dialog's OK may have restarted the listener itself; that one
     // stays in service.
-    if (shared_->generation.load() != generation || shuttingDown())
+    if (listen_serial_ != serial || shuttingDown())
       return listen_socket_ != nullptr;
     result = open();
     listen_port_in_use_ = result.port_in_use;
@@ -81,30 +80,32 @@ bool ConnectionRelay::restartListener() {
   listen_socket_ = std::move(result.listener);
   ui_.note(RelayNote::kListening, listen_socket_->localName());
   ui_.note(RelayNote::kWaitingForClient, "");
-  startAcceptor();
+  startAccepting();
   return true;
 }
 
-void ConnectionRelay::startAcceptor() {
-  auto job = std::make_shared<AcceptJob>();
-  job->shared = shared_;
-  job->generation = shared_->generation.load();
-  job->listener = listen_socket_;
-  job->network = &network_;
-  job->ui = &ui_;
-  job->threads = &threads_;
-  job->relay = this;
-  threads_.startConnectionThread([job] { job->run(); });
+void ConnectionRelay::startAccepting() {
+  listen_socket_->startAccepting([this] { onClientArrives(); });
 }
 
-bool ConnectionRelay::isStale(const PendingLink& pending) const {
-  return shuttingDown() || pending.generation != shared_->generation.load() ||
-         !listen_socket_;
+void ConnectionRelay::onClientArrives() {
+  if (shuttingDown() || !listen_socket_) return;
+  AcceptResult accepted = listen_socket_->accept();
+  if (accepted.socket) {
+    takeClient(std::move(accepted.socket));
+    return;
+  }
+  if (accepted.cause.empty()) return;  // it had gone already
+  ui_.reportError(kNegotiateClientFailed, accepted.cause);
+  listen_socket_->stopAccepting();
+  const std::uint64_t serial = listen_serial_;
+  threads_.postDelayed(kAcceptRetryDelay, [this, serial] {
+    if (shuttingDown() || !listen_socket_ || serial != listen_serial_) return;
+    startAccepting();
+  });
 }
 
-void ConnectionRelay::onClientAccepted(
-    const std::shared_ptr<PendingLink>& pending) {
-  if (isStale(*pending)) return;  // closed unused with `pending`
+void ConnectionRelay::takeClient(std::unique_ptr<StreamSocket> client) {
   pruneWaiting();
   if (link_) {
     // A player who reconnects at once: the old client's end may not have
@@ -114,55 +115,136 @@ void ConnectionRelay::onClientAccepted(
     if (link_ && link_->clientInputEnded())
       endLink("client closed; another client came");
   }
-  if (link_ || connecting_ || !waiting_.empty()) {
+  if (link_ || connectingGame() || !waiting_.empty()) {
     // Blocking until registered, and a fresh socket takes one line at once.
     if (waiting_.size() >= kMaxWaitingClients) {
       const std::string_view line = kTooManyWaiting;
-      pending->client->send(line.data(), line.size());
-      ui_.note(RelayNote::kClientTurnedAway, pending->client->peerName());
-      return;  // closed with `pending`
+      client->send(line.data(), line.size());
+      ui_.note(RelayNote::kClientTurnedAway, client->peerName());
+      return;  // closed with `client`
     }
     const std::string_view line = kWaitLine;
-    pending->client->send(line.data(), line.size());
-    ui_.note(RelayNote::kClientWaiting, pending->client->peerName());
-    waiting_.push_back(pending);
+    client->send(line.data(), line.size());
+    ui_.note(RelayNote::kClientWaiting, client->peerName());
+    waiting_.push_back(std::move(client));
     return;
   }
-  connectGameFor(pending);
+  connectGameFor(std::move(client));
 }
 
 void ConnectionRelay::pruneWaiting() {
   waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end(),
-                                [](const std::shared_ptr<PendingLink>& w) {
-                                  return w->client->peerHasLeft();
+                                [](const std::unique_ptr<StreamSocket>& w) {
+                                  return w->peerHasLeft();
                                 }),
                  waiting_.end());
 }
 
-void ConnectionRelay::connectGameFor(std::shared_ptr<PendingLink> pending) {
-  connecting_ = true;
-  ui_.note(RelayNote::kClientConnected, pending->client->peerName());
-  auto job = std::make_shared<GameConnectJob>();
-  job->shared = shared_;
-  job->generation = pending->generation;
-  job->pending = std::move(pending);
-  job->host = settings_.host_name;
-  job->port = settings_.host_port;
-  job->timeout = std::chrono::seconds(std::max(1, settings_.connect_timeout));
-  job->network = &network_;
-  job->ui = &ui_;
-  job->threads = &threads_;
-  job->relay = this;
-  threads_.startConnectionThread([job] { job->run(); });
+void ConnectionRelay::connectGameFor(std::unique_ptr<StreamSocket> client) {
+  ui_.note(RelayNote::kClientConnected, client->peerName());
+  connecting_client_ = std::move(client);
+  connect_host_ = settings_.host_name;
+  connect_port_ = settings_.host_port;
+  addresses_left_.clear();
+  last_failure_ = ConnectResult{};
+  const std::uint64_t serial = ++connect_serial_;
+  threads_.postDelayed(
+      std::chrono::seconds(std::max(1, settings_.connect_timeout)),
+      [this, serial] {
+        if (serial == connect_serial_ && connectingGame()) onConnectTimeout();
+      });
+  if (!lookups_) {
+    lookups_ = std::make_unique<LookupWorker>(
+        network_.resolver(), [threads = &threads_](std::function<void()> task) {
+          threads->postToUiThread(std::move(task));
+        });
+  }
+  lookups_->lookUp(connect_host_, std::to_string(connect_port_),
+                   [this, serial](LookupResult found) {
+                     if (serial == connect_serial_ && connectingGame())
+                       onLookedUp(std::move(found));
+                   });
+}
+
+void ConnectionRelay::onLookedUp(LookupResult found) {
+  if (found.addresses.empty()) {
+    failGameConnect(kResolveGameHostFailed, found.cause);
+    return;
+  }
+  addresses_left_.assign(std::make_move_iterator(found.addresses.begin()),
+                         std::make_move_iterator(found.addresses.end()));
+  tryNextAddress();
+}
+
+void ConnectionRelay::tryNextAddress() {
+  while (!addresses_left_.empty()) {
+    PeerAddress address = std::move(addresses_left_.front());
+    addresses_left_.pop_front();
+    ConnectResult failure;
+    const std::uint64_t serial = connect_serial_;
+    pending_connect_ = network_.startConnect(
+        address, &failure,
+        [this, serial, name = address.name](ConnectResult result) {
+          if (serial == connect_serial_ && connectingGame())
+            onConnectDone(name, std::move(result));
+        });
+    if (pending_connect_) return;
+    last_failure_ = std::move(failure);
+  }
+  failGameConnect(connectGameFailedMessage(last_failure_.error),
+                  last_failure_.cause);
+}
+
+void ConnectionRelay::onConnectDone(const std::string& address,
+                                    ConnectResult result) {
+  // `done` may let go of the connect that calls it; it touches nothing
+  // more after the call.
+  pending_connect_.reset();
+  if (!result.socket) {
+    last_failure_ = std::move(result);
+    tryNextAddress();
+    return;
+  }
+  ui_.note(RelayNote::kGameConnected, describeGame(connect_host_, address));
+  linkUp(std::move(result.socket));
+}
+
+void ConnectionRelay::onConnectTimeout() {
+  if (pending_connect_) {
+    pending_connect_.reset();
+    last_failure_ = network_.timedOut();
+  } else {
+    last_failure_ = ConnectResult{nullptr, 0, "no answer in time"};
+  }
+  failGameConnect(connectGameFailedMessage(last_failure_.error),
+                  last_failure_.cause);
+}
+
+void ConnectionRelay::failGameConnect(const std::string& box_message,
+                                      const std::string& cause) {
+  // The client hears why before it is let go.
+  const std::string line = unreachableLine(connect_host_, connect_port_, cause);
+  const std::string text = line + "\r\n";
+  connecting_client_->send(text.data(), text.size());
+  abandonConnect();  // the client is closed
+  ui_.reportGameUnreachable(box_message, line);
+  serveNextClient();
+}
+
+void ConnectionRelay::abandonConnect() {
+  ++connect_serial_;
+  pending_connect_.reset();
+  connecting_client_.reset();
+  addresses_left_.clear();
 }
 
 void ConnectionRelay::serveNextClient() {
-  if (shuttingDown() || !listen_socket_ || link_ || connecting_) return;
+  if (shuttingDown() || !listen_socket_ || link_ || connectingGame()) return;
   while (!waiting_.empty()) {
-    std::shared_ptr<PendingLink> next = std::move(waiting_.front());
+    std::unique_ptr<StreamSocket> next = std::move(waiting_.front());
     waiting_.pop_front();
     // One that has left gets no game connection.
-    if (isStale(*next) || next->client->peerHasLeft()) continue;
+    if (next->peerHasLeft()) continue;
     connectGameFor(std::move(next));
     return;
   }
@@ -175,37 +257,21 @@ void ConnectionRelay::resetListenerState() {
     listen_socket_.reset();
   }
   closeConnections();
-  // A connect job of the old listener finds itself stale and is dropped
-  // unused; nothing of it may keep the new listener from serving.
   waiting_.clear();  // closes them
-  connecting_ = false;
+  abandonConnect();
 }
 
-void ConnectionRelay::onGameFailed(
-    const std::shared_ptr<PendingLink>& pending) {
-  if (isStale(*pending)) return;
-  pending->client.reset();  // it has been told why
-  connecting_ = false;
-  serveNextClient();
-}
-
-void ConnectionRelay::onGameConnected(
-    const std::shared_ptr<PendingLink>& pending) {
-  // A link of a replaced listener, or one that arrives during shutdown, is
-  // closed unused (by `pending` going away).
-  if (isStale(*pending)) return;
-  connecting_ = false;
-  client_socket_ = std::move(pending->client);
-  server_socket_ = std::move(pending->server);
+void ConnectionRelay::linkUp(std::unique_ptr<StreamSocket> server) {
+  client_socket_ = std::move(connecting_client_);
+  server_socket_ = std::move(server);
+  abandonConnect();
   connected_ = true;
   std::string cause;
   if (!client_socket_->startEvents(SocketRole::kClient, &cause) ||
       !server_socket_->startEvents(SocketRole::kServer, &cause)) {
     closeConnections();
     ui_.reportError(kRegisterSocketsFailed, cause);
-    // The next client is served, unless the report gave the user time to
-    // replace the listener or to quit.
-    if (!isStale(*pending)) serveNextClient();
+    serveNextClient();
     return;
   }
   ++link_serial_;
@@ -245,6 +311,14 @@ RelayLink::Hooks ConnectionRelay::linkHooks() {
     });
   };
   return hooks;
+}
+
+void ConnectionRelay::onSocketEvent(SocketRole role, SocketId socket,
+                                    SocketEvent event) {
+  if (role == SocketRole::kClient)
+    onClientSocketEvent(socket, event);
+  else
+    onServerSocketEvent(socket, event);
 }
 
 void ConnectionRelay::onClientSocketEvent(SocketId socket, SocketEvent event) {
@@ -310,7 +384,7 @@ void ConnectionRelay::endLink(std::string_view why) {
 }
 
 void ConnectionRelay::beginShutdown() {
-  shared_->shutting_down.store(true);
+  shutting_down_ = true;
   if (link_ && runner_ != nullptr) runner_->cancel(link_serial_);
   // The link itself stays until closeConnections.
   if (listen_socket_) {
@@ -318,7 +392,8 @@ void ConnectionRelay::beginShutdown() {
     listen_socket_.reset();
   }
   waiting_.clear();
-  connecting_ = false;
+  abandonConnect();
+  lookups_.reset();  // a look-up under way is left to end on its own
 }
 
 }  // namespace didedudu

@@ -1,10 +1,9 @@
 // The relay between the MUD client and the game server: the service
-// listener, the connection procedure, the traffic in both directions with
-// its line assembly and query interception, and the traffic log.
+// listener, linking a client to the game, the traffic in both directions
+// with its line assembly and query interception, and the traffic log.
 #ifndef DIDEDUDU_RELAY_CONNECTION_RELAY_H_
 #define DIDEDUDU_RELAY_CONNECTION_RELAY_H_
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -16,11 +15,13 @@
 #include "query/clipboard.h"
 #include "telnet/line_assembler.h"
 #include "relay/listener.h"
+#include "relay/lookup_worker.h"
 #include "relay/network.h"
 #include "relay/query_runner.h"
 #include "relay/relay_link.h"
 #include "relay/relay_threads.h"
 #include "relay/relay_ui.h"
+#include "relay/socket_event_handler.h"
 #include "relay/socket_types.h"
 #include "relay/stream_socket.h"
 #include "relay/traffic_log.h"
@@ -28,55 +29,50 @@
 
 namespace didedudu {
 
-struct AcceptJob;
-struct GameConnectJob;
-struct PendingLink;
-
 // The process-wide relay state: the three socket slots (`listenSocket`,
 // `clientSocket`, `serverSocket`) and the flags `connected` and
 // `shuttingDown`. One client is served at a time.
 //
-// Threads. Everything here runs on the UI thread except the blocking
-// steps, which run on connection threads (RelayThreads): an acceptor takes
-// clients from the listener for as long as it is open, and for each client
-// in turn a game connector looks up and connects the game server. They
-// post their results to the UI thread (RelayThreads::postToUiThread).
-// The listener stays open while a link runs: a client that comes then is
-// told to wait, in one line, and is linked when the clients before it are
-// done. At most kMaxWaitingClients wait; the next is told kTooManyWaiting
-// and let go. A waiting client that has left is dropped without a game
-// connection.
+// Threads. Everything here runs on the UI thread, driven by its loop:
+// the listener says when a client waits, a game connect says when it is
+// done, and timers bound the connect and the link's end. Only the look-up
+// of the game server runs elsewhere, on the LookupWorker, whose answer
+// comes back as a posted task; `connect timeout` is one budget from the
+// client's arrival that includes it, and each address found is tried in
+// turn. The listener stays open while a link runs: a client that comes
+// then is told to wait, in one line, and is linked when the clients before
+// it are done. At most kMaxWaitingClients wait; the next is told
+// kTooManyWaiting and let go. A waiting client that has left is dropped
+// without a game connection.
 //
 // Every link ends. After the client's end of input the game is sent the
 // end of sending; the link ends when the game closes, kGameCloseGrace
 // after that end went out, or at once when another client comes or waits
-// (so a player who reconnects at once is linked at once). A game that cannot be
-// reached is reported (RelayUi:: reportGameUnreachable, on the connector's
-// thread, which it may block like an error box); the client is told why and
-// dropped, and the next waiting client is served.
+// (so a player who reconnects at once is linked at once). A game that
+// cannot be reached is reported (RelayUi::reportGameUnreachable); the
+// client is told why and dropped, and the next waiting client is served.
 //
-// Stale work. Each opening of the listener starts a new generation. A
-// thread whose listener has been replaced, or that finds `shuttingDown`
-// set, ends without a message; a client or link it posts for an old
-// generation is closed unused. So a restartListener leaves exactly one
-// acceptor, on the new listener.
+// Stale work. A look-up answer or timer carries the serial of the connect
+// it belongs to, and a link's posted work the serial of its link; whatever
+// arrives for one that is gone is dropped. resetListenerState forgets the
+// clients waiting and the connect under way in one place.
 //
-// Events. The driver calls onClientSocketEvent / onServerSocketEvent with
-// the id of the socket the event came from; an event whose id is not that
-// of the current `clientSocket` / `serverSocket` is dropped, so an event
-// queued for a closed connection never touches the next link. (A Windows
-// driver may use the SOCKET value as the id even though Winsock reuses
-// values: the link is handed over and registered by a task posted after
-// every event of the previous link, so those events are all handled, and
+// Events. The driver calls onSocketEvent (SocketEventHandler) with the id
+// of the socket the event came from; an event whose id is not that of the
+// current `clientSocket` / `serverSocket` is dropped, so an event queued
+// for a closed connection never touches the next link. (A Windows driver
+// may use the SOCKET value as the id even though Winsock reuses values:
+// the link is registered from a loop callback that runs after every event
+// of the previous link already queued, so those are all handled, and
 // dropped, before a new socket can carry the same value.)
 //
 // Settings. The relay works from a copy of its own, replaced by
 // applySettings; every link reads it (see RelayLink for when a change
 // applies), and each query takes its own copy to the worker.
 //
-// Owns its sockets; borrows everything passed to the constructor, which
-// must outlive it and every connection thread it started.
-class ConnectionRelay {
+// Owns its sockets and the look-up worker; borrows everything passed to
+// the constructor, which must outlive it.
+class ConnectionRelay : public SocketEventHandler {
  public:
   // Bytes received per call, as one chunk.
   static constexpr std::size_t kReceiveSize = 4096;
@@ -88,6 +84,9 @@ class ConnectionRelay {
   static constexpr std::size_t kQueueHardBound = 1024 * 1024;
   static constexpr std::size_t kMaxWaitingClients = 64;
   static constexpr std::chrono::milliseconds kGameCloseGrace{2000};
+  // After an accept failed (out of descriptors, say), the listener rests
+  // this long, so a lasting failure is not reported on every round.
+  static constexpr std::chrono::milliseconds kAcceptRetryDelay{500};
   static constexpr char kWaitLine[] =
       "DideduDU: another client is connected; you will be connected when it "
       "leaves.\r\n";
@@ -97,7 +96,7 @@ class ConnectionRelay {
   // `settings` is copied; see applySettings.
   ConnectionRelay(const ProxySettings& settings, Network& network,
                   RelayThreads& threads, RelayUi& ui, TrafficLog& log);
-  ~ConnectionRelay();  // closes every socket it holds
+  ~ConnectionRelay() override;  // closes every socket it holds
   ConnectionRelay(const ConnectionRelay&) = delete;
   ConnectionRelay& operator=(const ConnectionRelay&) = delete;
 
@@ -117,22 +116,25 @@ class ConnectionRelay {
 
   // Closes the listener and any link (and the clients waiting or being
   // connected: all the listener's state is reset in one place), opens a new
-  // listener on `listen address` and `service port` and starts an acceptor on
-  // it. Only a change of port or an error calls for this; a link that ends
-  // leaves the listener as it is. On a bind failure it asks
+  // listener on `listen address` and `service port` and accepts on it. Only a
+  // change of port or an error calls for this; a link that ends leaves the
+  // listener as it is. On a bind failure it asks
   // RelayUi::chooseServicePortAgain and binds once more with the port then set
   // (unless the dialog itself restarted the listener, whose listener then
-  // stays). Returns true when a listener is open and an acceptor waits on it;
+  // stays). Returns true when a listener is open and accepting;
   // false after an error was reported. UI thread.
   bool restartListener();
 
   // A socket event from the driver, UI thread. See the class comment.
+  void onSocketEvent(SocketRole role, SocketId socket,
+                     SocketEvent event) override;
   void onClientSocketEvent(SocketId socket, SocketEvent event);
   void onServerSocketEvent(SocketId socket, SocketEvent event);
 
   // Shutdown comes in two steps so the caller can close the database
-  // between them: beginShutdown sets `shuttingDown` and closes
-  // `listenSocket` (an acceptor waiting for a client ends silently);
+  // between them: beginShutdown sets `shuttingDown`, closes `listenSocket`
+  // and drops a connect under way (a look-up still running is not waited
+  // for);
   // closeConnections closes `clientSocket`, then `serverSocket`, without
   // flushing what is queued. After them nothing reopens. UI thread.
   void beginShutdown();
@@ -140,7 +142,7 @@ class ConnectionRelay {
 
   // State, for the tray animation and the front ends. UI thread.
   bool connected() const { return connected_; }
-  bool shuttingDown() const { return shared_->shutting_down.load(); }
+  bool shuttingDown() const { return shutting_down_; }
   bool hasListener() const { return listen_socket_ != nullptr; }
   // The last opening of the listener failed because the port is taken.
   bool listenPortInUse() const { return listen_port_in_use_; }
@@ -151,28 +153,30 @@ class ConnectionRelay {
   // The key strokes collected so far (kept from one link to the next).
   const std::string& lineBuffer() const { return lines_.buffer(); }
 
-  // What the relay shares with its connection threads; they keep it alive.
-  struct SharedState {
-    std::atomic<std::uint64_t> generation{0};
-    std::atomic<bool> shutting_down{false};
-  };
+  // Clients whose game is being connected: 0 or 1.
+  bool connectingGame() const { return connecting_client_ != nullptr; }
 
  private:
-  friend struct AcceptJob;
-  friend struct GameConnectJob;
-
-  void startAcceptor();
-  // Posted by the connection threads; see the class comment.
-  void onClientAccepted(const std::shared_ptr<PendingLink>& pending);
-  void onGameConnected(const std::shared_ptr<PendingLink>& pending);
-  void onGameFailed(const std::shared_ptr<PendingLink>& pending);
-  bool isStale(const PendingLink& pending) const;
+  void startAccepting();
+  // The listener's loop callback: a client may wait.
+  void onClientArrives();
+  void takeClient(std::unique_ptr<StreamSocket> client);
   // Starts connecting the game for the next waiting client, if the relay
   // is free; otherwise, or with none waiting, does nothing.
   void serveNextClient();
-  void connectGameFor(std::shared_ptr<PendingLink> pending);
+  // The steps of one game connect, each on the loop.
+  void connectGameFor(std::unique_ptr<StreamSocket> client);
+  void onLookedUp(LookupResult found);
+  void tryNextAddress();
+  void onConnectDone(const std::string& address, ConnectResult result);
+  void onConnectTimeout();
+  void failGameConnect(const std::string& box_message,
+                       const std::string& cause);
+  void linkUp(std::unique_ptr<StreamSocket> server);
+  // Drops the connect under way, if any; its answers arrive stale.
+  void abandonConnect();
   // Forgets the clients waiting and the connect under way (their
-  // sockets close; a connect job still running finds itself stale).
+  // sockets close).
   void resetListenerState();
   // Drops the waiting clients that have left.
   void pruneWaiting();
@@ -190,7 +194,10 @@ class ConnectionRelay {
   QueryRunner* runner_ = nullptr;
   Clipboard* clipboard_ = nullptr;
   LineAssembler lines_;
-  std::shared_ptr<SharedState> shared_ = std::make_shared<SharedState>();
+  bool shutting_down_ = false;
+  // Counts openings of the listener, so a listener's retry timer and the
+  // Settings dialog's own restart can be told apart from the current one.
+  std::uint64_t listen_serial_ = 0;
 
   std::shared_ptr<Listener> listen_socket_;
   std::unique_ptr<StreamSocket> client_socket_;
@@ -198,11 +205,22 @@ class ConnectionRelay {
   bool connected_ = false;
   // The traffic state of the current link; null between links.
   std::unique_ptr<RelayLink> link_;
-  // A client whose game is being connected (it is not in waiting_).
-  bool connecting_ = false;
+  // The game connect under way: its client (not in waiting_), the
+  // settings it started with, the addresses left to try, the attempt
+  // running, and the last failure. Null client: none.
+  std::unique_ptr<StreamSocket> connecting_client_;
+  std::string connect_host_;
+  std::int32_t connect_port_ = 0;
+  std::deque<PeerAddress> addresses_left_;
+  std::unique_ptr<PendingConnect> pending_connect_;
+  ConnectResult last_failure_;
+  // Counts game connects, so a posted look-up answer or timer finds out
+  // whether its connect is still the current one.
+  std::uint64_t connect_serial_ = 0;
+  std::unique_ptr<LookupWorker> lookups_;  // made at the first connect
   // Clients accepted while another was linked or being connected, in the
   // order they came; each has been told to wait.
-  std::deque<std::shared_ptr<PendingLink>> waiting_;
+  std::deque<std::unique_ptr<StreamSocket>> waiting_;
   // Counts links, so a posted continuation finds out whether its link is
   // still the current one.
   std::uint64_t link_serial_ = 0;

@@ -2,6 +2,7 @@
 #ifndef DIDEDUDU_RELAY_LISTENER_H_
 #define DIDEDUDU_RELAY_LISTENER_H_
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,15 +11,14 @@
 namespace didedudu {
 
 struct AcceptResult {
-  std::unique_ptr<StreamSocket> socket;  // null when accept failed
-  std::string cause;                     // the system's reason on failure
+  // The client; null when none waits (cause empty) or accept failed.
+  std::unique_ptr<StreamSocket> socket;
+  std::string cause;  // the system's reason on failure
 };
 
-// Made by Network::openListener, already bound and listening (backlog 2).
-// Shared (std::shared_ptr) by the ConnectionRelay's `listenSocket` slot on
-// the UI thread and the connection thread that accepts on it; the OS
-// socket is released when the last owner lets go, so a connection thread
-// never accepts on a socket number that has been reused.
+// Made by Network::openListener, already bound, listening (backlog 2) and
+// non-blocking. Used on the UI thread only. Held by the ConnectionRelay's
+// `listenSocket` slot (shared, so a test can keep watching one).
 class Listener {
  public:
   virtual ~Listener() = default;
@@ -26,18 +26,21 @@ class Listener {
   Listener(const Listener&) = delete;
   Listener& operator=(const Listener&) = delete;
 
-  // Blocks until a client connects and returns its connection (blocking,
-  // TCP_NODELAY set). Called on the connection thread only, by one thread
-  // at a time. After close(), a blocked or later call returns at once with
-  // a null socket. A driver may retry transient failures (a client that
-  // reset before it was accepted) itself; what it returns as a failure is
-  // reported to the user, so a persistent failure should also take a
-  // moment (the Windows error box does that by itself).
+  // From now on the UI thread's loop calls `ready` whenever a client may be
+  // waiting to be accepted (never from inside a call into this listener);
+  // a call of accept() per `ready` is enough, as the loop calls again while
+  // more wait. Replaces an earlier `ready`; close() or stopAccepting() ends
+  // the calls.
+  virtual void startAccepting(std::function<void()> ready) = 0;
+  virtual void stopAccepting() = 0;
+
+  // Takes one waiting client without blocking (its connection blocking,
+  // TCP_NODELAY set, not yet registered with the loop). A client that reset
+  // before it was taken counts as none waiting. After close() it returns a
+  // null socket with no cause.
   virtual AcceptResult accept() = 0;
 
-  // Stops listening: clients in the backlog are refused, and accept()
-  // returns as above. Called on the UI thread; safe while another thread
-  // is blocked in accept(); idempotent.
+  // Stops listening: clients in the backlog are refused. Idempotent.
   virtual void close() = 0;
 
   // The address and port actually bound ("127.0.0.1:4000"); with service

@@ -3,8 +3,8 @@
 #ifndef DIDEDUDU_RELAY_NETWORK_H_
 #define DIDEDUDU_RELAY_NETWORK_H_
 
-#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,10 +57,22 @@ struct ConnectResult {
   std::string cause;                     // its text
 };
 
-// Lives as long as the ConnectionRelay and every connection thread it
-// started. openListener is called on the UI thread; lookUp and connect on
-// the connection thread, possibly while the UI thread opens a listener, so
-// an implementation keeps no unguarded state between calls.
+// A connect under way (Network::startConnect). Destroying it abandons the
+// connect: its socket closes and its callback never runs.
+class PendingConnect {
+ public:
+  virtual ~PendingConnect() = default;
+};
+
+// Blocking look-up of `host` with `service` (the port in decimal): every
+// TCP stream address, IPv4 and IPv6, in the order the resolver gives. Runs
+// on the look-up worker, which shutdown does not wait for, so it holds
+// nothing of the Network that made it and may run after that is gone.
+using Resolver = std::function<LookupResult(const std::string& host,
+                                            const std::string& service)>;
+
+// Lives as long as the ConnectionRelay. Every call is made on the UI
+// thread.
 class Network {
  public:
   virtual ~Network() = default;
@@ -72,16 +84,21 @@ class Network {
   virtual ListenResult openListener(const std::string& address,
                                     std::uint16_t port) = 0;
 
-  // Blocking look-up of `host` with `service` (the port in decimal): every
-  // TCP stream address, IPv4 and IPv6, in the order the resolver gives.
-  virtual LookupResult lookUp(const std::string& host,
-                              const std::string& service) = 0;
+  // The look-up of game servers; see Resolver.
+  virtual Resolver resolver() = 0;
 
-  // Blocking connect to one address, given up after `timeout` (error
-  // ETIMEDOUT or WSAETIMEDOUT, with its text); the socket (TCP_NODELAY set)
-  // is returned once connected.
-  virtual ConnectResult connect(const PeerAddress& address,
-                                std::chrono::milliseconds timeout) = 0;
+  // Starts a non-blocking connect to one address. Returns null with
+  // *failure set when it failed at once; otherwise `done` runs once, on the
+  // UI thread from its loop (never inside this call), with the socket
+  // (connected, blocking, TCP_NODELAY set) or the socket error. `done` may
+  // destroy the PendingConnect that calls it.
+  virtual std::unique_ptr<PendingConnect> startConnect(
+      const PeerAddress& address, ConnectResult* failure,
+      std::function<void(ConnectResult)> done) = 0;
+
+  // What a connect given up for time reports: ETIMEDOUT or WSAETIMEDOUT,
+  // with its text.
+  virtual ConnectResult timedOut() const = 0;
 };
 
 }  // namespace didedudu

@@ -22,7 +22,7 @@ enum class RelayNote {
                       // (at most once a second per link)
 };
 
-// Lives as long as the ConnectionRelay and every connection thread.
+// Lives as long as the ConnectionRelay. Called on the UI thread only.
 class RelayUi {
  public:
   virtual ~RelayUi() = default;
@@ -30,23 +30,19 @@ class RelayUi {
   // Reports a failure. `message` is one of the texts in relay_messages.h,
   // to be shown exactly; `cause` is the system's reason, possibly empty,
   // which a front end may add (the console does, the error box does not).
-  // Called on the connection thread for the failures of accepting and
-  // connecting, and on the UI thread for those of the listener and the
-  // event registration. It may block its thread until the user dismisses
-  // it (the error box); the relay relies on nothing else.
+  // Must not wait for the user: the loop goes on while a box is up (the
+  // Windows box has a thread of its own).
   virtual void reportError(std::string_view message,
                            std::string_view cause) = 0;
 
   // The game could not be reached for a client, which has been told
   // `line` ("DideduDU: cannot reach game.example.org:4000: connection
   // refused"). `message` is the text of relay_messages.h for an error box.
-  // Called on the connection thread; may block it like reportError.
+  // Must not wait for the user, as reportError.
   virtual void reportGameUnreachable(std::string_view message,
                                      std::string_view line) = 0;
 
-  // A change of state, for the tray tooltip or a status line. Called on
-  // either thread (kWaitingForClient, kClientConnected and kGameConnected
-  // on the connection thread), so an implementation must be thread-safe.
+  // A change of state, for the tray tooltip or a status line.
   virtual void note(RelayNote note, std::string_view detail) = 0;
 
   // The service port could not be bound: lets the user choose another and

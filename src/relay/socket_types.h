@@ -16,8 +16,7 @@ namespace didedudu {
 using SocketId = std::uint64_t;
 inline constexpr SocketId kNoSocket = 0;
 
-// Which handler of the ConnectionRelay receives a socket's events: the MUD
-// client's connection or the game server's.
+// Whose connection a socket is: the MUD client's or the game server's.
 enum class SocketRole { kClient, kServer };
 
 // What a driver reports for a registered socket. The values are those of

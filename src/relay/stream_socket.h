@@ -10,13 +10,13 @@
 
 namespace didedudu {
 
-// Made by a driver (Listener::accept, Network::connect) with TCP_NODELAY
-// set, and handed over by unique_ptr: whoever holds it owns the connection,
-// and destroying it closes the connection at once (its events stop; an
-// event already queued may still arrive and is then dropped by its id).
+// Made by a driver (Listener::accept, Network::startConnect) with
+// TCP_NODELAY set, and handed over by unique_ptr: whoever holds it owns the
+// connection, and destroying it closes the connection at once (its events stop;
+// an event already queued may still arrive and is then dropped by its id).
 //
-// Created on the connection thread; from startEvents() on it is used on
-// the UI thread only. Until startEvents() it is not read or written.
+// Used on the UI thread only. Until startEvents() it is blocking and only
+// written to (the line a waiting client is told).
 class StreamSocket {
  public:
   virtual ~StreamSocket() = default;
@@ -32,13 +32,12 @@ class StreamSocket {
 
   // Makes the socket non-blocking and registers it with the UI thread's
   // event loop, whose driver from then on calls
-  // ConnectionRelay::onClientSocketEvent or onServerSocketEvent (by `role`)
-  // with this socket's id: kReadable while data, end of stream or an error
-  // can be received, kWritable when a send that would have blocked can go
-  // on, kClosed when the peer has closed. Events come on the UI thread, one
-  // at a time, in order, never from inside a call into this socket.
-  // Returns false, with the system's reason in *cause, when the
-  // registration failed; the socket then delivers no events.
+  // SocketEventHandler::onSocketEvent with `role` and this socket's id:
+  // kReadable while data, end of stream or an error can be received, kWritable
+  // when a send that would have blocked can go on, kClosed when the peer has
+  // closed. Events come on the UI thread, one at a time, in order, never from
+  // inside a call into this socket. Returns false, with the system's reason in
+  // *cause, when the registration failed; the socket then delivers no events.
   virtual bool startEvents(SocketRole role, std::string* cause) = 0;
 
   // Whether the peer has closed or reset the connection, asked without

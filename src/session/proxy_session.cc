@@ -27,10 +27,10 @@ bool ProxySession::startRelay() {
 void ProxySession::shutdown(const ShutdownHooks& hooks) {
   if (shut_down_) return;
   shut_down_ = true;
-  // The listener first, so a connection procedure waiting for a client
-  // ends silently, and the running query stops; the worker ends before the
-  // database closes, and the database before the connections, so no
-  // query can run on a half-closed link.
+  // The listener and a game connect under way first (a look-up still
+  // running is not waited for), and the running query stops; the worker
+  // ends before the database closes, and the database before the
+  // connections, so no query can run on a half-closed link.
   relay_.beginShutdown();
   if (worker_) worker_->stop();
   database_.close();

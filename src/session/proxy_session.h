@@ -7,7 +7,7 @@
 //   2. connectQueries query lines go to the query worker, a thread of its
 //                     own that from then on is the only user of the
 //                     database; its answers come back through the relay
-//   3. startRelay     the service listener and its connection procedure
+//   3. startRelay     the service listener, accepting on the loop
 // Shutdown (shutdown()): the listener and the running query, the worker,
 // then the database, then both connections; then the front end's hooks:
 // releasing the socket library, saving the settings.
@@ -34,7 +34,7 @@
 namespace didedudu {
 
 // The platform's side of a session; every object is borrowed and must
-// outlive the session and every connection thread its relay started.
+// outlive the session.
 struct SessionPlatform {
   Network& network;
   RelayThreads& threads;
@@ -89,6 +89,10 @@ class ProxySession {
   void shutdown(const ShutdownHooks& hooks);
 
   ConnectionRelay& relay() { return relay_; }
+  // What a front end's loop needs of the relay, without knowing it.
+  SocketEventHandler& socketEvents() { return relay_; }
+  bool restartListener() { return relay_.restartListener(); }
+  bool linked() const { return relay_.connected(); }
   EquipmentDatabase& database() { return database_; }
 
  private:

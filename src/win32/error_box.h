@@ -13,6 +13,12 @@ inline constexpr char kErrorCaption[] = "Error";
 // Callable on any thread; blocks only the calling one.
 void showErrorBox(std::string_view message);
 
+// Shows the same box from a thread of its own, which touches nothing but
+// its copy of `message`, and returns at once: the caller's loop goes on
+// while the box is up. The thread ends when the box is dismissed (or with
+// the process).
+void showErrorBoxAside(std::string_view message);
+
 }  // namespace didedudu
 
 #endif  // DIDEDUDU_WIN32_ERROR_BOX_H_

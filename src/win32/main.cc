@@ -1,12 +1,13 @@
 // Entry point of the Windows tray program.
 #include <windows.h>
 
+#include <memory>
+
 #include "win32/tray_shell.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/,
                    LPSTR /*command_line*/, int /*show_command*/) {
-  // Never deleted: a connection thread may outlive the message loop (see
-  // TrayShell), and the process ends right after.
-  auto* shell = new didedudu::TrayShell(instance);
+  // On the heap: it is large.
+  auto shell = std::make_unique<didedudu::TrayShell>(instance);
   return shell->run();
 }

@@ -18,9 +18,8 @@ inline constexpr char kTipConnected[] = "connected";
 
 // The tray icon record (NOTIFYICONDATA in its first version: window, id 0,
 // NIF_MESSAGE | NIF_ICON | NIF_TIP, a callback message, an icon and a
-// tooltip of at most 63 characters). Written by the UI thread (animation)
-// and by the connection thread (tooltip), so every call takes a lock and
-// each tooltip is copied whole.
+// tooltip of at most 63 characters). Written by the UI thread; every call
+// takes a lock all the same, and each tooltip is copied whole.
 class TrayIcon {
  public:
   // Fills the record; nothing is shown until add().

@@ -7,12 +7,12 @@ namespace didedudu {
 
 void TrayRelayUi::reportError(std::string_view message,
                               std::string_view /*cause*/) {
-  showErrorBox(message);
+  showErrorBoxAside(message);
 }
 
 void TrayRelayUi::reportGameUnreachable(std::string_view message,
                                         std::string_view /*line*/) {
-  showErrorBox(message);  // the client has been told the details
+  showErrorBoxAside(message);  // the client has been told the details
 }
 
 void TrayRelayUi::note(RelayNote note, std::string_view /*detail*/) {

@@ -25,8 +25,8 @@ class TrayRelayUi : public RelayUi {
     run_settings_dialog_ = std::move(run);
   }
 
-  // An error box with `message` only; the cause is not shown. Blocks the
-  // calling thread until dismissed.
+  // An error box with `message` only; the cause is not shown. The box has
+  // a thread of its own, so the loop goes on while it is up.
   void reportError(std::string_view message, std::string_view cause) override;
   // kWaitingForClient sets the tooltip "not connected" and updates the
   // icon; the other notes change nothing that the user sees.

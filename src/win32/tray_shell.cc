@@ -63,13 +63,17 @@ TrayShell::TrayShell(HINSTANCE instance)
                                  // The new port first; the rest follows
                                  // with the save.
                                  session_.applySettings(settings_);
-                                 session_.relay().restartListener();
+                                 session_.restartListener();
                                },
                                [this] {
                                  settings_.save(store_);
                                  session_.applySettings(settings_);
                                }} {
   current_ = this;
+}
+
+TrayShell::~TrayShell() {
+  if (current_ == this) current_ = nullptr;
 }
 
 int TrayShell::run() {
@@ -198,14 +202,15 @@ LRESULT TrayShell::handleMessage(HWND window, UINT message, WPARAM wparam,
       // other event for what was asked, but a stray one is ignored.
       if (event != FD_READ && event != FD_WRITE && event != FD_CLOSE) return 0;
       const SocketId socket = static_cast<SocketId>(wparam);
-      if (message == WM_CLIENT_SOCKET)
-        session_.relay().onClientSocketEvent(socket,
-                                             static_cast<SocketEvent>(event));
-      else
-        session_.relay().onServerSocketEvent(socket,
-                                             static_cast<SocketEvent>(event));
+      session_.socketEvents().onSocketEvent(
+          message == WM_CLIENT_SOCKET ? SocketRole::kClient
+                                      : SocketRole::kServer,
+          socket, static_cast<SocketEvent>(event));
       return 0;
     }
+    case WM_SOCKET_READY:
+      network_.onSocketReady(wparam, lparam);
+      return 0;
     case WM_TRAY_NOTIFY:
       onTrayNotify(lparam);
       return 0;
@@ -232,8 +237,7 @@ void TrayShell::onCommand(HWND window, WORD command) {
 }
 
 void TrayShell::animationTick() {
-  const TrayAnimation::Step step =
-      animation_.tick(session_.relay().connected());
+  const TrayAnimation::Step step = animation_.tick(session_.linked());
   if (step.stop_timer) KillTimer(window_, kAnimationTimerId);
   if (step.tip != nullptr) tray_.setTip(step.tip);
   tray_.setIcon(frame_icons_[step.frame]);

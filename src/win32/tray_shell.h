@@ -26,12 +26,13 @@
 
 namespace didedudu {
 
-// One per process, made by WinMain and never destroyed: when the message
-// loop ends, a connection thread may still wait in a look-up or behind an
-// error box and use these members until the process exits.
+// One per process, owned by WinMain. Of the threads it starts, only the
+// look-up worker and error boxes may outlive it, and they touch nothing of
+// it.
 class TrayShell {
  public:
   explicit TrayShell(HINSTANCE instance);
+  ~TrayShell();
   TrayShell(const TrayShell&) = delete;
   TrayShell& operator=(const TrayShell&) = delete;
 
@@ -75,7 +76,7 @@ class TrayShell {
   // An unwritable log is shown once; the relay goes on without it.
   FileTrafficLog traffic_log_{
       files_, "masslog.log",
-      [](const std::string& message) { showErrorBox(message); }};
+      [](const std::string& message) { showErrorBoxAside(message); }};
   WinsockNetwork network_;
   WindowRelayThreads threads_;
   TrayRelayUi relay_ui_{tray_};

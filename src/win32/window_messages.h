@@ -15,6 +15,10 @@ inline constexpr UINT WM_SERVER_SOCKET = WM_USER + 2;
 inline constexpr UINT WM_TRAY_NOTIFY = WM_USER + 3;
 // Work handed to the UI thread (WindowRelayThreads); no parameters.
 inline constexpr UINT WM_RELAY_TASK = WM_USER + 4;
+// A listener or a game connect is ready (WSAAsyncSelect FD_ACCEPT,
+// FD_CONNECT): parameters as for the socket events; WinsockNetwork takes
+// them.
+inline constexpr UINT WM_SOCKET_READY = WM_USER + 5;
 
 // The tray animation timer.
 inline constexpr UINT_PTR kAnimationTimerId = 69;

@@ -6,31 +6,9 @@
 #include "win32/window_messages.h"
 
 namespace didedudu {
-namespace {
-
-DWORD WINAPI threadMain(LPVOID parameter) {
-  std::unique_ptr<std::function<void()>> procedure(
-      static_cast<std::function<void()>*>(parameter));
-  (*procedure)();
-  return 0;
-}
-
-}  // namespace
-
 void WindowRelayThreads::setWindow(HWND window) {
   std::lock_guard<std::mutex> lock(mutex_);
   window_ = window;
-}
-
-void WindowRelayThreads::startConnectionThread(
-    std::function<void()> procedure) {
-  auto* parameter = new std::function<void()>(std::move(procedure));
-  HANDLE thread = CreateThread(nullptr, 0, &threadMain, parameter, 0, nullptr);
-  if (thread == nullptr) {
-    delete parameter;
-    return;
-  }
-  CloseHandle(thread);
 }
 
 void WindowRelayThreads::postToUiThread(std::function<void()> task) {

@@ -1,5 +1,5 @@
-// The relay's threads on Windows: CreateThread for the connection
-// procedure, and window messages to bring work back to the UI thread.
+// The relay's loop on Windows: window messages and timers bring work to
+// the UI thread.
 #ifndef DIDEDUDU_WIN32_WINDOW_RELAY_THREADS_H_
 #define DIDEDUDU_WIN32_WINDOW_RELAY_THREADS_H_
 
@@ -28,8 +28,6 @@ class WindowRelayThreads : public RelayThreads {
   // The window that receives WM_RELAY_TASK; set before the first post.
   void setWindow(HWND window);
 
-  // The thread handle is closed at once; the thread ends by itself.
-  void startConnectionThread(std::function<void()> procedure) override;
   // From any thread. A task that cannot be posted (no window, or it is
   // gone) is destroyed unrun.
   void postToUiThread(std::function<void()> task) override;

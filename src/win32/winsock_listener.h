@@ -4,42 +4,40 @@
 
 #include <winsock2.h>
 
-#include <mutex>
+#include <functional>
 
 #include "relay/listener.h"
 
 namespace didedudu {
 
-// Owns a bound, listening socket. accept() waits on the socket's FD_ACCEPT
-// event together with a wake-up event that close() signals, so closing the
-// listener from the UI thread ends a waiting accept() at once. The socket
-// is closed inside close() (refusing the backlog) but only under the lock
-// that accept() holds while it uses the socket, so the connection thread
-// can never accept on a socket number that has been closed and reused.
+class WinsockNetwork;
+
+// Owns a bound, listening socket, made non-blocking by WSAAsyncSelect for
+// FD_ACCEPT, which reaches `window` as WM_SOCKET_READY and from there,
+// through `network`, the relay's `ready` while accepting. UI thread only;
+// `network` outlives it.
 class WinsockListener : public Listener {
  public:
-  // Takes `socket`; `accepted_event_window` is handed to every accepted
-  // connection for its events.
-  WinsockListener(SOCKET socket, HWND accepted_event_window);
+  WinsockListener(SOCKET socket, HWND window, WinsockNetwork& network);
   ~WinsockListener() override;
 
-  // True when the events could be set up; a listener that is not valid
-  // fails every accept().
-  bool valid() const {
-    return accept_event_ != WSA_INVALID_EVENT && wake_event_ != nullptr;
-  }
+  // True when the event selection could be set up.
+  bool valid() const { return valid_; }
 
+  // Also posts one readiness, so clients that came while it did not
+  // accept are taken (Winsock tells of them only once).
+  void startAccepting(std::function<void()> ready) override;
+  void stopAccepting() override;
   AcceptResult accept() override;
   void close() override;
   std::string localName() const override;
 
  private:
-  mutable std::mutex mutex_;  // guards socket_ and closed_
   SOCKET socket_;
-  bool closed_ = false;
-  HWND accepted_event_window_;
-  WSAEVENT accept_event_ = WSA_INVALID_EVENT;
-  HANDLE wake_event_ = nullptr;  // manual reset, set by close()
+  HWND window_;
+  WinsockNetwork& network_;
+  bool valid_ = false;
+  bool watched_ = false;
 };
 
 }  // namespace didedudu

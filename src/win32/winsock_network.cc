@@ -3,77 +3,130 @@
 #include <ws2tcpip.h>
 
 #include <memory>
+#include <utility>
 
 #include "netbase/listen_socket.h"
 #include "netbase/socket_addresses.h"
+#include "win32/window_messages.h"
 #include "win32/winsock_listener.h"
 #include "win32/winsock_stream_socket.h"
 #include "win32/winsock_text.h"
 
 namespace didedudu {
+namespace {
+
+ConnectResult failure(int error) {
+  return {nullptr, error, socketErrorText(error)};
+}
+
+// Owns the connecting socket until it is handed over in a ConnectResult.
+class WinsockPendingConnect : public PendingConnect {
+ public:
+  WinsockPendingConnect(SOCKET socket, HWND window, WinsockNetwork& network,
+                        std::function<void(ConnectResult)> done)
+      : socket_(socket),
+        window_(window),
+        network_(network),
+        done_(std::move(done)) {
+    network_.watchReady(
+        socket_, [this](WORD event, int error) { onReady(event, error); });
+  }
+  ~WinsockPendingConnect() override {
+    network_.unwatchReady(socket_);
+    if (socket_ != INVALID_SOCKET) closesocket(socket_);
+  }
+
+ private:
+  void onReady(WORD event, int error) {
+    if (event != FD_CONNECT) return;
+    // Winsock reuses socket values: a success queued for an earlier socket
+    // of this value is no news of this one until it is connected.
+    sockaddr_storage peer{};
+    int size = sizeof peer;
+    if (error == 0 &&
+        getpeername(socket_, reinterpret_cast<sockaddr*>(&peer), &size) != 0)
+      return;
+    network_.unwatchReady(socket_);
+    const SOCKET s = socket_;
+    socket_ = INVALID_SOCKET;
+    WSAAsyncSelect(s, window_, 0, 0);
+    ConnectResult result;
+    if (error != 0) {
+      closesocket(s);
+      result = failure(error);
+    } else {
+      // Blocking, like an accepted client, until the relay registers it.
+      u_long blocking = 0;
+      ioctlsocket(s, FIONBIO, &blocking);
+      result.socket = std::make_unique<WinsockStreamSocket>(s, window_);
+    }
+    // The last act: `done` may destroy this object.
+    std::function<void(ConnectResult)> done = std::move(done_);
+    done(std::move(result));
+  }
+
+  SOCKET socket_;
+  HWND window_;
+  WinsockNetwork& network_;
+  std::function<void(ConnectResult)> done_;
+};
+
+}  // namespace
+
 ListenResult WinsockNetwork::openListener(const std::string& address,
                                           std::uint16_t port) {
   const ListenSocket opened = openListenSocket(address, port);
   if (opened.socket == kNoSocketHandle) return listenFailure(opened);
   auto listener =
-      std::make_shared<WinsockListener>(opened.socket, event_window_.load());
+      std::make_shared<WinsockListener>(opened.socket, event_window_, *this);
   if (!listener->valid())
     return ListenResult::failed(ListenStep::kListen,
                                 socketErrorText(WSAGetLastError()));
   return ListenResult::opened(std::move(listener));
 }
 
-LookupResult WinsockNetwork::lookUp(const std::string& host,
-                                    const std::string& service) {
-  return lookUpStreamAddresses(host, service);
-}
+Resolver WinsockNetwork::resolver() { return &lookUpStreamAddresses; }
 
-ConnectResult WinsockNetwork::connect(const PeerAddress& address,
-                                      std::chrono::milliseconds timeout) {
-  ConnectResult result;
+std::unique_ptr<PendingConnect> WinsockNetwork::startConnect(
+    const PeerAddress& address, ConnectResult* failed,
+    std::function<void(ConnectResult)> done) {
   const auto* target =
       reinterpret_cast<const sockaddr*>(address.sockaddr.data());
   const int length = static_cast<int>(address.sockaddr.size());
-  auto fail = [&result](SOCKET s, int error) {
-    result.error = error;
-    result.cause = socketErrorText(error);
-    if (s != INVALID_SOCKET) closesocket(s);
-    return std::move(result);
-  };
-  if (length < static_cast<int>(sizeof(sockaddr_in)))
-    return fail(INVALID_SOCKET, WSAEFAULT);
-  SOCKET s = socket(target->sa_family, SOCK_STREAM, IPPROTO_TCP);
-  if (s == INVALID_SOCKET) return fail(s, WSAGetLastError());
-  // Non-blocking for the connect, so it can be given up on in time.
-  u_long non_blocking = 1;
-  ioctlsocket(s, FIONBIO, &non_blocking);
-  if (::connect(s, target, length) != 0) {
-    const int error = WSAGetLastError();
-    if (error != WSAEWOULDBLOCK) return fail(s, error);
-    fd_set writable, failed;
-    FD_ZERO(&writable);
-    FD_ZERO(&failed);
-    FD_SET(s, &writable);
-    FD_SET(s, &failed);
-    timeval wait{};
-    wait.tv_sec = static_cast<long>(timeout.count() / 1000);
-    wait.tv_usec = static_cast<long>((timeout.count() % 1000) * 1000);
-    const int ready = select(0, nullptr, &writable, &failed, &wait);
-    if (ready == 0) return fail(s, WSAETIMEDOUT);
-    if (ready == SOCKET_ERROR) return fail(s, WSAGetLastError());
-    int so_error = 0;
-    int size = sizeof(so_error);
-    getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&so_error),
-               &size);
-    if (FD_ISSET(s, &failed) || so_error != 0)
-      return fail(s, so_error != 0 ? so_error : WSAECONNREFUSED);
+  if (length < static_cast<int>(sizeof(sockaddr_in))) {
+    *failed = failure(WSAEFAULT);
+    return nullptr;
   }
-  // Blocking, like an accepted client, until the relay registers it.
-  non_blocking = 0;
-  ioctlsocket(s, FIONBIO, &non_blocking);
-  result.socket =
-      std::make_unique<WinsockStreamSocket>(s, event_window_.load());
-  return result;
+  SOCKET s = socket(target->sa_family, SOCK_STREAM, IPPROTO_TCP);
+  if (s == INVALID_SOCKET) {
+    *failed = failure(WSAGetLastError());
+    return nullptr;
+  }
+  // Also makes the socket non-blocking.
+  if (WSAAsyncSelect(s, event_window_, WM_SOCKET_READY, FD_CONNECT) != 0 ||
+      (::connect(s, target, length) != 0 &&
+       WSAGetLastError() != WSAEWOULDBLOCK)) {
+    *failed = failure(WSAGetLastError());
+    closesocket(s);
+    return nullptr;
+  }
+  return std::make_unique<WinsockPendingConnect>(s, event_window_, *this,
+                                                 std::move(done));
 }
+
+ConnectResult WinsockNetwork::timedOut() const { return failure(WSAETIMEDOUT); }
+
+void WinsockNetwork::onSocketReady(WPARAM wparam, LPARAM lparam) {
+  auto it = watched_.find(static_cast<SOCKET>(wparam));
+  if (it == watched_.end()) return;   // closed since
+  ReadyHandler handler = it->second;  // it may unwatch itself
+  handler(WSAGETSELECTEVENT(lparam), WSAGETSELECTERROR(lparam));
+}
+
+void WinsockNetwork::watchReady(SOCKET socket, ReadyHandler handler) {
+  watched_[socket] = std::move(handler);
+}
+
+void WinsockNetwork::unwatchReady(SOCKET socket) { watched_.erase(socket); }
 
 }  // namespace didedudu

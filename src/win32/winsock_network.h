@@ -4,33 +4,48 @@
 
 #include <winsock2.h>
 
-#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
 
 #include "relay/network.h"
 
 namespace didedudu {
 
 // Needs Winsock started (WSAStartup) for as long as it is used. Every
-// socket it makes sends its events to the event window set last (the main
-// window), which must be set before the first openListener. Keeps no other
-// state, so look-up and connect may run on the connection thread while the
-// UI thread opens a listener.
+// socket it makes sends its events to the event window (the main window),
+// which must be set before the first openListener. The window procedure
+// hands WM_SOCKET_READY to onSocketReady. UI thread, but for the Resolver.
 class WinsockNetwork : public Network {
  public:
-  void setEventWindow(HWND window) { event_window_.store(window); }
+  void setEventWindow(HWND window) { event_window_ = window; }
 
   // See openListenSocket (src/netbase) for the address and its failures.
   ListenResult openListener(const std::string& address,
                             std::uint16_t port) override;
-  // getaddrinfo for TCP stream addresses of either family.
-  LookupResult lookUp(const std::string& host,
-                      const std::string& service) override;
-  // A blocking connect; on failure `error` is WSAGetLastError().
-  ConnectResult connect(const PeerAddress& address,
-                        std::chrono::milliseconds timeout) override;
+  // getaddrinfo for TCP stream addresses of either family; holds nothing
+  // of this object.
+  Resolver resolver() override;
+  // WSAAsyncSelect for FD_CONNECT, then a non-blocking connect; on failure
+  // `error` is the Winsock error.
+  std::unique_ptr<PendingConnect> startConnect(
+      const PeerAddress& address, ConnectResult* failure,
+      std::function<void(ConnectResult)> done) override;
+  ConnectResult timedOut() const override;
+
+  // WM_SOCKET_READY: calls the handler watching the socket in `wparam`, if
+  // any, with the event and error of `lparam`.
+  void onSocketReady(WPARAM wparam, LPARAM lparam);
+
+  // For the listener and connects: `handler` gets the WM_SOCKET_READY of
+  // `socket` until unwatchReady. A handler may unwatch itself.
+  using ReadyHandler = std::function<void(WORD event, int error)>;
+  void watchReady(SOCKET socket, ReadyHandler handler);
+  void unwatchReady(SOCKET socket);
 
  private:
-  std::atomic<HWND> event_window_{nullptr};
+  HWND event_window_ = nullptr;
+  std::map<SOCKET, ReadyHandler> watched_;
 };
 
 }  // namespace didedudu

@@ -11,7 +11,7 @@ namespace didedudu {
 // Owns `socket` (closed on destruction). Its id is the SOCKET value. Events
 // are registered with WSAAsyncSelect for FD_READ, FD_WRITE and FD_CLOSE and
 // reach `event_window` as WM_CLIENT_SOCKET or WM_SERVER_SOCKET (by role),
-// whose window procedure hands them to the ConnectionRelay. Winsock
+// whose window procedure hands them to the relay (SocketEventHandler). Winsock
 // reports transitions, so the read/write interest calls change nothing.
 class WinsockStreamSocket : public StreamSocket {
  public:

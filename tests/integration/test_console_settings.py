@@ -213,6 +213,23 @@ class ClipboardToolTest(ProxyCase):
             with self.assertRaises(ProcessLookupError, msg=f"tool {pid}"):
                 os.kill(pid, 0)
 
+    def test_threads_while_linked(self):
+        """Accepting and connecting take no thread of their own: linked,
+        with a second client waiting and an answer copied, the program runs
+        the loop, the look-up worker, the query worker and the clipboard
+        worker, and no more."""
+        proxy = self.start()
+        first = connect(proxy.port)
+        self.addCleanup(first.close)
+        recv_until(first, fake_game.BANNER)
+        first.sendall(b"item yeti\r\n")
+        recv_until(first, b"yeti white pelt\n", timeout=10)
+        second = connect(proxy.port)
+        self.addCleanup(second.close)
+        recv_until(second, b"DideduDU: another client is connected")
+        tasks = os.listdir(f"/proc/{proxy.process.pid}/task")
+        self.assertEqual(len(tasks), 4, tasks)
+
     def query(self):
         return subprocess.run(
             [binary(), "--config", os.path.join(self.bin, "none.conf"),

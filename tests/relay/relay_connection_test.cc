@@ -1,8 +1,9 @@
-// Opening the listener and the connection procedure: every failure with
-// its message and what follows it, the retries, and the restarts that must
-// leave exactly one procedure waiting.
+// Opening the listener and linking a client: every failure with its
+// message and what follows it, the retries, the connect timeout, and the
+// restarts that must leave exactly one listener accepting.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,11 @@ struct ListenFailureCase {
 
 class ListenFailureTest : public ::testing::TestWithParam<ListenFailureCase> {};
 
-TEST_P(ListenFailureTest, ReportedAndNoProcedureStarted) {
+TEST_P(ListenFailureTest, ReportedAndNothingAccepts) {
   RelayHarness h;
   h.network.failNextListen(GetParam().step);
   EXPECT_FALSE(h.start());
   EXPECT_EQ(h.ui.errors(), Errors{GetParam().message});
-  EXPECT_EQ(h.threads.started(), 0);
   EXPECT_FALSE(h.relay->hasListener());
 }
 
@@ -53,7 +53,7 @@ TEST(RelayListener, OpensOnTheListenAddressWithThePortsLow16Bits) {
   ASSERT_TRUE(h.start());
   using Call = std::pair<std::string, std::uint16_t>;
   EXPECT_EQ(h.network.listenCalls(), (std::vector<Call>{{"0.0.0.0", 4000}}));
-  EXPECT_TRUE(h.network.lastListener()->waitForWaiting(1));
+  EXPECT_TRUE(h.network.lastListener()->accepting());
 }
 
 TEST(RelayListener, BindFailureLetsTheUserChooseAnotherPort) {
@@ -89,7 +89,7 @@ TEST(RelayListener, SecondBindFailureIsFinal) {
   EXPECT_FALSE(h.start());
   EXPECT_EQ(h.ui.errors(), Errors{"Failed to bind to service port"});
   EXPECT_EQ(h.network.listenCalls().size(), 2u);
-  EXPECT_EQ(h.threads.started(), 0);
+  EXPECT_FALSE(h.relay->hasListener());
 }
 
 TEST(RelayListener, ListenerOpenedByTheDialogItselfStaysInService) {
@@ -102,22 +102,21 @@ TEST(RelayListener, ListenerOpenedByTheDialogItselfStaysInService) {
   EXPECT_TRUE(h.start());
   EXPECT_TRUE(h.ui.errors().empty());
   EXPECT_EQ(h.network.listenerCount(), 1u);
-  EXPECT_EQ(h.threads.started(), 1);
-  EXPECT_TRUE(h.network.lastListener()->waitForWaiting(1));
+  EXPECT_TRUE(h.network.lastListener()->accepting());
   EXPECT_FALSE(h.network.lastListener()->isClosed());
 }
 
-TEST(RelayListener, RestartWhileWaitingLeavesOneProcedureOnTheNewListener) {
+TEST(RelayListener, RestartLeavesOnlyTheNewListenerAccepting) {
   RelayHarness h;
   ASSERT_TRUE(h.start());
   auto first = h.network.lastListener();
-  ASSERT_TRUE(first->waitForWaiting(1));
+  ASSERT_TRUE(first->accepting());
   ASSERT_TRUE(h.relay->restartListener());
   auto second = h.network.lastListener();
   ASSERT_NE(first, second);
   EXPECT_TRUE(first->isClosed());
-  EXPECT_TRUE(first->waitForWaiting(0));
-  EXPECT_TRUE(second->waitForWaiting(1));
+  EXPECT_FALSE(first->accepting());
+  EXPECT_TRUE(second->accepting());
   h.threads.runPosted();
   EXPECT_TRUE(h.ui.errors().empty()) << h.ui.errors().front();
   // The new listener serves.
@@ -125,14 +124,13 @@ TEST(RelayListener, RestartWhileWaitingLeavesOneProcedureOnTheNewListener) {
   EXPECT_TRUE(link.client && link.game);
 }
 
-TEST(RelayListener, ShutdownWhileWaitingEndsTheProcedureSilently) {
+TEST(RelayListener, ShutdownClosesTheListenerSilently) {
   RelayHarness h;
   ASSERT_TRUE(h.start());
   auto listener = h.network.lastListener();
-  ASSERT_TRUE(listener->waitForWaiting(1));
   h.relay->beginShutdown();
   EXPECT_TRUE(listener->isClosed());
-  h.threads.joinAll();
+  h.threads.runPosted();
   EXPECT_TRUE(h.ui.errors().empty());
   EXPECT_FALSE(h.relay->restartListener()) << "nothing reopens after shutdown";
 }
@@ -144,25 +142,28 @@ class ConnectionFailureTest : public ::testing::Test {
     listener = h.network.lastListener();
   }
   // Offers a client and waits until the failure has been reported, the
-  // client let go, and the acceptor waits again on the same listener.
+  // client let go, and the same listener accepts again.
   std::shared_ptr<FakeConnection> offerAndWaitForRetry() {
     auto client = makeFakeConnection("127.0.0.1:50000");
     listener->offerClient(client);
     EXPECT_TRUE(h.threads.pumpUntil(
         [&] { return !h.ui.errors().empty() && client->closed.load(); }));
-    EXPECT_TRUE(listener->waitForWaiting(1));
+    EXPECT_TRUE(listener->accepting());
     return client;
   }
   RelayHarness h;
   std::shared_ptr<testing::FakeListener> listener;
 };
 
-TEST_F(ConnectionFailureTest, AcceptFailureRetriesOnTheSameListener) {
+TEST_F(ConnectionFailureTest, AcceptFailureRestsThenRetriesOnTheSameListener) {
   listener->offerFailure("too many open files");
   ASSERT_TRUE(h.threads.pumpUntil([&] { return !h.ui.errors().empty(); }));
   EXPECT_EQ(h.ui.errors(),
             Errors{"Failed to negotiate connection with mud client"});
-  EXPECT_TRUE(listener->waitForWaiting(1));
+  // A lasting failure is not reported on every round of the loop.
+  EXPECT_FALSE(listener->accepting());
+  h.threads.advance(ConnectionRelay::kAcceptRetryDelay);
+  EXPECT_TRUE(listener->accepting());
   EXPECT_EQ(h.network.listenerCount(), 1u);
   EXPECT_TRUE(h.connect().client);
 }
@@ -228,7 +229,7 @@ TEST_F(ConnectionFailureTest, RegistrationFailureClosesBothAndRetries) {
   ASSERT_EQ(h.network.gameCount(), 1u);
   EXPECT_TRUE(h.network.game(0)->closed);
   EXPECT_FALSE(h.relay->connected());
-  EXPECT_TRUE(listener->waitForWaiting(1));
+  EXPECT_TRUE(listener->accepting());
   EXPECT_EQ(h.network.listenerCount(), 1u);
   EXPECT_TRUE(h.connect().game);
 }
@@ -240,9 +241,8 @@ TEST_F(ConnectionFailureTest, LinkOfAReplacedListenerIsClosedUnused) {
   ASSERT_TRUE(h.relay->restartListener());
   h.threads.runPosted();
   EXPECT_FALSE(h.relay->connected());
-  // The procedure may still hold its share of the pair for a moment.
-  EXPECT_TRUE(h.threads.pumpUntil([&] { return client->closed.load(); }));
-  EXPECT_TRUE(h.network.lastListener()->waitForWaiting(1));
+  EXPECT_TRUE(client->closed.load()) << "refused with the old backlog";
+  EXPECT_TRUE(h.network.lastListener()->accepting());
   EXPECT_TRUE(h.ui.errors().empty());
 }
 
@@ -253,6 +253,83 @@ TEST_F(ConnectionFailureTest, NegativeGamePortIsLookedUpAsWritten) {
   h.network.setAddresses({});
   offerAndWaitForRetry();
   EXPECT_EQ(h.network.lookups(), std::vector<std::string>{"game.example:-5"});
+}
+
+TEST_F(ConnectionFailureTest, AnAddressFailingAtOnceGivesWayToTheNext) {
+  h.network.setAddresses({"[::1]:4000", "127.0.0.1:4000"});
+  h.network.failAtOnce("[::1]:4000", 97);
+  RelayHarness::Link link = h.connect();
+  ASSERT_TRUE(link.game);
+  EXPECT_EQ(link.game->peer, "127.0.0.1:4000");
+  EXPECT_TRUE(h.ui.errors().empty());
+}
+
+// `connect timeout` is one budget from the client's arrival, look-up and
+// every address included; whichever step it ends is given up and told.
+struct TimeoutCase {
+  const char* name;
+  bool hold_lookup;
+  const char* error;
+  const char* line;
+};
+
+class ConnectTimeoutTest : public ::testing::TestWithParam<TimeoutCase> {};
+
+TEST_P(ConnectTimeoutTest, GivesUpAfterTheBudgetAndServesTheNext) {
+  RelayHarness h;
+  h.settings.connect_timeout = 3;
+  ASSERT_TRUE(h.start());
+  h.network.holdLookups(GetParam().hold_lookup);
+  h.network.holdConnects(true);
+  auto client = makeFakeConnection("127.0.0.1:50000");
+  h.network.lastListener()->offerClient(client);
+  ASSERT_TRUE(h.threads.pumpUntil([&] {
+    return GetParam().hold_lookup ? !h.network.lookups().empty()
+                                  : h.network.pendingConnects() == 1;
+  }));
+  h.threads.advance(std::chrono::milliseconds(2999));
+  EXPECT_FALSE(client->closed.load()) << "still within the budget";
+  h.threads.advance(std::chrono::milliseconds(1));
+  EXPECT_TRUE(client->closed.load());
+  EXPECT_EQ(h.network.pendingConnects(), 0);
+  EXPECT_EQ(h.ui.errors(), Errors{GetParam().error});
+  EXPECT_EQ(client->sent, std::string(GetParam().line) + "\r\n");
+
+  // A look-up answer that comes late is dropped; the next client is served.
+  h.network.holdLookups(false);
+  h.network.holdConnects(false);
+  RelayHarness::Link next = h.connect("127.0.0.1:50001");
+  ASSERT_TRUE(next.client && next.game);
+  EXPECT_EQ(h.ui.errors().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ConnectTimeoutTest,
+    ::testing::Values(
+        TimeoutCase{"InTheLookUp", true,
+                    "Failed to connect to Orlith (error 0)",
+                    "DideduDU: cannot reach game.example:4000: no answer in "
+                    "time"},
+        TimeoutCase{"InTheConnect", false,
+                    "Failed to connect to Orlith (error 110)",
+                    "DideduDU: cannot reach game.example:4000: timed out"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RelayShutdown, DoesNotWaitForALookUpUnderWay) {
+  RelayHarness h;
+  ASSERT_TRUE(h.start());
+  h.network.holdLookups(true);
+  auto client = makeFakeConnection("127.0.0.1:50000");
+  h.network.lastListener()->offerClient(client);
+  ASSERT_TRUE(
+      h.threads.pumpUntil([&] { return !h.network.lookups().empty(); }));
+  h.relay->beginShutdown();
+  h.relay->closeConnections();
+  EXPECT_TRUE(client->closed.load());
+  h.relay.reset();  // returns while the look-up still waits
+  h.network.holdLookups(false);
+  h.threads.runPosted();
+  EXPECT_TRUE(h.ui.errors().empty());
 }
 
 TEST(RelayLinkState, ConnectedWhileLinkedAndNotesInOrder) {
@@ -270,7 +347,7 @@ TEST(RelayLinkState, ConnectedWhileLinkedAndNotesInOrder) {
                        RelayNote::kClientConnected, RelayNote::kGameConnected,
                        RelayNote::kMxpReplies}));
   EXPECT_EQ(h.network.listenerCount(), 1u);
-  EXPECT_TRUE(h.network.lastListener()->waitForWaiting(1))
+  EXPECT_TRUE(h.network.lastListener()->accepting())
       << "the listener stays open while a client is served";
 }
 

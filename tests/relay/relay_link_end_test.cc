@@ -112,8 +112,7 @@ TEST_F(LinkEndTest, RestartWhileAClientWaitsServesTheNextClient) {
   auto waiting = offer(1);
   h.settings.service_port = 4001;  // the Settings dialog's OK
   ASSERT_TRUE(h.start());
-  // The acceptor's thread may let go of its share a moment later.
-  EXPECT_TRUE(h.threads.pumpUntil([&] { return waiting[0]->closed.load(); }));
+  EXPECT_TRUE(waiting[0]->closed.load());
   EXPECT_EQ(h.relay->waitingClients(), 0u);
   RelayHarness::Link next = h.connect();
   ASSERT_TRUE(next.client && next.game);
@@ -127,11 +126,13 @@ TEST(RelayRestart, RestartWhileAGameConnectIsUnderWayServesTheNextClient) {
   h.network.lastListener()->offerClient(first);
   ASSERT_TRUE(h.threads.pumpUntil(
       [&] { return h.ui.count(RelayNote::kClientConnected) == 1; }));
-  ASSERT_TRUE(h.threads.waitUntilPosted());  // the game is connected, not
-                                             // yet handed over
+  ASSERT_TRUE(h.threads.waitUntilPosted());  // the look-up's answer
+  h.threads.runPosted();
+  ASSERT_EQ(h.network.pendingConnects(), 1) << "the game connect under way";
   ASSERT_TRUE(h.start());
-  h.threads.runPosted();  // the old connect arrives, stale
-  EXPECT_TRUE(h.threads.pumpUntil([&] { return first->closed.load(); }));
+  EXPECT_EQ(h.network.pendingConnects(), 0);
+  h.threads.runPosted();  // nothing of the old connect arrives
+  EXPECT_TRUE(first->closed.load());
   RelayHarness::Link next = h.connect();
   ASSERT_TRUE(next.client && next.game);
   EXPECT_EQ(next.client->sent, "") << "not told to wait for a connect "

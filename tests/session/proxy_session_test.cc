@@ -28,13 +28,11 @@ std::string_view embeddedSet(const std::vector<std::string>& records) {
 
 class ProxySessionTest : public ::testing::Test {
  protected:
-  ~ProxySessionTest() override {
-    session_.shutdown({});
-    threads_.joinAll();
-  }
+  ProxySessionTest() { network_.setLoop(&threads_); }
+  ~ProxySessionTest() override { session_.shutdown({}); }
 
-  FakeNetwork network_;
   FakeRelayThreads threads_;
+  FakeNetwork network_;
   FakeRelayUi ui_;
   RecordingTrafficLog log_;
   MemoryLocalFiles files_;

@@ -52,149 +52,182 @@ IoResult FakeStreamSocket::send(const char* data, std::size_t size) {
   return {IoStatus::kDone, n, 0};
 }
 
+void FakeListener::startAccepting(std::function<void()> ready) {
+  ready_ = std::move(ready);
+  if (!queue_.empty()) postReady();
+}
+
 AcceptResult FakeListener::accept() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  ++waiting_;
-  changed_.notify_all();
-  changed_.wait(lock, [this] { return closed_ || !queue_.empty(); });
-  --waiting_;
-  changed_.notify_all();
-  if (closed_) return {nullptr, "listener closed"};
+  if (closed_ || queue_.empty()) return {nullptr, ""};
   AcceptResult r = std::move(queue_.front());
   queue_.pop_front();
   return r;
 }
 
 void FakeListener::close() {
-  std::lock_guard<std::mutex> lock(mutex_);
   closed_ = true;
-  changed_.notify_all();
+  ready_ = nullptr;
+  queue_.clear();
+}
+
+void FakeListener::postReady() {
+  std::weak_ptr<FakeListener> self = weak_from_this();
+  loop_->postToUiThread([self] {
+    std::shared_ptr<FakeListener> listener = self.lock();
+    if (!listener || !listener->accepting() || listener->queue_.empty()) return;
+    std::function<void()> ready = listener->ready_;
+    ready();
+  });
 }
 
 void FakeListener::offerClient(std::shared_ptr<FakeConnection> connection) {
-  std::lock_guard<std::mutex> lock(mutex_);
   queue_.push_back(
       {std::make_unique<FakeStreamSocket>(std::move(connection)), ""});
-  changed_.notify_all();
+  postReady();
 }
 
 void FakeListener::offerFailure(std::string cause) {
-  std::lock_guard<std::mutex> lock(mutex_);
   queue_.push_back({nullptr, std::move(cause)});
-  changed_.notify_all();
+  postReady();
 }
 
-bool FakeListener::isClosed() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return closed_;
-}
+namespace {
 
-int FakeListener::waiting() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return waiting_;
-}
+// Completes through the fake loop unless destroyed first.
+class FakePendingConnect : public PendingConnect {
+ public:
+  explicit FakePendingConnect(std::shared_ptr<int> pending)
+      : alive_(std::make_shared<bool>(true)), pending_(std::move(pending)) {
+    ++*pending_;
+  }
+  ~FakePendingConnect() override {
+    if (*alive_) --*pending_;
+    *alive_ = false;
+  }
+  std::shared_ptr<bool> alive() const { return alive_; }
+  void done() {
+    *alive_ = false;
+    --*pending_;
+  }
 
-bool FakeListener::waitForWaiting(int count) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  return changed_.wait_for(lock, kPatience, [&] { return waiting_ == count; });
-}
+ private:
+  std::shared_ptr<bool> alive_;
+  std::shared_ptr<int> pending_;
+};
+
+}  // namespace
+
+FakeNetwork::FakeNetwork() = default;
 
 ListenResult FakeNetwork::openListener(const std::string& address,
                                        std::uint16_t port) {
-  std::lock_guard<std::mutex> lock(mutex_);
   listen_calls_.emplace_back(address, port);
   if (!listen_failures_.empty()) {
     auto [step, cause] = listen_failures_.front();
     listen_failures_.pop_front();
     return ListenResult::failed(step, cause);
   }
-  auto listener =
-      std::make_shared<FakeListener>(address + ":" + std::to_string(port));
+  auto listener = std::make_shared<FakeListener>(
+      address + ":" + std::to_string(port), loop_);
   listeners_.push_back(listener);
   return ListenResult::opened(listener);
 }
 
-LookupResult FakeNetwork::lookUp(const std::string& host,
-                                 const std::string& service) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  lookups_.push_back(host + ":" + service);
-  LookupResult r;
-  for (const std::string& name : addresses_) r.addresses.push_back({{}, name});
-  if (r.addresses.empty()) r.cause = "no such host";
-  return r;
+Resolver FakeNetwork::resolver() {
+  return
+      [script = script_](const std::string& host, const std::string& service) {
+        std::unique_lock<std::mutex> lock(script->mutex);
+        script->lookups.push_back(host + ":" + service);
+        script->released.wait(lock, [&] { return !script->held; });
+        LookupResult r;
+        for (const std::string& name : script->addresses)
+          r.addresses.push_back({{}, name});
+        if (r.addresses.empty()) r.cause = "no such host";
+        return r;
+      };
 }
 
-ConnectResult FakeNetwork::connect(const PeerAddress& address,
-                                   std::chrono::milliseconds) {
-  std::lock_guard<std::mutex> lock(mutex_);
+void FakeNetwork::holdLookups(bool held) {
+  {
+    std::lock_guard<std::mutex> lock(script_->mutex);
+    script_->held = held;
+  }
+  script_->released.notify_all();
+}
+
+std::unique_ptr<PendingConnect> FakeNetwork::startConnect(
+    const PeerAddress& address, ConnectResult* failure,
+    std::function<void(ConnectResult)> done) {
   connects_.push_back(address.name);
+  auto at_once = failures_at_once_.find(address.name);
+  if (at_once != failures_at_once_.end()) {
+    *failure = {nullptr, at_once->second, "failed at once"};
+    return nullptr;
+  }
+  auto pending = std::make_unique<FakePendingConnect>(pending_);
+  if (hold_connects_) return pending;
+  ConnectResult result;
   auto refused = refusals_.find(address.name);
-  if (refused != refusals_.end()) return {nullptr, refused->second, "refused"};
-  auto game = makeFakeConnection(address.name);
-  games_.push_back(game);
-  return {std::make_unique<FakeStreamSocket>(game), 0, ""};
+  if (refused != refusals_.end()) {
+    result = {nullptr, refused->second, "refused"};
+  } else {
+    auto game = makeFakeConnection(address.name);
+    games_.push_back(game);
+    result = {std::make_unique<FakeStreamSocket>(game), 0, ""};
+  }
+  auto holder = std::make_shared<ConnectResult>(std::move(result));
+  FakePendingConnect* raw = pending.get();
+  loop_->postToUiThread([alive = raw->alive(), raw, holder, done] {
+    if (!*alive) return;  // abandoned: the socket closes with `holder`
+    raw->done();
+    done(std::move(*holder));
+  });
+  return pending;
 }
 
 void FakeNetwork::failNextListen(ListenStep step, std::string cause) {
-  std::lock_guard<std::mutex> lock(mutex_);
   listen_failures_.emplace_back(step, std::move(cause));
 }
 
 void FakeNetwork::setAddresses(std::vector<std::string> names) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  addresses_ = std::move(names);
+  std::lock_guard<std::mutex> lock(script_->mutex);
+  script_->addresses = std::move(names);
 }
 
 void FakeNetwork::refuse(const std::string& name, int error) {
-  std::lock_guard<std::mutex> lock(mutex_);
   refusals_[name] = error;
 }
 
+void FakeNetwork::failAtOnce(const std::string& name, int error) {
+  failures_at_once_[name] = error;
+}
+
 std::shared_ptr<FakeListener> FakeNetwork::listener(std::size_t index) {
-  std::lock_guard<std::mutex> lock(mutex_);
   return index < listeners_.size() ? listeners_[index] : nullptr;
 }
 
 std::shared_ptr<FakeListener> FakeNetwork::lastListener() {
-  std::lock_guard<std::mutex> lock(mutex_);
   return listeners_.empty() ? nullptr : listeners_.back();
 }
 
-std::size_t FakeNetwork::listenerCount() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return listeners_.size();
-}
+std::size_t FakeNetwork::listenerCount() { return listeners_.size(); }
 
 std::vector<std::pair<std::string, std::uint16_t>> FakeNetwork::listenCalls() {
-  std::lock_guard<std::mutex> lock(mutex_);
   return listen_calls_;
 }
 
 std::vector<std::string> FakeNetwork::lookups() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return lookups_;
+  std::lock_guard<std::mutex> lock(script_->mutex);
+  return script_->lookups;
 }
 
-std::vector<std::string> FakeNetwork::connects() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return connects_;
-}
+std::vector<std::string> FakeNetwork::connects() { return connects_; }
 
 std::shared_ptr<FakeConnection> FakeNetwork::game(std::size_t index) {
-  std::lock_guard<std::mutex> lock(mutex_);
   return index < games_.size() ? games_[index] : nullptr;
 }
 
-std::size_t FakeNetwork::gameCount() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return games_.size();
-}
-
-void FakeRelayThreads::startConnectionThread(std::function<void()> procedure) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  ++started_;
-  threads_.emplace_back(std::move(procedure));
-}
+std::size_t FakeNetwork::gameCount() { return games_.size(); }
 
 void FakeRelayThreads::postToUiThread(std::function<void()> task) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -238,8 +271,7 @@ bool FakeRelayThreads::pumpUntil(const std::function<bool()>& done) {
     runPosted();
     if (done()) return true;
     if (std::chrono::steady_clock::now() > deadline) return false;
-    // Short waits: what we wait for may happen on another thread without
-    // posting anything (an error report).
+    // Short waits: what we wait for may come from the look-up worker.
     std::unique_lock<std::mutex> lock(mutex_);
     posted_.wait_for(lock, std::chrono::milliseconds(5),
                      [this] { return !tasks_.empty(); });
@@ -249,20 +281,6 @@ bool FakeRelayThreads::pumpUntil(const std::function<bool()>& done) {
 bool FakeRelayThreads::waitUntilPosted() {
   std::unique_lock<std::mutex> lock(mutex_);
   return posted_.wait_for(lock, kPatience, [this] { return !tasks_.empty(); });
-}
-
-int FakeRelayThreads::started() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return started_;
-}
-
-void FakeRelayThreads::joinAll() {
-  std::vector<std::thread> threads;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    threads.swap(threads_);
-  }
-  for (std::thread& t : threads) t.join();
 }
 
 void FakeRelayUi::reportError(std::string_view message,

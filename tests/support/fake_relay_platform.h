@@ -1,7 +1,7 @@
 // In-memory stand-ins for the relay's platform interfaces: sockets whose
-// traffic a test scripts chunk by chunk, a listener that blocks like a real
-// one, a network with scripted failures, a UI thread the test pumps, and
-// recorders for the user interface and the traffic log.
+// traffic a test scripts chunk by chunk, a listener and connects that
+// report through a loop the test pumps, a network with scripted failures,
+// and recorders for the user interface and the traffic log.
 #ifndef DIDEDUDU_TESTS_SUPPORT_FAKE_RELAY_PLATFORM_H_
 #define DIDEDUDU_TESTS_SUPPORT_FAKE_RELAY_PLATFORM_H_
 
@@ -16,7 +16,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,8 +30,7 @@ namespace didedudu::testing {
 
 // The far end of one fake connection, shared by the test and the socket;
 // it outlives the socket so a test can see what happened after the relay
-// closed it. Touched by the test's thread only once the relay owns the
-// socket (the connection thread reads nothing but `peer`).
+// closed it. Touched by the test's thread only.
 struct FakeConnection {
   SocketId id = kNoSocket;
   std::string peer;
@@ -50,8 +48,7 @@ struct FakeConnection {
   bool send_shut = false;         // shutdownSend() was called
   std::atomic<bool> left{false};  // peerHasLeft() says so
   bool register_fails = false;
-  // Observed. `closed` may be set on the connection thread (a client that
-  // the procedure drops).
+  // Observed.
   std::atomic<bool> closed{false};
   std::optional<SocketRole> role;
   bool read_interest = true;
@@ -81,39 +78,54 @@ class FakeStreamSocket : public StreamSocket {
 // A new connection with a fresh id (ids count up across the process).
 std::shared_ptr<FakeConnection> makeFakeConnection(std::string peer);
 
-// Blocks in accept() until the test offers a client or closes it.
-class FakeListener : public Listener {
+class FakeRelayThreads;
+
+// Offered clients wait in its backlog; each offer posts one readiness to
+// the fake loop, which calls the relay's `ready` while it accepts.
+class FakeListener : public Listener,
+                     public std::enable_shared_from_this<FakeListener> {
  public:
-  explicit FakeListener(std::string name) : name_(std::move(name)) {}
+  FakeListener(std::string name, FakeRelayThreads* loop)
+      : name_(std::move(name)), loop_(loop) {}
+  void startAccepting(std::function<void()> ready) override;
+  void stopAccepting() override { ready_ = nullptr; }
   AcceptResult accept() override;
-  void close() override;
+  void close() override;  // refuses (closes) the clients in the backlog
   std::string localName() const override { return name_; }
 
   void offerClient(std::shared_ptr<FakeConnection> connection);
   void offerFailure(std::string cause);
-  bool isClosed();
-  // Threads blocked in accept() right now.
-  int waiting();
-  // Waits (up to a few seconds) until exactly `count` threads wait.
-  bool waitForWaiting(int count);
+  bool isClosed() const { return closed_; }
+  // The relay waits for clients on it.
+  bool accepting() const { return !closed_ && ready_ != nullptr; }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
+  void postReady();
+
   std::deque<AcceptResult> queue_;
   bool closed_ = false;
-  int waiting_ = 0;
+  std::function<void()> ready_;
   std::string name_;
+  FakeRelayThreads* loop_;
 };
 
+// Look-ups run on the relay's real look-up worker, through a resolver that
+// shares the script; connects complete through the fake loop.
 class FakeNetwork : public Network {
  public:
+  FakeNetwork();
+  // Where listeners and connects post their readiness; set before use.
+  void setLoop(FakeRelayThreads* loop) { loop_ = loop; }
+
   ListenResult openListener(const std::string& address,
                             std::uint16_t port) override;
-  LookupResult lookUp(const std::string& host,
-                      const std::string& service) override;
-  ConnectResult connect(const PeerAddress& address,
-                        std::chrono::milliseconds timeout) override;
+  Resolver resolver() override;
+  std::unique_ptr<PendingConnect> startConnect(
+      const PeerAddress& address, ConnectResult* failure,
+      std::function<void(ConnectResult)> done) override;
+  ConnectResult timedOut() const override {
+    return {nullptr, 110, "timed out"};
+  }
 
   // Scripts, consumed in order by the next openListener calls.
   void failNextListen(ListenStep step, std::string cause = "scripted");
@@ -121,6 +133,13 @@ class FakeNetwork : public Network {
   void setAddresses(std::vector<std::string> names);
   // Connecting to `name` fails with `error`.
   void refuse(const std::string& name, int error);
+  // Connecting to `name` fails at once, inside startConnect.
+  void failAtOnce(const std::string& name, int error);
+  // While held, look-ups wait (on the worker) and connects stay pending.
+  void holdLookups(bool held);
+  void holdConnects(bool held) { hold_connects_ = held; }
+  // Connects started and not yet done or abandoned.
+  int pendingConnects() const { return *pending_; }
 
   std::shared_ptr<FakeListener> listener(std::size_t index);
   std::shared_ptr<FakeListener> lastListener();
@@ -133,23 +152,30 @@ class FakeNetwork : public Network {
   std::size_t gameCount();
 
  private:
-  std::mutex mutex_;
+  // What the resolver shares with the look-up worker.
+  struct LookupScript {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool held = false;
+    std::vector<std::string> addresses{"127.0.0.1:4000"};
+    std::vector<std::string> lookups;
+  };
+  FakeRelayThreads* loop_ = nullptr;
+  std::shared_ptr<LookupScript> script_ = std::make_shared<LookupScript>();
+  bool hold_connects_ = false;
+  std::shared_ptr<int> pending_ = std::make_shared<int>(0);
   std::deque<std::pair<ListenStep, std::string>> listen_failures_;
   std::vector<std::shared_ptr<FakeListener>> listeners_;
   std::vector<std::pair<std::string, std::uint16_t>> listen_calls_;
-  std::vector<std::string> addresses_{"127.0.0.1:4000"};
   std::map<std::string, int> refusals_;
-  std::vector<std::string> lookups_;
+  std::map<std::string, int> failures_at_once_;
   std::vector<std::string> connects_;
   std::vector<std::shared_ptr<FakeConnection>> games_;
 };
 
-// Connection threads are real threads; the UI thread is the test's own,
-// which runs posted tasks when it pumps.
+// The UI thread is the test's own, which runs posted tasks when it pumps.
 class FakeRelayThreads : public RelayThreads {
  public:
-  ~FakeRelayThreads() override { joinAll(); }
-  void startConnectionThread(std::function<void()> procedure) override;
   void postToUiThread(std::function<void()> task) override;
   // Kept on a clock of the test's own, which only advance() moves.
   void postDelayed(std::chrono::milliseconds delay,
@@ -165,12 +191,8 @@ class FakeRelayThreads : public RelayThreads {
   // Runs posted tasks until `done` holds, waiting up to a few seconds for
   // more; false when it never did.
   bool pumpUntil(const std::function<bool()>& done);
-  int started();
   // Waits (up to a few seconds) until a task is posted, without running it.
   bool waitUntilPosted();
-  // Waits for every connection thread to end (their listeners must be
-  // closed by then).
-  void joinAll();
 
  private:
   std::mutex mutex_;
@@ -182,8 +204,6 @@ class FakeRelayThreads : public RelayThreads {
                 std::function<void()>>
       delayed_;
   int delayed_serial_ = 0;
-  std::vector<std::thread> threads_;
-  int started_ = 0;
 };
 
 class FakeRelayUi : public RelayUi {

@@ -4,6 +4,7 @@ namespace didedudu::testing {
 
 RelayHarness::RelayHarness() {
   settings.host_name = "game.example";
+  network.setLoop(&threads);
   relay =
       std::make_unique<ConnectionRelay>(settings, network, threads, ui, log);
   relay->setQueryRunner(this, &clipboard);
@@ -55,8 +56,8 @@ void RelayHarness::releaseAnswers() {
 }
 
 RelayHarness::~RelayHarness() {
-  relay.reset();  // closes the listener, so waiting procedures end
-  threads.joinAll();
+  relay.reset();
+  network.holdLookups(false);  // a look-up left waiting ends on its own
 }
 
 bool RelayHarness::start() {

@@ -8,10 +8,11 @@
 //   ui_driver threads                          prints the program's threads
 //   ui_driver settings OLD NEW WORD [no-listener]
 //       Settings from the tray menu: the port field shows OLD; set the port
-//       to NEW and the item command to WORD, press OK; no error box, one
-//       connection thread; NEW accepts, OLD refuses; the registry holds the
+//       to NEW and the item command to WORD, press OK; no error box, no
+//       thread more than before (the listener is served by the main
+//       window's loop); NEW accepts, OLD refuses; the registry holds the
 //       eight saved values with NEW and WORD. no-listener: the program had
-//       no listener before (so no connection thread either)
+//       no listener before
 //   ui_driver port-taken TAKEN NEW             the Settings dialog opened by
 //       itself showing TAKEN; set NEW, OK; NEW accepts
 //   ui_driver port-taken TAKEN cancel          the same dialog, left with
@@ -285,13 +286,14 @@ int commandWaitMain() {
   return failures;
 }
 
-// `had_listener`: a connection thread waits on the old port (otherwise the
-// program runs without a listener until this OK).
+// `had_listener`: the program listens on the old port (otherwise it runs
+// without a listener until this OK).
 int commandSettings(int old_port, int new_port, const std::string& word,
                     bool had_listener) {
-  // After the move exactly one connection thread waits, on the new port.
-  Sleep(300);  // the thread starts just after the listener
-  const int threads_before = programThreads() - (had_listener ? 1 : 0);
+  (void)had_listener;
+  // The listener lives on the main window's loop: moving it starts no
+  // thread.
+  const int threads_before = programThreads();
   if (!chooseFromTrayMenu(kSettings)) return ++failures;
   HWND dialog = waitDialog("Settings");
   check(dialog != nullptr, "Settings opens from the tray menu");
@@ -315,11 +317,10 @@ int commandSettings(int old_port, int new_port, const std::string& word,
   // window manager, handing the focus back takes a moment in between).
   check(waitFor<bool>([new_port] { return portListening(new_port); }, 10000),
         "port " + std::to_string(new_port) + " listens");
-  // Counted before any client comes, which would end the thread.
-  check(noErrorBox(), "no error box follows (the old thread ends silently)");
+  check(noErrorBox(), "no error box follows (the old listener ends silently)");
   const int threads_after = programThreads();
   std::printf("threads: %d before, %d after\n", threads_before, threads_after);
-  check(threads_after == threads_before + 1, "exactly one connection thread");
+  check(threads_after <= threads_before, "no thread for the listener");
   check(waitFor<bool>([new_port] { return portAccepts(new_port); }, 5000),
         "port " + std::to_string(new_port) + " accepts");
   check(!portAccepts(old_port),

@@ -59,7 +59,7 @@ TEST(WindowRelayThreadsTest, TasksRunOnTheWindowsThreadInOrder) {
   std::vector<int> ran;
   bool on_ui_thread = true;
   HANDLE started = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  threads.startConnectionThread([&] {
+  std::thread worker([&] {
     for (int i = 0; i < 100; ++i)
       threads.postToUiThread([&, i] {
         on_ui_thread = on_ui_thread && GetCurrentThreadId() == ui_thread;
@@ -68,6 +68,7 @@ TEST(WindowRelayThreadsTest, TasksRunOnTheWindowsThreadInOrder) {
     SetEvent(started);
   });
   ASSERT_EQ(WaitForSingleObject(started, 5000), WAIT_OBJECT_0);
+  worker.join();
   CloseHandle(started);
   EXPECT_TRUE(ran.empty());  // nothing runs before the loop does
   window.pump();

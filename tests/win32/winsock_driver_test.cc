@@ -1,5 +1,6 @@
 // The Winsock driver against the real (wine) socket stack: listener,
 // look-up, connect, and socket events delivered as window messages.
+// Accepts and connects complete through the window, as on the tray's loop.
 #include <gtest/gtest.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -7,7 +8,9 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "win32/window_messages.h"
@@ -24,10 +27,11 @@ struct Event {
   WORD event;
 };
 
-// A message-only window that records the socket events it receives.
+// A message-only window that records the socket events it receives and
+// hands readiness to the network, as the tray's window does.
 class EventWindow {
  public:
-  EventWindow() {
+  explicit EventWindow(WinsockNetwork& network) : network_(network) {
     WNDCLASSA c{};
     c.lpfnWndProc = &EventWindow::proc;
     c.hInstance = GetModuleHandleA(nullptr);
@@ -51,6 +55,12 @@ class EventWindow {
     }
     return true;
   }
+  // Handles every message queued before this call.
+  void pumpQueued() {
+    marker_seen_ = false;
+    PostMessageA(window_, WM_APP, 0, 0);
+    pumpUntil([this] { return marker_seen_; });
+  }
   bool saw(UINT message, SocketId socket, WORD event) const {
     for (const Event& e : events)
       if (e.message == message && e.socket == socket && e.event == event)
@@ -64,6 +74,14 @@ class EventWindow {
   static LRESULT CALLBACK proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     auto* self =
         reinterpret_cast<EventWindow*>(GetWindowLongPtrA(w, GWLP_USERDATA));
+    if (self && m == WM_APP) {
+      self->marker_seen_ = true;
+      return 0;
+    }
+    if (self && m == WM_SOCKET_READY) {
+      self->network_.onSocketReady(wp, lp);
+      return 0;
+    }
     if (self && (m == WM_CLIENT_SOCKET || m == WM_SERVER_SOCKET)) {
       self->events.push_back(
           {m, static_cast<SocketId>(wp), WSAGETSELECTEVENT(lp)});
@@ -71,7 +89,9 @@ class EventWindow {
     }
     return DefWindowProcA(w, m, wp, lp);
   }
+  WinsockNetwork& network_;
   HWND window_;
+  bool marker_seen_ = false;
 };
 
 class WinsockDriverTest : public ::testing::Test {
@@ -93,19 +113,42 @@ class WinsockDriverTest : public ::testing::Test {
         static_cast<std::uint16_t>(std::stoi(name.substr(name.rfind(':') + 1)));
     return r.listener;
   }
-  // Connects through the driver, as the connection thread does.
-  std::unique_ptr<StreamSocket> dial(std::uint16_t port) {
-    LookupResult found = network_.lookUp("127.0.0.1", std::to_string(port));
+  // Starts a connect through the driver, as the relay does, and pumps the
+  // window until it is done.
+  ConnectResult connectTo(std::uint16_t port) {
+    LookupResult found = network_.resolver()("127.0.0.1", std::to_string(port));
     EXPECT_FALSE(found.addresses.empty()) << found.cause;
-    if (found.addresses.empty()) return nullptr;
-    ConnectResult c =
-        network_.connect(found.addresses[0], std::chrono::seconds(10));
+    if (found.addresses.empty()) return {};
+    ConnectResult failure;
+    std::optional<ConnectResult> done;
+    auto pending = network_.startConnect(
+        found.addresses[0], &failure,
+        [&](ConnectResult result) { done = std::move(result); });
+    if (!pending) return failure;
+    EXPECT_TRUE(window_.pumpUntil([&] { return done.has_value(); }));
+    return done ? std::move(*done) : ConnectResult{};
+  }
+  std::unique_ptr<StreamSocket> dial(std::uint16_t port) {
+    ConnectResult c = connectTo(port);
     EXPECT_TRUE(c.socket) << c.cause;
     return std::move(c.socket);
   }
+  // A connected pair: the client as accepted, and the end that dialled.
+  std::pair<std::unique_ptr<StreamSocket>, std::unique_ptr<StreamSocket>> pair(
+      Listener& listener, std::uint16_t port) {
+    AcceptResult accepted;
+    listener.startAccepting([&] {
+      if (!accepted.socket) accepted = listener.accept();
+    });
+    auto dialled = dial(port);
+    EXPECT_TRUE(window_.pumpUntil([&] { return accepted.socket != nullptr; }))
+        << accepted.cause;
+    listener.stopAccepting();
+    return {std::move(accepted.socket), std::move(dialled)};
+  }
 
-  EventWindow window_;
   WinsockNetwork network_;
+  EventWindow window_{network_};
 };
 
 TEST_F(WinsockDriverTest, AcceptAndConnect) {
@@ -113,42 +156,48 @@ TEST_F(WinsockDriverTest, AcceptAndConnect) {
   auto listener = listen(&port);
   ASSERT_TRUE(listener);
   EXPECT_EQ(listener->localName(), "127.0.0.1:" + std::to_string(port));
-  AcceptResult accepted;
-  std::thread acceptor([&] { accepted = listener->accept(); });
-  auto client = dial(port);
-  acceptor.join();
-  ASSERT_TRUE(accepted.socket) << accepted.cause;
+  // Nothing waits: accept returns at once, without a failure.
+  AcceptResult none = listener->accept();
+  EXPECT_FALSE(none.socket);
+  EXPECT_EQ(none.cause, "");
+  auto [accepted, client] = pair(*listener, port);
+  ASSERT_TRUE(accepted);
   ASSERT_TRUE(client);
-  EXPECT_NE(accepted.socket->id(), client->id());
+  EXPECT_NE(accepted->id(), client->id());
   EXPECT_EQ(client->peerName(), "127.0.0.1:" + std::to_string(port));
-  EXPECT_EQ(accepted.socket->peerName().rfind("127.0.0.1:", 0), 0u);
+  EXPECT_EQ(accepted->peerName().rfind("127.0.0.1:", 0), 0u);
 }
 
-TEST_F(WinsockDriverTest, CloseEndsAWaitingAcceptAndRefusesClients) {
+TEST_F(WinsockDriverTest, CloseRefusesClients) {
   std::uint16_t port = 0;
   auto listener = listen(&port);
   ASSERT_TRUE(listener);
-  std::atomic<bool> returned{false};
-  AcceptResult accepted;
-  std::thread acceptor([&] {
-    accepted = listener->accept();
-    returned = true;
-  });
-  Sleep(200);
-  EXPECT_FALSE(returned);
+  bool called = false;
+  listener->startAccepting([&] { called = true; });
   listener->close();
-  acceptor.join();
-  EXPECT_FALSE(accepted.socket);
-  // A later accept returns at once too, and the port is closed.
   EXPECT_FALSE(listener->accept().socket);
   listener->close();  // idempotent
-  LookupResult found = network_.lookUp("127.0.0.1", std::to_string(port));
-  ASSERT_FALSE(found.addresses.empty());
-  ConnectResult refused =
-      network_.connect(found.addresses[0], std::chrono::seconds(10));
+  ConnectResult refused = connectTo(port);
   EXPECT_FALSE(refused.socket);
   EXPECT_EQ(refused.error, WSAECONNREFUSED);
   EXPECT_FALSE(refused.cause.empty());
+  EXPECT_FALSE(called);
+}
+
+TEST_F(WinsockDriverTest, AnAbandonedConnectNeverCallsBack) {
+  std::uint16_t port = 0;
+  auto listener = listen(&port);
+  ASSERT_TRUE(listener);
+  LookupResult found = network_.resolver()("127.0.0.1", std::to_string(port));
+  ASSERT_FALSE(found.addresses.empty());
+  ConnectResult failure;
+  bool called = false;
+  auto pending = network_.startConnect(found.addresses[0], &failure,
+                                       [&](ConnectResult) { called = true; });
+  ASSERT_TRUE(pending) << failure.cause;
+  pending.reset();
+  window_.pumpQueued();
+  EXPECT_FALSE(called);
 }
 
 TEST_F(WinsockDriverTest, ListenFailures) {
@@ -181,7 +230,7 @@ TEST_F(WinsockDriverTest, ListenFailures) {
 }
 
 TEST_F(WinsockDriverTest, LookUpFailureHasACause) {
-  LookupResult r = network_.lookUp("no-such-host.invalid", "4000");
+  LookupResult r = network_.resolver()("no-such-host.invalid", "4000");
   EXPECT_TRUE(r.addresses.empty());
   EXPECT_FALSE(r.cause.empty());
 }
@@ -190,12 +239,9 @@ TEST_F(WinsockDriverTest, EventsArriveAsWindowMessagesWithTheirSocket) {
   std::uint16_t port = 0;
   auto listener = listen(&port);
   ASSERT_TRUE(listener);
-  AcceptResult accepted;
-  std::thread acceptor([&] { accepted = listener->accept(); });
-  auto server = dial(port);
-  acceptor.join();
-  ASSERT_TRUE(accepted.socket && server);
-  StreamSocket& client = *accepted.socket;
+  auto [accepted, server] = pair(*listener, port);
+  ASSERT_TRUE(accepted && server);
+  StreamSocket& client = *accepted;
 
   std::string cause;
   ASSERT_TRUE(client.startEvents(SocketRole::kClient, &cause)) << cause;
@@ -227,11 +273,8 @@ TEST_F(WinsockDriverTest, AcceptedSocketsStartBlocking) {
   std::uint16_t port = 0;
   auto listener = listen(&port);
   ASSERT_TRUE(listener);
-  AcceptResult accepted;
-  std::thread acceptor([&] { accepted = listener->accept(); });
-  auto peer = dial(port);
-  acceptor.join();
-  ASSERT_TRUE(accepted.socket && peer);
+  auto [accepted, peer] = pair(*listener, port);
+  ASSERT_TRUE(accepted && peer);
   // A receive waits for the data sent 200 ms later instead of failing with
   // "would block" (as a socket still in the listener's mode would).
   std::thread sender([&] {
@@ -239,7 +282,7 @@ TEST_F(WinsockDriverTest, AcceptedSocketsStartBlocking) {
     peer->send("x", 1);
   });
   char c;
-  IoResult r = accepted.socket->receive(&c, 1);
+  IoResult r = accepted->receive(&c, 1);
   sender.join();
   EXPECT_EQ(r.status, IoStatus::kDone);
 }
