@@ -50,7 +50,7 @@ auto tie(const ProxySettings& s) {
   return std::tie(s.host_name, s.host_port, s.service_port, s.item_command,
                   s.qeq_command, s.pops_command, s.loads_command,
                   s.detail_command, s.mxp, s.use_clipboard, s.masslog,
-                  s.listen_address, s.connect_timeout);
+                  s.listen_address, s.connect_timeout, s.keep_link);
 }
 
 }  // namespace
@@ -68,6 +68,7 @@ std::vector<SettingProblem> ProxySettings::load(SettingsStore& store) {
   readNumber(store, kHostPortKey, &host_port, &problems);
   readNumber(store, kServicePortKey, &service_port, &problems);
   readNumber(store, kConnectTimeoutKey, &connect_timeout, &problems);
+  readNumber(store, kKeepLinkKey, &keep_link, &problems);
   readFlag(store, kMxpKey, &mxp, &problems);
   readFlag(store, kUseClipboardKey, &use_clipboard, &problems);
   readFlag(store, kMasslogKey, &masslog, &problems);
@@ -84,6 +85,7 @@ bool ProxySettings::save(SettingsStore& store) const {
   store.writeText(kDetailCommandKey, detail_command);
   store.writeNumber(kMxpKey, mxp ? 1 : 0);
   store.writeNumber(kUseClipboardKey, use_clipboard ? 1 : 0);
+  store.writeNumber(kKeepLinkKey, static_cast<uint32_t>(keep_link));
   return store.endWrite();
 }
 

@@ -30,6 +30,9 @@ inline constexpr char kListenAddressKey[] = "listen address";
 // Seconds a connect to the game may take; set by hand, never written.
 inline constexpr char kConnectTimeoutKey[] = "connect timeout";
 
+// Seconds the game link is kept after the client leaves; 0: not kept.
+inline constexpr char kKeepLinkKey[] = "keep link";
+
 // A text value needs its bytes plus a terminating zero in a 256-byte buffer;
 // a longer value is ignored and the default kept.
 inline constexpr size_t kMaxTextValue = 255;
@@ -50,6 +53,7 @@ struct ProxySettings {
   bool masslog = false;
   std::string listen_address = "127.0.0.1";
   int32_t connect_timeout = 10;  // seconds; below 1 counts as 1
+  int32_t keep_link = 0;         // seconds, 0 to 86400; 0: off
 
   // Resets every setting to its default, then overlays what `store` holds.
   // A value that is missing, unreadable or too long keeps its default; a
@@ -60,11 +64,11 @@ struct ProxySettings {
   // The rules on the values read are checkSettings' (settings_check.h).
   std::vector<SettingProblem> load(SettingsStore& store);
 
-  // Writes the eight saved settings (service port, the five command words,
-  // mxp, use clipboard) to `store`. `host name`, `host port`, `masslog` and
-  // `listen address` are never written. Returns false when the store could
-  // not be opened for writing or could not keep the batch; the store may
-  // tell why.
+  // Writes the nine saved settings (service port, the five command words,
+  // mxp, use clipboard, keep link) to `store`. `host name`, `host port`,
+  // `masslog` and `listen address` are never written. Returns false when the
+  // store could not be opened for writing or could not keep the batch; the
+  // store may tell why.
   bool save(SettingsStore& store) const;
 
   bool operator==(const ProxySettings& o) const;

@@ -108,7 +108,7 @@ TEST(ProxySettingsTest, LoadTellsTheValuesItCannotTake) {
   }
 }
 
-TEST(ProxySettingsTest, SaveWritesTheEightSavedSettingsOnly) {
+TEST(ProxySettingsTest, SaveWritesTheNineSavedSettingsOnly) {
   MemorySettingsStore store;
   ProxySettings settings;
   settings.host_name = "hand.set";
@@ -118,10 +118,10 @@ TEST(ProxySettingsTest, SaveWritesTheEightSavedSettingsOnly) {
   ASSERT_TRUE(settings.save(store));
   std::vector<std::string> names;
   for (auto& [name, value] : store.values) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"detail command", "item command",
-                                             "loads command", "mxp",
-                                             "pops command", "qeq command",
-                                             "service port", "use clipboard"}));
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "detail command", "item command", "keep link",
+                       "loads command", "mxp", "pops command", "qeq command",
+                       "service port", "use clipboard"}));
   ProxySettings reloaded;
   reloaded.load(store);
   EXPECT_EQ(reloaded.item_command, "");
