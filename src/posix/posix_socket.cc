@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "netbase/socket_addresses.h"
+#include "posix/socket_owner.h"
 
 namespace didedudu {
 namespace {
@@ -49,6 +50,18 @@ bool PosixStreamSocket::startEvents(SocketRole role, std::string* cause) {
   watched_ = true;
   loop_.setInterest(id_, read_, write_);
   return true;
+}
+
+std::optional<std::string> PosixStreamSocket::peerUser() {
+  return peerSocketOwner(fd_);
+}
+
+void PosixStreamSocket::enableKeepAlive() {
+  const int on = 1, idle = 60, interval = 15, count = 4;
+  ::setsockopt(fd_, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+  ::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+  ::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+  ::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
 }
 
 bool PosixStreamSocket::peerHasLeft() {

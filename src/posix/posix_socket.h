@@ -34,6 +34,8 @@ class PosixStreamSocket : public StreamSocket {
   void shutdownSend() override;
   void setReadInterest(bool wanted) override;
   void setWriteInterest(bool wanted) override;
+  std::optional<std::string> peerUser() override;
+  void enableKeepAlive() override;
 
  private:
   const int fd_;

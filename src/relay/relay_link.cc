@@ -21,7 +21,7 @@ const char* sideName(SocketRole role) {
 RelayLink::RelayLink(StreamSocket& client, StreamSocket& server,
                      const ProxySettings& settings, TrafficLog& log,
                      LineAssembler& lines, RelayUi& ui, Limits limits,
-                     Hooks hooks, Clipboard* clipboard)
+                     Hooks hooks, Clipboard* clipboard, std::string prelude)
     : client_(&client, SocketRole::kClient),
       server_(&server, SocketRole::kServer),
       settings_(settings),
@@ -33,7 +33,9 @@ RelayLink::RelayLink(StreamSocket& client, StreamSocket& server,
       clipboard_(clipboard),
       mxp_at_start_(settings.mxp) {
   lines_.startStream();
+  client_watch_.startClient(/*took_over=*/false);
   buffer_.resize(limits_.receive_size);
+  write(client_, prelude);
   write(client_, mxp_.start(settings_.mxp));
   // Off is known at once; on waits for the client's answer or first line.
   if (!settings_.mxp) noteMxpReplies();
@@ -56,6 +58,7 @@ void RelayLink::onEvent(SocketRole role, SocketEvent event) {
 }
 
 bool RelayLink::canRead(const Side& s) const {
+  if (&s == &client_ && !client_linked_) return false;
   return !s.input_ended && !s.send_failed && !shouldPause(s);
 }
 
@@ -110,9 +113,15 @@ bool RelayLink::pullChunks(Side& s, int chunks) {
 
 void RelayLink::endInput(Side& s, const IoResult& result) {
   if (s.role == SocketRole::kClient && !s.input_ended) {
-    // An unfinished line that was held back still goes to the game.
-    lines_.finish(&pieces_);
-    relayPieces();
+    if (!keepLink()) {
+      // An unfinished line that was held back still goes to the game.
+      lines_.finish(&pieces_);
+      relayPieces();
+    } else if (result.status != IoStatus::kFailed && !probing_) {
+      // Kept for the next client, or dropped with this one (dropClient).
+      probing_ = true;
+      probeClient(client_serial_);
+    }
   }
   s.input_ended = true;
   s.input_failed = result.status == IoStatus::kFailed;
@@ -144,9 +153,12 @@ void RelayLink::onClientChunk(std::string_view chunk) {
 void RelayLink::relayPieces() {
   for (const ClientPiece& piece : pieces_) {
     switch (piece.kind) {
-      case ClientPiece::Kind::kForward:
-        toGame(piece.bytes);
+      case ClientPiece::Kind::kForward: {
+        std::string passed;
+        client_watch_.feed(piece.bytes, &passed);
+        toGame(passed);
         break;
+      }
       case ClientPiece::Kind::kLine: {
         logLine(piece.bytes);
         // The NUL of a CR NUL line end is telnet's, not the player's: the
@@ -194,7 +206,9 @@ void RelayLink::relayMxpOption(std::string_view command) {
   std::string to_server;
   mxp_.fromClient(static_cast<unsigned char>(command[1]), &to_client,
                   &to_server);
-  write(server_, to_server);
+  std::string passed;
+  client_watch_.feed(to_server, &passed);
+  write(server_, passed);
   write(client_, to_client);
   if (mxp_.clientAnswered()) noteMxpReplies();
 }
@@ -301,12 +315,19 @@ void RelayLink::onServerChunk(std::string_view chunk) {
   std::string to_server;
   to_client.reserve(chunk.size());
   server_filter_.feed(chunk, &to_client, &to_server);
+  if (!client_linked_) {
+    std::string kept;
+    stand_in_.feed(to_client, &kept, &to_server);
+    replay_.append(kept);
+    to_client.clear();
+  }
   if (!to_server.empty()) write(server_, to_server);
   if (!to_client.empty()) write(client_, to_client);
 }
 
 void RelayLink::write(Side& to, std::string_view bytes) {
   if (to.send_failed || bytes.empty()) return;
+  if (&to == &client_ && !client_linked_) return;  // nobody to tell
   if (to.outgoing.empty() && !batching_) {
     while (!bytes.empty()) {
       IoResult r = to.socket->send(bytes.data(), bytes.size());
@@ -324,6 +345,7 @@ void RelayLink::write(Side& to, std::string_view bytes) {
 }
 
 void RelayLink::flush(Side& s) {
+  if (&s == &client_ && !client_linked_) return;
   while (!s.outgoing.empty() && !s.send_failed) {
     std::string_view piece = s.outgoing.front();
     IoResult r = s.socket->send(piece.data(), piece.size());
@@ -363,6 +385,7 @@ bool RelayLink::settle() {
   }
   passOnHalfClose();
   for (Side* s : {&client_, &server_}) {
+    if (s == &client_ && !client_linked_) continue;
     if (s->closed_seen && canRead(*s)) more = true;
     const bool reading = canRead(*s);
     if (reading != s->reading) {
@@ -384,6 +407,8 @@ void RelayLink::continueReading() {
 }
 
 void RelayLink::passOnHalfClose() {
+  // With keep link on, the client's end stays with the proxy.
+  if (!client_linked_ || keepLink()) return;
   if (!client_.input_ended || client_.input_failed || server_.send_shut ||
       server_.send_failed || !server_.outgoing.empty() ||
       !held_for_game_.empty())
@@ -393,6 +418,10 @@ void RelayLink::passOnHalfClose() {
 }
 
 std::optional<std::string> RelayLink::finished() const {
+  if (!client_linked_) {
+    if (server_.send_failed || server_.input_ended) return server_.end_reason;
+    return std::nullopt;
+  }
   for (const Side* s : {&client_, &server_}) {
     if (s->send_failed) return s->end_reason;
   }
@@ -402,6 +431,68 @@ std::optional<std::string> RelayLink::finished() const {
   if (client_.input_failed && server_.outgoing.empty())
     return client_.end_reason;
   return std::nullopt;
+}
+
+bool RelayLink::gameLinkUp() const {
+  return !server_.input_ended && !server_.send_failed && !server_.send_shut;
+}
+
+void RelayLink::dropClient() {
+  client_linked_ = false;
+  ++client_serial_;
+  probing_ = false;
+  client_ = Side(nullptr, SocketRole::kClient);
+  lines_.dropHeld();
+  // Answers still to come find no query of theirs and are dropped.
+  queries_.clear();
+  queries_waiting_ = 0;
+  held_for_game_.clear();
+  held_bytes_ = 0;
+  last_line_forwarded_ = true;
+  record_.clientLeft();
+  server_filter_.recordTo(nullptr);
+  replay_.clear();
+}
+
+void RelayLink::takeClient(StreamSocket& client) {
+  client_ = Side(&client, SocketRole::kClient);
+  client_linked_ = true;
+  lines_.startStream();
+  client_watch_.startClient(/*took_over=*/true);
+  server_filter_.recordTo(&record_);
+  const int negotiated_elsewhere =
+      mxp_.proxyTakesPart() ? static_cast<int>(telnet::kMxp) : -1;
+  std::string hello = record_.stateForNewClient(negotiated_elsewhere);
+  hello += mxp_.newClient();
+  hello += replayLine(replay_);
+  hello.append(replay_.text());
+  replay_.clear();
+  write(client_, hello);
+}
+
+std::string RelayLink::replayLine(const ReplayBuffer& replay) {
+  if (replay.empty()) return std::string();
+  const std::size_t lines = replay.lines() + replay.droppedLines();
+  std::string line = "DideduDU: " + std::to_string(lines) +
+                     (lines == 1 ? " line" : " lines") +
+                     " arrived while you were away";
+  if (replay.droppedLines() > 0)
+    line += "; the first " + std::to_string(replay.droppedLines()) +
+            " are not shown (more than 256 KiB)";
+  return line + "\r\n";
+}
+
+void RelayLink::probeClient(std::uint64_t serial) {
+  if (serial != client_serial_ || !client_linked_ || !probing_ ||
+      client_.send_failed)
+    return;
+  // IAC NOP: a client ignores it; a closed one answers with a reset, which
+  // fails the next send.
+  static constexpr char kNop[] = {static_cast<char>(telnet::kIac),
+                                  static_cast<char>(241)};
+  write(client_, std::string_view(kNop, sizeof kNop));
+  if (!hooks_.later) return;
+  hooks_.later(kClientProbePeriod, [this, serial] { probeClient(serial); });
 }
 
 }  // namespace didedudu

@@ -48,6 +48,9 @@ struct FakeConnection {
   bool send_shut = false;         // shutdownSend() was called
   std::atomic<bool> left{false};  // peerHasLeft() says so
   bool register_fails = false;
+  // The local user at its far end (StreamSocket::peerUser).
+  std::optional<std::string> user = std::string("player");
+  bool keep_alive = false;  // enableKeepAlive() was called
   // Observed.
   std::atomic<bool> closed{false};
   std::optional<SocketRole> role;
@@ -70,6 +73,8 @@ class FakeStreamSocket : public StreamSocket {
   void shutdownSend() override { c_->send_shut = true; }
   void setReadInterest(bool wanted) override { c_->read_interest = wanted; }
   void setWriteInterest(bool wanted) override { c_->write_interest = wanted; }
+  std::optional<std::string> peerUser() override { return c_->user; }
+  void enableKeepAlive() override { c_->keep_alive = true; }
 
  private:
   std::shared_ptr<FakeConnection> c_;
