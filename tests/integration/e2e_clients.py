@@ -256,7 +256,7 @@ class TintinKeepLinkTest(unittest.TestCase):
 
         second = TerminalClient("tintin-keep-2", command)
         self.addCleanup(second.close)
-        self.assertTrue(second.wait_screen("lines arrived while you were away"),
+        self.assertTrue(second.wait_screen("1 line arrived while you were away"),
                         second.screen())
         self.assertTrue(second.wait_screen("A goblin arrives."), second.screen())
         second.keys("-l", "look")
