@@ -5,10 +5,14 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
+
+#include "posix/poll_loop.h"
+#include "posix/posix_socket.h"
 
 namespace didedudu {
 namespace {
@@ -71,6 +75,42 @@ TEST(SocketOwnerTest, RealLoopbackPeerIsThisUser) {
     ::close(client);
     ::close(listener);
   }
+}
+
+// The game socket of a kept link probes an idle peer: after 60 s, every
+// 15 s, 4 times.
+TEST(SocketOwnerTest, KeepAliveSettings) {
+  int fds[2];
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  ASSERT_EQ(
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length),
+      0);
+  fds[0] = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(::connect(fds[0], reinterpret_cast<sockaddr*>(&address), length),
+            0);
+  fds[1] = ::accept(listener, nullptr, nullptr);
+  PollLoop loop;
+  PosixStreamSocket socket(fds[0], loop, "game");
+  socket.enableKeepAlive();
+  auto option = [&](int level, int name) {
+    int value = 0;
+    socklen_t size = sizeof value;
+    ::getsockopt(fds[0], level, name, &value, &size);
+    return value;
+  };
+  EXPECT_EQ(option(SOL_SOCKET, SO_KEEPALIVE), 1);
+  EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPIDLE), 60);
+  EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPINTVL), 15);
+  EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPCNT), 4);
+  EXPECT_EQ(socket.peerUser(), std::to_string(::getuid()));
+  ::close(fds[1]);
+  ::close(listener);
 }
 
 }  // namespace
