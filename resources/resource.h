@@ -39,6 +39,7 @@
 #define IDC_LOADS_COMMAND 1008
 #define IDC_USE_CLIPBOARD 1009
 #define IDC_DETAIL_COMMAND 1010
+#define IDC_KEEP_LINK 1011
 
 // About box controls.
 #define IDC_ABOUT_VERSION 1020

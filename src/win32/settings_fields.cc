@@ -16,6 +16,7 @@ SettingsFields SettingsFields::from(const ProxySettings& s) {
   f.detail_command = s.detail_command;
   f.mxp = s.mxp;
   f.use_clipboard = s.use_clipboard;
+  f.keep_link = static_cast<uint32_t>(s.keep_link);
   return f;
 }
 
@@ -23,12 +24,19 @@ bool SettingsFields::operator==(const SettingsFields& o) const {
   auto tie = [](const SettingsFields& f) {
     return std::tie(f.service_port, f.item_command, f.qeq_command,
                     f.pops_command, f.loads_command, f.detail_command, f.mxp,
-                    f.use_clipboard);
+                    f.use_clipboard, f.keep_link);
   };
   return tie(*this) == tie(o);
 }
 
 std::vector<SettingProblem> checkSettingsFields(std::string_view port_text,
+                                                SettingsFields* fields) {
+  return checkSettingsFields(port_text, std::to_string(fields->keep_link),
+                             fields);
+}
+
+std::vector<SettingProblem> checkSettingsFields(std::string_view port_text,
+                                                std::string_view keep_text,
                                                 SettingsFields* fields) {
   std::vector<SettingProblem> problems;
   SettingProblem port_problem;
@@ -46,6 +54,12 @@ std::vector<SettingProblem> checkSettingsFields(std::string_view port_text,
   candidate.detail_command = fields->detail_command;
   for (SettingProblem& problem : checkSettings(candidate))
     problems.push_back(std::move(problem));
+  SettingProblem keep_problem;
+  if (std::optional<int32_t> keep =
+          parsePortText(kKeepLinkKey, keep_text, &keep_problem))
+    fields->keep_link = static_cast<uint32_t>(*keep);
+  else
+    problems.push_back(keep_problem);
   return problems;
 }
 
@@ -66,6 +80,7 @@ bool applySettingsFields(const SettingsFields& fields, ProxySettings* settings,
   settings->loads_command = fields.loads_command;
   settings->use_clipboard = fields.use_clipboard;
   settings->mxp = fields.mxp;
+  settings->keep_link = static_cast<int32_t>(fields.keep_link);
   if (save) save();
   return true;
 }

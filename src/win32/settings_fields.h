@@ -13,7 +13,7 @@
 
 namespace didedudu {
 
-// The eight settings the dialog shows, as its fields hold them.
+// The nine settings the dialog shows, as its fields hold them.
 struct SettingsFields {
   uint32_t service_port = 0;
   std::string item_command;
@@ -23,6 +23,7 @@ struct SettingsFields {
   std::string detail_command;
   bool mxp = false;
   bool use_clipboard = false;
+  uint32_t keep_link = 0;  // seconds
 
   static SettingsFields from(const ProxySettings& settings);
   bool operator==(const SettingsFields& o) const;
@@ -35,13 +36,19 @@ struct SettingsFields {
 // then fields->service_port holds the port read.
 std::vector<SettingProblem> checkSettingsFields(std::string_view port_text,
                                                 SettingsFields* fields);
+// The same, with the keep link field's text too: a whole number from 0 to
+// 86400; fields->keep_link then holds it.
+std::vector<SettingProblem> checkSettingsFields(std::string_view port_text,
+                                                std::string_view keep_text,
+                                                SettingsFields* fields);
 
 // Applies `fields` to *settings. When they equal the settings, nothing is
 // stored and false is returned. Otherwise a changed port is stored first
 // and `restart_listener` runs at once, before anything else is stored (it
 // may read *settings, and may even open the dialog again); then the five
-// words (item, qeq, detail, pops, loads) and the two flags (use clipboard,
-// then mxp) are stored, `save` runs, and true is returned.
+// words (item, qeq, detail, pops, loads), the two flags (use clipboard,
+// then mxp) and keep link (in force from the next drop) are stored, `save`
+// runs, and true is returned.
 bool applySettingsFields(const SettingsFields& fields, ProxySettings* settings,
                          const std::function<void()>& restart_listener,
                          const std::function<void()>& save);

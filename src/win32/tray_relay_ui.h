@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "relay/relay_ui.h"
 #include "win32/tray_icon.h"
@@ -28,8 +30,9 @@ class TrayRelayUi : public RelayUi {
   // An error box with `message` only; the cause is not shown. The box has
   // a thread of its own, so the loop goes on while it is up.
   void reportError(std::string_view message, std::string_view cause) override;
-  // kWaitingForClient sets the tooltip "not connected" and updates the
-  // icon; the other notes change nothing that the user sees.
+  // kWaitingForClient sets the tooltip "not connected", kGameLinkKept
+  // keptTip(seconds) and a client that then takes over "connected", each
+  // updating the icon; the other notes change nothing that the user sees.
   void reportGameUnreachable(std::string_view message,
                              std::string_view line) override;
   void note(RelayNote note, std::string_view detail) override;
@@ -38,10 +41,14 @@ class TrayRelayUi : public RelayUi {
   // SetTimer id 69, 200 ms on the main window.
   void restartAnimation() override;
 
+  // "game kept for 60 s; no client"
+  static std::string keptTip(std::string_view seconds);
+
  private:
   TrayIcon& tray_;
   std::atomic<HWND> window_{nullptr};
   std::function<void()> run_settings_dialog_;
+  bool keeping_ = false;  // the tip says the game is kept
 };
 
 }  // namespace didedudu

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "win32/socket_owner_win.h"
 #include "win32/window_messages.h"
 #include "win32/winsock_text.h"
 
@@ -36,6 +37,12 @@ WinsockStreamSocket::~WinsockStreamSocket() {
   // by the relay, which no longer knows this id.
   closesocket(socket_);
 }
+
+std::optional<std::string> WinsockStreamSocket::peerUser() {
+  return peerSocketOwner(socket_);
+}
+
+void WinsockStreamSocket::enableKeepAlive() { enableSocketKeepAlive(socket_); }
 
 std::string WinsockStreamSocket::peerName() const {
   return peerAddressText(socket_);

@@ -28,6 +28,8 @@ class WinsockStreamSocket : public StreamSocket {
   void shutdownSend() override { shutdown(socket_, SD_SEND); }
   void setReadInterest(bool) override {}
   void setWriteInterest(bool) override {}
+  std::optional<std::string> peerUser() override;
+  void enableKeepAlive() override;
 
  private:
   SOCKET socket_;

@@ -168,6 +168,21 @@ TEST_F(WinsockDriverTest, AcceptAndConnect) {
   EXPECT_EQ(accepted->peerName().rfind("127.0.0.1:", 0), 0u);
 }
 
+// Both ends in this process: each sees the other's user, which is ours,
+// the same for both.
+TEST_F(WinsockDriverTest, PeerUserOfALoopbackPeerIsThisUser) {
+  std::uint16_t port = 0;
+  auto listener = listen(&port);
+  ASSERT_TRUE(listener);
+  auto [accepted, client] = pair(*listener, port);
+  ASSERT_TRUE(accepted && client);
+  const std::optional<std::string> user = accepted->peerUser();
+  ASSERT_TRUE(user.has_value());
+  EXPECT_EQ(user->rfind("S-1-", 0), 0u) << *user;
+  EXPECT_EQ(client->peerUser(), user);
+  client->enableKeepAlive();  // takes effect quietly
+}
+
 TEST_F(WinsockDriverTest, CloseRefusesClients) {
   std::uint16_t port = 0;
   auto listener = listen(&port);
