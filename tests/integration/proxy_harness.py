@@ -197,6 +197,8 @@ class Proxy:
             # Its last lines may still be in the pipe: `lines` is complete
             # once the reader has met the end of it.
             self._reader.join(WAIT)
+            if self._reader.is_alive():
+                raise AssertionError("its standard error never ended")
 
     def cleanup(self):
         if self.process.poll() is None:
