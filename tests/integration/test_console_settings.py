@@ -192,9 +192,25 @@ class ClipboardToolTest(ProxyCase):
         except FileNotFoundError:
             return []
 
+    def tools_in_script(self):
+        """The tools still running their script, whose command line names
+        it (a tool that went on to sleep has said so first)."""
+        found = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    if self.bin.encode() in f.read():
+                        found.append(int(pid))
+            except OSError:
+                pass  # ended meanwhile
+        return found
+
     def kill_tools(self):
-        """Ends whatever tool a failed test left sleeping."""
-        for pid in self.started():
+        """Ends whatever tool a test left running (a proxy killed at the
+        end of a test leaves its tool behind). Runs once the proxies have
+        gone, so no tool starts meanwhile, and each is found: still in its
+        script, or asleep after saying so."""
+        for pid in self.tools_in_script() + self.started():
             try:
                 os.killpg(pid, signal.SIGKILL)
             except ProcessLookupError:
@@ -266,7 +282,9 @@ class ClipboardToolTest(ProxyCase):
         done = self.query()
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertTrue(done.stdout.startswith(b"yeti fur boots - "))
-        time.sleep(0.5)  # a tool, had one been run, would have said so
+        # A tool is started before the program exits: by now it would be
+        # running its script, or would have said so before it went to sleep.
+        self.assertEqual(self.tools_in_script(), [])
         self.assertEqual(self.started(), [])
 
 
