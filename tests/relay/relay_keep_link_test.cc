@@ -171,7 +171,7 @@ TEST_F(KeepLinkTest, UnfinishedTextAndQueriesAreDropped) {
   EXPECT_EQ(link.game->sent, game_saw);
   RelayHarness::Link next = reconnect();
   EXPECT_EQ(next.client->sent.find("answer("), std::string::npos);
-  EXPECT_EQ(h.relay->lineBuffer(), "");
+  EXPECT_EQ(h.relay->collectedKeys(), "");
   h.hold_answers = false;
   h.clientSends(next, "item axe\r\n");
   EXPECT_NE(next.client->sent.find("answer(axe)\n"), std::string::npos);
