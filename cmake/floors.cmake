@@ -46,3 +46,29 @@ function(didedudu_floor_headers name floor)
   add_library(didedudu_${name} INTERFACE)
   target_include_directories(didedudu_${name} INTERFACE "${root}")
 endfunction()
+
+# The front ends (src/posix, src/win32) stand on floors too: a front end
+# sees its own folder and DIDEDUDU_FRONT_END_FLOORS, nothing else of the
+# core, so including a db/, present/ or query/ header from it fails to
+# compile. It links the rest of the core (what session/ needs) without
+# seeing it.
+#
+#   didedudu_front_end(TARGET FOLDER)
+set(DIDEDUDU_FRONT_END_FLOORS
+    session netbase settings relay telnet util clipboard_interface)
+
+function(didedudu_front_end target folder)
+  set(root "${DIDEDUDU_FLOOR_ROOTS}/${folder}")
+  file(MAKE_DIRECTORY "${root}")
+  file(CREATE_LINK "${CMAKE_SOURCE_DIR}/src/${folder}" "${root}/${folder}"
+       SYMBOLIC)
+  target_include_directories(${target} PUBLIC "${root}")
+  foreach(floor ${DIDEDUDU_FRONT_END_FLOORS})
+    target_include_directories(${target} PUBLIC
+                               "${DIDEDUDU_FLOOR_ROOTS}/${floor}")
+    target_link_libraries(${target} PUBLIC "$<LINK_ONLY:didedudu_${floor}>")
+  endforeach()
+  # The platform's socket calls, as netbase's own headers include them.
+  target_include_directories(${target} PUBLIC
+    "${CMAKE_SOURCE_DIR}/src/netbase/${DIDEDUDU_PLATFORM}")
+endfunction()

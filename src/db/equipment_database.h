@@ -21,9 +21,6 @@ struct sqlite3_stmt;
 
 namespace didedudu {
 
-inline constexpr char kDbInitFailedMessage[] = "failed to init db subsystem";
-inline constexpr char kCorruptExeMessage[] =
-    "Corrupt exe, please download a new copy";
 // The user data file and the load log, in the working directory; the front
 // end reads and writes them (LocalFiles), the loaders see only bytes.
 inline constexpr char kUserDataFileName[] = "didedudu.csv";
