@@ -2,8 +2,8 @@
 // kind of failure it was and a message with the particulars. Every floor
 // returns failures this way and every caller reads them the same way:
 //
-//   Status s = store.save(settings);
-//   if (!s.ok()) show(s.message());
+//   Status registered = socket.startEvents(SocketRole::kClient);
+//   if (!registered.ok()) ui.reportError(what, registered);
 //
 // The message is the lower layer's own account ("Connection refused",
 // "service port = 70000: out of range; allowed: 0 to 65535"); the words a
@@ -78,9 +78,9 @@ class Status {
 // A value, or the Status of the failure that left none. Read it as a
 // Status first:
 //
-//   Expected<Port> port = parsePort(text);
-//   if (!port.ok()) return port.status();
-//   use(*port);
+//   Expected<PeerAddresses> found = resolve(host, service);
+//   if (!found.ok()) return found.status();
+//   use(*found);
 //
 // Dereferencing one that is not ok is a fault of the caller (the value is
 // then default-constructed, never garbage).
