@@ -21,9 +21,6 @@ struct sqlite3_stmt;
 
 namespace didedudu {
 
-inline constexpr char kDbInitFailedMessage[] = "failed to init db subsystem";
-inline constexpr char kCorruptExeMessage[] =
-    "Corrupt exe, please download a new copy";
 // The user data file and the load log, in the working directory; the front
 // end reads and writes them (LocalFiles), the loaders see only bytes.
 inline constexpr char kUserDataFileName[] = "didedudu.csv";
@@ -68,10 +65,10 @@ class EquipmentDatabase {
   EquipmentDatabase& operator=(const EquipmentDatabase&) = delete;
 
   // Opens ":memory:", creates the three empty tables. False when
-  // the database or its schema cannot be made (the caller shows
-  // kDbInitFailedMessage and ends start-up). The first open() in the
-  // process must come before any other use of SQLite: it puts in place the
-  // allocator that bounds player SQL while it compiles.
+  // the database or its schema cannot be made (start-up cannot go on).
+  // The first open() in the process must come before any other use of
+  // SQLite: it puts in place the allocator that bounds player SQL while it
+  // compiles.
   bool open();
 
   // Loads the user data file's bytes (`data`, nullopt when there is no
@@ -81,9 +78,9 @@ class EquipmentDatabase {
   bool loadUserDataFile(std::optional<std::string_view> data);
 
   // Loads the embedded data set, read where it lies, in one transaction.
-  // `data` is nullopt when the program lacks it: then false (the caller
-  // shows kCorruptExeMessage). Also false when the transaction cannot begin
-  // or commit.
+  // `data` is nullopt when the program lacks it: then false (start-up
+  // tells the user that the data set is damaged). Also false when the
+  // transaction cannot begin or commit.
   bool loadEmbeddedDataSet(std::optional<std::string_view> data);
 
   // Loads records from `reader` in one transaction, telling `observer` (may

@@ -85,42 +85,39 @@ bool RelayLink::pull(Side& s, int chunks) {
 bool RelayLink::pullChunks(Side& s, int chunks) {
   for (int i = 0; i < chunks; ++i) {
     if (!canRead(s)) return false;
-    IoResult r = s.socket->receive(buffer_.data(), buffer_.size());
-    switch (r.status) {
-      case IoStatus::kDone: {
-        std::string_view chunk(buffer_.data(), r.bytes);
-        if (s.role == SocketRole::kClient)
-          onClientChunk(chunk);
-        else
-          onServerChunk(chunk);
-        break;
-      }
-      case IoStatus::kWouldBlock:
-        // After kClosed everything the peer sent is already here.
-        if (s.closed_seen) endInput(s, IoResult{IoStatus::kEndOfStream});
-        return false;
-      case IoStatus::kEndOfStream:
-      case IoStatus::kFailed:
-        endInput(s, r);
-        return false;
+    Expected<std::size_t> r = s.socket->receive(buffer_.data(), buffer_.size());
+    if (r.ok() && *r > 0) {
+      std::string_view chunk(buffer_.data(), *r);
+      if (s.role == SocketRole::kClient)
+        onClientChunk(chunk);
+      else
+        onServerChunk(chunk);
+      continue;
     }
+    if (r.status().is(Status::Code::kWouldBlock)) {
+      // After kClosed everything the peer sent is already here.
+      if (s.closed_seen) endInput(s, Status());
+      return false;
+    }
+    endInput(s, r.status());  // end of stream or a broken connection
+    return false;
   }
   return canRead(s);
 }
 
-void RelayLink::endInput(Side& s, const IoResult& result) {
+void RelayLink::endInput(Side& s, const Status& failure) {
   if (s.role == SocketRole::kClient && !s.input_ended) {
     // An unfinished line that was held back still goes to the game.
     lines_.finish(&pieces_);
     relayPieces();
   }
   s.input_ended = true;
-  s.input_failed = result.status == IoStatus::kFailed;
+  s.input_failed = !failure.ok();
   if (!s.end_reason.empty()) return;
-  s.end_reason = result.status == IoStatus::kFailed
+  s.end_reason = s.input_failed
                      ? std::string(sideName(s.role)) +
                            " connection lost (error " +
-                           std::to_string(result.error) + ")"
+                           std::to_string(failure.systemError()) + ")"
                      : std::string(sideName(s.role)) + " closed";
 }
 
@@ -309,13 +306,13 @@ void RelayLink::write(Side& to, std::string_view bytes) {
   if (to.send_failed || bytes.empty()) return;
   if (to.outgoing.empty() && !batching_) {
     while (!bytes.empty()) {
-      IoResult r = to.socket->send(bytes.data(), bytes.size());
-      if (r.status == IoStatus::kDone) {
-        bytes.remove_prefix(r.bytes);
-      } else if (r.status == IoStatus::kWouldBlock) {
+      Expected<std::size_t> r = to.socket->send(bytes.data(), bytes.size());
+      if (r.ok()) {
+        bytes.remove_prefix(*r);
+      } else if (r.status().is(Status::Code::kWouldBlock)) {
         break;
       } else {
-        failSend(to, r);
+        failSend(to, r.status());
         return;
       }
     }
@@ -326,23 +323,23 @@ void RelayLink::write(Side& to, std::string_view bytes) {
 void RelayLink::flush(Side& s) {
   while (!s.outgoing.empty() && !s.send_failed) {
     std::string_view piece = s.outgoing.front();
-    IoResult r = s.socket->send(piece.data(), piece.size());
-    if (r.status == IoStatus::kDone) {
-      s.outgoing.consume(r.bytes);
-    } else if (r.status == IoStatus::kWouldBlock) {
+    Expected<std::size_t> r = s.socket->send(piece.data(), piece.size());
+    if (r.ok()) {
+      s.outgoing.consume(*r);
+    } else if (r.status().is(Status::Code::kWouldBlock)) {
       return;
     } else {
-      failSend(s, r);
+      failSend(s, r.status());
     }
   }
 }
 
-void RelayLink::failSend(Side& s, const IoResult& result) {
+void RelayLink::failSend(Side& s, const Status& failure) {
   s.send_failed = true;
   s.outgoing.clear();
   if (s.end_reason.empty())
     s.end_reason = std::string(sideName(s.role)) + " connection lost (error " +
-                   std::to_string(result.error) + ")";
+                   std::to_string(failure.systemError()) + ")";
 }
 
 bool RelayLink::settle() {

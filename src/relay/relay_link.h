@@ -138,7 +138,7 @@ class RelayLink {
   bool pullChunks(Side& s, int chunks);
   // While a burst is read, writes only queue; the burst's end sends them.
   bool batching_ = false;
-  void endInput(Side& s, const IoResult& result);
+  void endInput(Side& s, const Status& failure);
   void onClientChunk(std::string_view chunk);
   void onServerChunk(std::string_view chunk);
   // Relays what the line assembler made of client input (pieces_).
@@ -164,7 +164,7 @@ class RelayLink {
   void noteMxpReplies();
   void write(Side& to, std::string_view bytes);
   void flush(Side& s);
-  void failSend(Side& s, const IoResult& result);
+  void failSend(Side& s, const Status& failure);
   // A client that ended its sending in order: once its text has reached
   // the game, the game reads end of stream too.
   void passOnHalfClose();
