@@ -3,7 +3,8 @@
 // sqlite3_exec with an empty row callback. The statements are captured
 // with SQLite's statement trace during a warm-up call, so the reference
 // always matches what the query code does.
-//   query_bench [--data FILE] [--rounds N]
+//   query_bench [--data FILE] [--rounds N] [--only TEXT]
+// --only keeps the queries whose line holds TEXT: for profiling one of them.
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -132,7 +133,8 @@ struct Query {
   std::vector<double> ours, bare;
 };
 
-void measure(EquipmentDatabase& db, bool mxp, int rounds) {
+void measure(EquipmentDatabase& db, bool mxp, int rounds,
+             std::string_view only) {
   ProxySettings settings;
   settings.mxp = mxp;
   CountingSink sink;
@@ -141,6 +143,7 @@ void measure(EquipmentDatabase& db, bool mxp, int rounds) {
 
   std::vector<Query> queries;
   for (std::string& input : chooseMix(db.handle())) {
+    if (input.find(only) == std::string::npos) continue;
     Query query;
     query.input = input;
     processor.processLine(query.input);  // once-only work stays out
@@ -189,16 +192,19 @@ void measure(EquipmentDatabase& db, bool mxp, int rounds) {
 int run(int argc, char** argv) {
   DataSet data(argc, argv);
   int rounds = 300;
-  for (int i = 1; i + 1 < argc; ++i)
+  std::string_view only;
+  for (int i = 1; i + 1 < argc; ++i) {
     if (std::string_view(argv[i]) == "--rounds")
       rounds = std::atoi(argv[i + 1]);
+    if (std::string_view(argv[i]) == "--only") only = argv[i + 1];
+  }
   EquipmentDatabase db;
   if (!db.open() || !db.loadEmbeddedDataSet(data.bytes())) {
     std::fprintf(stderr, "query_bench: loading failed\n");
     return 1;
   }
-  measure(db, /*mxp=*/false, rounds);
-  measure(db, /*mxp=*/true, rounds);
+  measure(db, /*mxp=*/false, rounds, only);
+  measure(db, /*mxp=*/true, rounds, only);
   return 0;
 }
 
