@@ -184,7 +184,7 @@ void measure(EquipmentDatabase& db, bool mxp, int rounds,
                  median(query.ours) / median(query.bare));
   }
   printRow(std::string("query latency (") + mode + " mix), median",
-           median(ours), median(bare), 1.5);
+           median(ours), median(bare), 1.1);
   printRow(std::string("query latency (") + mode + " mix), p99",
            quantile(ours, 0.99), quantile(bare, 0.99), 1.5);
 }
