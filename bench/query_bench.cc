@@ -157,18 +157,22 @@ void measure(EquipmentDatabase& db, bool mxp, int rounds,
   std::vector<double> ours, bare;
   for (int round = 0; round < rounds; ++round) {
     for (Query& query : queries) {
-      Clock::time_point start = Clock::now();
-      processor.processLine(query.input);
-      double us = microsSince(start);
-      query.ours.push_back(us);
-      ours.push_back(us);
-
-      start = Clock::now();
-      for (const std::string& sql : query.statements)
-        sqlite3_exec(db.handle(), sql.c_str(), emptyCallback, nullptr, nullptr);
-      us = microsSince(start);
-      query.bare.push_back(us);
-      bare.push_back(us);
+      // Whichever runs second finds the pages and the statement text of
+      // the first in the caches: they take turns at going first.
+      for (int turn = 0; turn < 2; ++turn) {
+        const bool ours_now = (turn == 0) == (round % 2 == 0);
+        const Clock::time_point start = Clock::now();
+        if (ours_now) {
+          processor.processLine(query.input);
+        } else {
+          for (const std::string& sql : query.statements)
+            sqlite3_exec(db.handle(), sql.c_str(), emptyCallback, nullptr,
+                         nullptr);
+        }
+        const double us = microsSince(start);
+        (ours_now ? query.ours : query.bare).push_back(us);
+        (ours_now ? ours : bare).push_back(us);
+      }
     }
   }
 
