@@ -56,7 +56,7 @@ class DeadlineWatch {
   // When the watcher wakes next on its own (max while it waits to be told):
   // a deadline before it needs a wake-up, any other none.
   Clock::time_point wakes_at_ = Clock::time_point::max();  // by mutex_
-  bool stopping_ = false;                                   // by mutex_
+  bool stopping_ = false;                                  // by mutex_
   std::thread thread_;
 };
 
