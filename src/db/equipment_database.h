@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "db/data_loader.h"
+#include "db/deadline_watch.h"
 #include "db/row_view.h"
 
 struct sqlite3;
@@ -163,7 +164,8 @@ class EquipmentDatabase {
   // functions, the deadline watch and the read-only rules. False when SQLite
   // refuses any of it.
   bool prepareConnection();
-  // Lets the progress handler stop a statement at deadline_.
+  // Lets the progress handler stop a statement once deadline_watch_ or the
+  // cancel flag says so.
   void watchDeadlines();
   // Installs the one authorizer, which applies the read-only rules of
   // player SQL while player_rules_ is set.
@@ -183,11 +185,10 @@ class EquipmentDatabase {
 
   sqlite3* db_ = nullptr;
   std::chrono::milliseconds time_limit_{1000};
-  // When the statement under way must stop (the progress handler reads it);
-  // max() while none runs. A statement run from a row callback keeps the
-  // outer statement's deadline.
-  std::chrono::steady_clock::time_point deadline_ =
-      std::chrono::steady_clock::time_point::max();
+  // Raises its flag when the statement under way must stop (the progress
+  // handler and the allocation guard read it). A statement run from a row
+  // callback keeps the outer statement's deadline.
+  DeadlineWatch deadline_watch_;
   // Set while a player statement compiles or steps: the authorizer then
   // applies the read-only rules.
   bool player_rules_ = false;

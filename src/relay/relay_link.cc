@@ -1,5 +1,6 @@
 #include "relay/relay_link.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "query/command_words.h"
@@ -33,7 +34,6 @@ RelayLink::RelayLink(StreamSocket& client, StreamSocket& server,
       clipboard_(clipboard),
       mxp_at_start_(settings.mxp) {
   lines_.startStream();
-  buffer_.resize(limits_.receive_size);
   write(client_, mxp_.start(settings_.mxp));
   // Off is known at once; on waits for the client's answer or first line.
   if (!settings_.mxp) noteMxpReplies();
@@ -85,24 +85,38 @@ bool RelayLink::pull(Side& s, int chunks) {
 bool RelayLink::pullChunks(Side& s, int chunks) {
   for (int i = 0; i < chunks; ++i) {
     if (!canRead(s)) return false;
-    Expected<std::size_t> r = s.socket->receive(buffer_.data(), buffer_.size());
-    if (r.ok() && *r > 0) {
-      std::string_view chunk(buffer_.data(), *r);
-      if (s.role == SocketRole::kClient)
-        onClientChunk(chunk);
-      else
-        onServerChunk(chunk);
-      continue;
+    if (!holdsReceived(s)) {
+      // A whole burst in one system call when that much is waiting.
+      s.received.resize(limits_.receive_size * kBurstChunks);
+      Expected<std::size_t> r =
+          s.socket->receive(s.received.data(), s.received.size());
+      s.received_at = 0;
+      s.received_end = r.ok() ? *r : 0;
+      if (s.received_end == 0) {
+        endPull(s, r.status());
+        return false;
+      }
     }
-    if (r.status().is(Status::Code::kWouldBlock)) {
-      // After kClosed everything the peer sent is already here.
-      if (s.closed_seen) endInput(s, Status());
-      return false;
-    }
-    endInput(s, r.status());  // end of stream or a broken connection
-    return false;
+    // The chunk as a receive of receive_size bytes would have taken it.
+    const std::string_view chunk(
+        s.received.data() + s.received_at,
+        std::min(limits_.receive_size, s.received_end - s.received_at));
+    s.received_at += chunk.size();
+    if (s.role == SocketRole::kClient)
+      onClientChunk(chunk);
+    else
+      onServerChunk(chunk);
   }
   return canRead(s);
+}
+
+void RelayLink::endPull(Side& s, const Status& failure) {
+  if (failure.is(Status::Code::kWouldBlock)) {
+    // After kClosed everything the peer sent is already here.
+    if (s.closed_seen) endInput(s, Status());
+    return;
+  }
+  endInput(s, failure);  // end of stream (ok) or a broken connection
 }
 
 void RelayLink::endInput(Side& s, const Status& failure) {
@@ -360,7 +374,8 @@ bool RelayLink::settle() {
   }
   passOnHalfClose();
   for (Side* s : {&client_, &server_}) {
-    if (s->closed_seen && canRead(*s)) more = true;
+    // Bytes received before a pause get no readiness event of their own.
+    if ((s->closed_seen || holdsReceived(*s)) && canRead(*s)) more = true;
     const bool reading = canRead(*s);
     if (reading != s->reading) {
       s->reading = reading;
