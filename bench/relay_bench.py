@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Relay benchmarks on loopback: our proxy beside socat and beside no proxy.
 
-  relay_bench.py --proxy build-bench/didedudu [--down-mib 256] [--up-mib 64]
+  relay_bench.py --proxy build-bench/didedudu [--down-mib 64] [--up-mib 64]
                  [--rounds 3] [--pings 2000]
 
 Measures throughput from a game server to a client and back, the round trip
@@ -34,6 +34,15 @@ def payload_block():
     """1 MiB of game-like text: printable ASCII lines, no NUL and no telnet
     IAC, upper case so that no chunk can start with a command word."""
     line = b"THE GATE OF THE OLD KEEP STANDS OPEN 0123456789 TO THE NORTH\r\n"
+    block = (line * (BLOCK // len(line) + 1))[:BLOCK]
+    return memoryview(block)
+
+
+def paste_block():
+    """1 MiB of what a player pastes: lines of 1 KiB, upper case like the
+    game's text, so that none is a query."""
+    words = b"THE GATE OF THE OLD KEEP STANDS OPEN TO THE NORTH "
+    line = (words * (1024 // len(words) + 1))[:1022] + b"\r\n"
     block = (line * (BLOCK // len(line) + 1))[:BLOCK]
     return memoryview(block)
 
@@ -327,27 +336,27 @@ def throughput_rows(label, mib, seconds):
     row("relay throughput, %s (%d MiB)" % (label, mib),
         "%.0f MiB/s" % rate["ours"],
         "socat %.0f MiB/s (no proxy %.0f)" % (rate["socat"], rate["direct"]),
-        "%.2f×" % ratio, "≥ 0.9×", ratio >= 0.9)
+        "%.2f×" % ratio, "≥ 1.0×", ratio >= 1.0)
 
 
 def latency_rows(pings):
-    for label, q in (("median", 0.5), ("p99", 0.99)):
+    for label, q, target in (("median", 0.5, 1.0), ("p99", 0.99, 1.1)):
         ours = quantile(pings["ours"], q)
         socat = quantile(pings["socat"], q)
         direct = quantile(pings["direct"], q)
         ratio = ours / socat
         row("key-stroke round trip, %s" % label, "%.1f µs" % ours,
             "socat %.1f µs (no proxy %.1f)" % (socat, direct),
-            "%.2f×" % ratio, "≤ 1.1×", ratio <= 1.1)
+            "%.2f×" % ratio, "≤ %.1f×" % target, ratio <= target)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--proxy", help="the didedudu program")
     parser.add_argument("--serve", type=int, help=argparse.SUPPRESS)
-    parser.add_argument("--down-mib", type=int, default=256)
+    parser.add_argument("--down-mib", type=int, default=64)
     parser.add_argument("--up-mib", type=int, default=64)
-    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--pings", type=int, default=2000)
     parser.add_argument("--realtime", choices=("auto", "on", "off"),
                         default="auto",
@@ -373,7 +382,7 @@ def main():
         idle_kib = peak_rss_kib(ours.process.pid)
         relays.append(start_socat(game_port))
         relays.append(Relay("direct", game_port))
-        block = payload_block()
+        block = paste_block()
 
         down = {r.name: [] for r in relays}
         up = {r.name: [] for r in relays}
@@ -404,7 +413,8 @@ def main():
         busy_kib = peak_rss_kib(ours.process.pid)
 
         throughput_rows("game → client", args.down_mib, down)
-        throughput_rows("client → game", args.up_mib, up)
+        throughput_rows("client → game, a paste of 1 KiB lines", args.up_mib,
+                        up)
         latency_rows(pings)
         limit_kib = 16 * 1024
         row("proxy peak resident size, idle with the data set loaded",

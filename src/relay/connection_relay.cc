@@ -5,9 +5,29 @@
 #include <utility>
 
 #include "relay/game_address_text.h"
-#include "relay/relay_messages.h"
 
 namespace didedudu {
+namespace {
+
+// Every failure of a bind lets the user choose another port (a taken port
+// most often; a port below 1024 or one the system keeps).
+bool isBindFailure(const Status& status) {
+  return status.is(Status::Code::kInUse) || status.is(Status::Code::kRefused);
+}
+
+// Which box a failed openListener gets (see Network::openListener).
+RelayFailure listenFailure(const Status& status) {
+  switch (status.code()) {
+    case Status::Code::kUnavailable:
+      return RelayFailure::kCreateServiceSocket;
+    case Status::Code::kIoError:
+      return RelayFailure::kListenServicePort;
+    default:  // the address (another port would not help) or the bind
+      return RelayFailure::kBindServicePort;
+  }
+}
+
+}  // namespace
 
 ConnectionRelay::ConnectionRelay(const ProxySettings& settings,
                                  Network& network, RelayThreads& threads,
@@ -46,38 +66,25 @@ bool ConnectionRelay::restartListener() {
         settings_.listen_address,
         static_cast<std::uint16_t>(settings_.service_port));
   };
-  ListenResult result = open();
-  listen_port_in_use_ = result.port_in_use;
-  if (result.failed_step == ListenStep::kBind) {
+  Expected<std::shared_ptr<Listener>> opened = open();
+  listen_port_in_use_ = opened.status().is(Status::Code::kInUse);
+  if (isBindFailure(opened.status())) {
     if (!ui_.chooseServicePortAgain()) {
-      ui_.reportError(kBindServicePortFailed, result.cause);
+      ui_.reportError(RelayFailure::kBindServicePort, opened.status());
       return false;
     }
     // The dialog's OK may have restarted the listener itself; that one
     // stays in service.
     if (listen_serial_ != serial || shuttingDown())
       return listen_socket_ != nullptr;
-    result = open();
-    listen_port_in_use_ = result.port_in_use;
+    opened = open();
+    listen_port_in_use_ = opened.status().is(Status::Code::kInUse);
   }
-  if (result.failed_step) {
-    switch (*result.failed_step) {
-      case ListenStep::kAddress:  // another port would not help
-        ui_.reportError(kBindServicePortFailed, result.cause);
-        break;
-      case ListenStep::kCreate:
-        ui_.reportError(kCreateServiceSocketFailed, result.cause);
-        break;
-      case ListenStep::kBind:
-        ui_.reportError(kBindServicePortFailed, result.cause);
-        break;
-      case ListenStep::kListen:
-        ui_.reportError(kListenServicePortFailed, result.cause);
-        break;
-    }
+  if (!opened.ok()) {
+    ui_.reportError(listenFailure(opened.status()), opened.status());
     return false;
   }
-  listen_socket_ = std::move(result.listener);
+  listen_socket_ = std::move(*opened);
   ui_.note(RelayNote::kListening, listen_socket_->localName());
   ui_.note(RelayNote::kWaitingForClient, "");
   startAccepting();
@@ -90,13 +97,12 @@ void ConnectionRelay::startAccepting() {
 
 void ConnectionRelay::onClientArrives() {
   if (shuttingDown() || !listen_socket_) return;
-  AcceptResult accepted = listen_socket_->accept();
-  if (accepted.socket) {
-    takeClient(std::move(accepted.socket));
-    return;
+  Expected<std::unique_ptr<StreamSocket>> accepted = listen_socket_->accept();
+  if (accepted.ok()) {
+    if (*accepted) takeClient(std::move(*accepted));
+    return;  // or it had gone already
   }
-  if (accepted.cause.empty()) return;  // it had gone already
-  ui_.reportError(kNegotiateClientFailed, accepted.cause);
+  ui_.reportError(RelayFailure::kNegotiateClient, accepted.status());
   listen_socket_->stopAccepting();
   const std::uint64_t serial = listen_serial_;
   threads_.postDelayed(kAcceptRetryDelay, [this, serial] {
@@ -154,7 +160,7 @@ void ConnectionRelay::connectGameFor(std::unique_ptr<StreamSocket> client) {
   connect_host_ = settings_.host_name;
   connect_port_ = settings_.host_port;
   addresses_left_.clear();
-  last_failure_ = ConnectResult{};
+  last_failure_ = Status();
   const std::uint64_t serial = ++connect_serial_;
   threads_.postDelayed(
       std::chrono::seconds(std::max(1, settings_.connect_timeout)),
@@ -168,19 +174,19 @@ void ConnectionRelay::connectGameFor(std::unique_ptr<StreamSocket> client) {
         });
   }
   lookups_->lookUp(connect_host_, std::to_string(connect_port_),
-                   [this, serial](LookupResult found) {
+                   [this, serial](Expected<PeerAddresses> found) {
                      if (serial == connect_serial_ && connectingGame())
                        onLookedUp(std::move(found));
                    });
 }
 
-void ConnectionRelay::onLookedUp(LookupResult found) {
-  if (found.addresses.empty()) {
-    failGameConnect(kResolveGameHostFailed, found.cause);
+void ConnectionRelay::onLookedUp(Expected<PeerAddresses> found) {
+  if (!found.ok()) {
+    failGameConnect(RelayFailure::kResolveGameHost, found.status());
     return;
   }
-  addresses_left_.assign(std::make_move_iterator(found.addresses.begin()),
-                         std::make_move_iterator(found.addresses.end()));
+  addresses_left_.assign(std::make_move_iterator(found->begin()),
+                         std::make_move_iterator(found->end()));
   tryNextAddress();
 }
 
@@ -188,33 +194,33 @@ void ConnectionRelay::tryNextAddress() {
   while (!addresses_left_.empty()) {
     PeerAddress address = std::move(addresses_left_.front());
     addresses_left_.pop_front();
-    ConnectResult failure;
     const std::uint64_t serial = connect_serial_;
-    pending_connect_ = network_.startConnect(
-        address, &failure,
-        [this, serial, name = address.name](ConnectResult result) {
+    Expected<std::unique_ptr<PendingConnect>> started = network_.startConnect(
+        address, [this, serial, name = address.name](Expected<std::unique_ptr<StreamSocket>> result) {
           if (serial == connect_serial_ && connectingGame())
             onConnectDone(name, std::move(result));
         });
-    if (pending_connect_) return;
-    last_failure_ = std::move(failure);
+    if (started.ok()) {
+      pending_connect_ = std::move(*started);
+      return;
+    }
+    last_failure_ = started.status();
   }
-  failGameConnect(connectGameFailedMessage(last_failure_.error),
-                  last_failure_.cause);
+  failGameConnect(RelayFailure::kConnectGame, last_failure_);
 }
 
 void ConnectionRelay::onConnectDone(const std::string& address,
-                                    ConnectResult result) {
+                                    Expected<std::unique_ptr<StreamSocket>> result) {
   // `done` may let go of the connect that calls it; it touches nothing
   // more after the call.
   pending_connect_.reset();
-  if (!result.socket) {
-    last_failure_ = std::move(result);
+  if (!result.ok()) {
+    last_failure_ = result.status();
     tryNextAddress();
     return;
   }
   ui_.note(RelayNote::kGameConnected, describeGame(connect_host_, address));
-  linkUp(std::move(result.socket));
+  linkUp(std::move(*result));
 }
 
 void ConnectionRelay::onConnectTimeout() {
@@ -222,20 +228,20 @@ void ConnectionRelay::onConnectTimeout() {
     pending_connect_.reset();
     last_failure_ = network_.timedOut();
   } else {
-    last_failure_ = ConnectResult{nullptr, 0, "no answer in time"};
+    last_failure_ = Status(Status::Code::kTimedOut, "no answer in time");
   }
-  failGameConnect(connectGameFailedMessage(last_failure_.error),
-                  last_failure_.cause);
+  failGameConnect(RelayFailure::kConnectGame, last_failure_);
 }
 
-void ConnectionRelay::failGameConnect(const std::string& box_message,
-                                      const std::string& cause) {
+void ConnectionRelay::failGameConnect(RelayFailure failure,
+                                      const Status& why) {
   // The client hears why before it is let go.
-  const std::string line = unreachableLine(connect_host_, connect_port_, cause);
+  const std::string line =
+      unreachableLine(connect_host_, connect_port_, why.message());
   const std::string text = line + "\r\n";
   connecting_client_->send(text.data(), text.size());
   abandonConnect();  // the client is closed
-  ui_.reportGameUnreachable(box_message, line);
+  ui_.reportGameUnreachable(failure, why, line);
   serveNextClient();
 }
 
@@ -281,11 +287,12 @@ void ConnectionRelay::linkUp(std::unique_ptr<StreamSocket> server) {
   server_socket_ = std::move(server);
   abandonConnect();
   connected_ = true;
-  std::string cause;
-  if (!client_socket_->startEvents(SocketRole::kClient, &cause) ||
-      !server_socket_->startEvents(SocketRole::kServer, &cause)) {
+  Status registered = client_socket_->startEvents(SocketRole::kClient);
+  if (registered.ok())
+    registered = server_socket_->startEvents(SocketRole::kServer);
+  if (!registered.ok()) {
     closeConnections();
-    ui_.reportError(kRegisterSocketsFailed, cause);
+    ui_.reportError(RelayFailure::kRegisterSockets, registered);
     serveNextClient();
     return;
   }
@@ -458,9 +465,9 @@ void ConnectionRelay::takeOver(std::unique_ptr<StreamSocket> client) {
     ui_.note(RelayNote::kClientNotOwner, client->peerName());
     return;  // closed with `client`; the link stays kept
   }
-  std::string cause;
-  if (!client->startEvents(SocketRole::kClient, &cause)) {
-    ui_.reportError(kRegisterSocketsFailed, cause);
+  const Status registered = client->startEvents(SocketRole::kClient);
+  if (!registered.ok()) {
+    ui_.reportError(RelayFailure::kRegisterSockets, registered);
     return;
   }
   ++keep_serial_;  // its timer stops

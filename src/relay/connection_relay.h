@@ -136,9 +136,10 @@ class ConnectionRelay : public SocketEventHandler {
 
   // Closes the listener and any link (and the clients waiting or being
   // connected: all the listener's state is reset in one place), opens a new
-  // listener on `listen address` and `service port` and accepts on it. Only a
-  // change of port or an error calls for this; a link that ends leaves the
-  // listener as it is. On a bind failure it asks
+  // listener on `listen address` and `service port` and accepts on it.
+  // Called at start-up and when the Settings dialog sets a port; nothing
+  // restarts the listener by itself (a failed accept only pauses it), and
+  // a link that ends leaves the listener as it is. On a bind failure it asks
   // RelayUi::chooseServicePortAgain and binds once more with the port then set
   // (unless the dialog itself restarted the listener, whose listener then
   // stays). Returns true when a listener is open and accepting;
@@ -188,12 +189,11 @@ class ConnectionRelay : public SocketEventHandler {
   void serveNextClient();
   // The steps of one game connect, each on the loop.
   void connectGameFor(std::unique_ptr<StreamSocket> client);
-  void onLookedUp(LookupResult found);
+  void onLookedUp(Expected<PeerAddresses> found);
   void tryNextAddress();
-  void onConnectDone(const std::string& address, ConnectResult result);
+  void onConnectDone(const std::string& address, Expected<std::unique_ptr<StreamSocket>> result);
   void onConnectTimeout();
-  void failGameConnect(const std::string& box_message,
-                       const std::string& cause);
+  void failGameConnect(RelayFailure failure, const Status& why);
   void linkUp(std::unique_ptr<StreamSocket> server);
   // Drops the connect under way, if any; its answers arrive stale.
   void abandonConnect();
@@ -246,7 +246,7 @@ class ConnectionRelay : public SocketEventHandler {
   std::int32_t connect_port_ = 0;
   std::deque<PeerAddress> addresses_left_;
   std::unique_ptr<PendingConnect> pending_connect_;
-  ConnectResult last_failure_;
+  Status last_failure_;
   // Counts game connects, so a posted look-up answer or timer finds out
   // whether its connect is still the current one.
   std::uint64_t connect_serial_ = 0;

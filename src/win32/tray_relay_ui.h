@@ -27,14 +27,16 @@ class TrayRelayUi : public RelayUi {
     run_settings_dialog_ = std::move(run);
   }
 
-  // An error box with `message` only; the cause is not shown. The box has
-  // a thread of its own, so the loop goes on while it is up.
-  void reportError(std::string_view message, std::string_view cause) override;
+  // An error box with the failure's text only (relayFailureText); the
+  // system's reason is not shown. The box has a thread of its own, so the
+  // loop goes on while it is up.
+  void reportError(RelayFailure failure, const Status& why) override;
+  // The same box; the client has been told the details.
+  void reportGameUnreachable(RelayFailure failure, const Status& why,
+                             std::string_view line) override;
   // kWaitingForClient sets the tooltip "not connected", kGameLinkKept
   // keptTip(seconds) and a client that then takes over "connected", each
   // updating the icon; the other notes change nothing that the user sees.
-  void reportGameUnreachable(std::string_view message,
-                             std::string_view line) override;
   void note(RelayNote note, std::string_view detail) override;
   // The Settings dialog; false only when there is none to run.
   bool chooseServicePortAgain() override;
