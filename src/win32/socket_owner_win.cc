@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include "netbase/socket_owner_table.h"
+
 namespace didedudu {
 namespace {
 
@@ -91,6 +93,43 @@ std::optional<std::string> processUser(DWORD pid) {
   return user;
 }
 
+bool runningOnWine() {
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version");
+}
+
+// The whole of a file that reports no size (the files of /proc).
+std::optional<std::string> readWholeFile(const char* path) {
+  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::string text;
+  char chunk[16384];
+  DWORD got = 0;
+  bool ok = true;
+  while ((ok = ReadFile(file, chunk, sizeof chunk, &got, nullptr)) && got > 0)
+    text.append(chunk, got);
+  CloseHandle(file);
+  if (!ok) return std::nullopt;
+  return text;
+}
+
+// Wine's connection table names no owning process (every row has PID 0,
+// our own connections too), and every Wine process has the same made-up
+// SID. The boundary that counts there is the host's user, which the host's
+// own table names; drive Z: is the host's root. "unix:UID".
+std::optional<std::string> hostUserOnWine(const sockaddr_storage& local,
+                                          const sockaddr_storage& peer) {
+  const std::optional<std::string> table =
+      readWholeFile(local.ss_family == AF_INET ? "Z:\\proc\\net\\tcp"
+                                               : "Z:\\proc\\net\\tcp6");
+  if (!table) return std::nullopt;
+  const std::optional<unsigned long> uid = findSocketOwner(
+      *table, socketTableAddress(peer), socketTableAddress(local));
+  if (!uid) return std::nullopt;
+  return "unix:" + std::to_string(*uid);
+}
+
 }  // namespace
 
 std::optional<std::string> peerSocketOwner(SOCKET socket) {
@@ -106,8 +145,10 @@ std::optional<std::string> peerSocketOwner(SOCKET socket) {
   if (local.ss_family != AF_INET && local.ss_family != AF_INET6)
     return std::nullopt;
   const DWORD pid = owningProcess(local, peer);
-  if (pid == 0) return std::nullopt;
-  return processUser(pid);
+  if (pid != 0) return processUser(pid);
+  // Windows itself always names the owner: an unnamed one stays unknown.
+  if (runningOnWine()) return hostUserOnWine(local, peer);
+  return std::nullopt;
 }
 
 void enableSocketKeepAlive(SOCKET socket) {
