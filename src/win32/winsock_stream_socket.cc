@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <climits>
 
-#include "win32/socket_owner_win.h"
-#include "win32/window_messages.h"
 #include "netbase/system_error_text.h"
 #include "netbase/win32/winsock_text.h"
+#include "win32/socket_owner_win.h"
+#include "win32/window_messages.h"
 
 namespace didedudu {
 namespace {

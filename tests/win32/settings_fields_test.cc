@@ -143,8 +143,11 @@ TEST(SettingsFieldsTest, OkRefusesWhatTheRulesRefuse) {
        [](auto& f) { std::swap(f.pops_command, f.loads_command); },
        {},
        4000},
-      {"keep link of a day", "4000",
-       [](auto& f) { f.keep_link = 86400; }, {}, 4000},
+      {"keep link of a day",
+       "4000",
+       [](auto& f) { f.keep_link = 86400; },
+       {},
+       4000},
       {"a bad port and a bad word",
        "x",
        [](auto& f) { f.qeq_command = " "; },
@@ -170,9 +173,8 @@ TEST(SettingsFieldsTest, KeepLinkField) {
     const char* text;
     bool refused;
     uint32_t seconds;
-  } cases[] = {{"0", false, 0},      {" 60 ", false, 60},
-               {"86400", false, 86400}, {"86401", true, 0},
-               {"-1", true, 0},      {"soon", true, 0},
+  } cases[] = {{"0", false, 0},    {" 60 ", false, 60}, {"86400", false, 86400},
+               {"86401", true, 0}, {"-1", true, 0},     {"soon", true, 0},
                {"", true, 0}};
   for (const auto& c : cases) {
     SettingsFields fields = SettingsFields::from(ProxySettings());
