@@ -114,10 +114,11 @@ std::optional<std::string> readWholeFile(const char* path) {
   return text;
 }
 
-// Wine's connection table names no owning process (every row has PID 0,
-// our own connections too), and every Wine process has the same made-up
-// SID. The boundary that counts there is the host's user, which the host's
-// own table names; drive Z: is the host's root. "unix:UID".
+// Wine's connection table names the owning process only now and then (PID
+// 0 for a peer outside this wineserver, and for some of its own), and every
+// Wine process has the same made-up SID. The boundary that counts there is
+// the host's user, which the host's own table names for every connection;
+// drive Z: is the host's root. "unix:UID".
 std::optional<std::string> hostUserOnWine(const sockaddr_storage& local,
                                           const sockaddr_storage& peer) {
   const std::optional<std::string> table =
@@ -144,11 +145,11 @@ std::optional<std::string> peerSocketOwner(SOCKET socket) {
     return std::nullopt;
   if (local.ss_family != AF_INET && local.ss_family != AF_INET6)
     return std::nullopt;
-  const DWORD pid = owningProcess(local, peer);
-  if (pid != 0) return processUser(pid);
-  // Windows itself always names the owner: an unnamed one stays unknown.
+  // One source for every peer, so the same user always reads the same.
   if (runningOnWine()) return hostUserOnWine(local, peer);
-  return std::nullopt;
+  const DWORD pid = owningProcess(local, peer);
+  if (pid == 0) return std::nullopt;
+  return processUser(pid);
 }
 
 void enableSocketKeepAlive(SOCKET socket) {

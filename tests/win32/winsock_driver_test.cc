@@ -172,8 +172,8 @@ TEST_F(WinsockDriverTest, AcceptAndConnect) {
 }
 
 // Both ends in this process: each sees the other's user, which is ours,
-// the same for both. A SID on Windows; the host's user on Wine, where the
-// connection table names no owning process.
+// the same for both. A SID on Windows; the host's user on Wine, whose
+// connection table names the owning process of one end and not the other.
 TEST_F(WinsockDriverTest, PeerUserOfALoopbackPeerIsThisUser) {
   std::uint16_t port = 0;
   auto listener = listen(&port);
