@@ -162,7 +162,7 @@ int schemaObjects(EquipmentDatabase& db) {
   int count = -1;
   db.execute(
       "select count(*) from sqlite_master",
-      [&](const RowView& row) { count = readIntColumn(row); }, nullptr);
+      [&](const RowView& row) { count = readIntColumn(row); });
   return count;
 }
 
@@ -203,8 +203,7 @@ std::string storedSummary(EquipmentDatabase& db, std::string_view tail,
               rows.back().emplace_back(row.value(i));
               nulls.back().push_back(row.value(i).data() == nullptr);
             }
-          },
-          nullptr) ||
+          }).ok() ||
       rows.size() != 1)
     return "";
   std::vector<const char*> values;
@@ -214,7 +213,7 @@ std::string storedSummary(EquipmentDatabase& db, std::string_view tail,
   if (settings.mxp) {
     db.execute(
         "select longname from namemap where shortname = ?1", {rows[0][0]},
-        [&](const RowView& row) { long_name.assign(row.value(0)); }, nullptr);
+        [&](const RowView& row) { long_name.assign(row.value(0)); });
   }
   SummaryStyle style;
   style.mxp = settings.mxp;

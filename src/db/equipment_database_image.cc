@@ -51,10 +51,10 @@ bool EquipmentDatabase::openImage(std::string_view sealed, bool writable) {
   // reads them as the three tables.
   int tables = 0;
   if (!execute(
-          "select count(*) from sqlite_schema where type = 'table' and name "
-          "in ('eq', 'pops', 'namemap')",
-          [&](const RowView& row) { tables = row.value(0) == "3" ? 3 : 0; },
-          nullptr) ||
+           "select count(*) from sqlite_schema where type = 'table' and name "
+           "in ('eq', 'pops', 'namemap')",
+           [&](const RowView& row) { tables = row.value(0) == "3" ? 3 : 0; })
+           .ok() ||
       tables != 3) {
     close();
     return false;
@@ -62,19 +62,18 @@ bool EquipmentDatabase::openImage(std::string_view sealed, bool writable) {
   return true;
 }
 
-std::optional<std::string> EquipmentDatabase::sealedImage(std::string* error) {
-  if (db_ == nullptr) return std::nullopt;
+Expected<std::string> EquipmentDatabase::sealedImage() {
+  if (db_ == nullptr)
+    return Status(Status::Code::kIoError, "database is closed");
   // VACUUM copies the tables through an attached database.
   sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, 1);
-  const bool compacted = execute("VACUUM", nullptr, error);
+  Status compacted = execute("VACUUM", nullptr);
   sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, 0);
-  if (!compacted) return std::nullopt;
+  if (!compacted.ok()) return compacted;
   sqlite3_int64 size = 0;
   unsigned char* bytes = sqlite3_serialize(db_, "main", &size, 0);
-  if (bytes == nullptr) {
-    if (error != nullptr) *error = "out of memory";
-    return std::nullopt;
-  }
+  if (bytes == nullptr)
+    return Status(Status::Code::kUnavailable, "out of memory");
   std::string sealed = sealImage(std::string_view(
       reinterpret_cast<const char*>(bytes), static_cast<size_t>(size)));
   sqlite3_free(bytes);

@@ -32,8 +32,7 @@ std::vector<std::string> rowsInOrder(EquipmentDatabase& db) {
                           : "'" + std::string(row.value(i)) + "'";
           }
           rows.push_back(joined);
-        },
-        nullptr));
+        }).ok());
   }
   return rows;
 }

@@ -35,8 +35,7 @@ std::vector<StoredRow> storedRows(EquipmentDatabase& db) {
       [&](const RowView& row) {
         StoredRow& copy = rows.emplace_back();
         for (int i = 0; i < row.columns(); ++i) copy.emplace_back(row.value(i));
-      },
-      nullptr));
+      }).ok());
   return rows;
 }
 
@@ -49,8 +48,7 @@ std::map<std::string, std::string> longNames(EquipmentDatabase& db) {
       [&](const RowView& row) {
         std::string& name = names[std::string(row.value(0))];
         name = std::max(name, std::string(row.value(1)));
-      },
-      nullptr));
+      }).ok());
   return names;
 }
 

@@ -124,7 +124,7 @@ TEST_F(ProxySessionTest, TheUserFileLoadsFirstAndWins) {
   std::string damage;
   session_.database().execute(
       "select damage from eq",
-      [&](const RowView& row) { damage += row.value(0); }, nullptr);
+      [&](const RowView& row) { damage += row.value(0); });
   EXPECT_EQ(damage, "mine");
 }
 
