@@ -70,8 +70,7 @@ size_t countAllRows(EquipmentDatabase& db) {
   size_t rows = 0;
   for (const char* table : {"eq", "namemap", "pops"}) {
     const Status status = db.execute(
-        std::string("select count(*) from ") + table,
-        [&](const RowView& row) {
+        std::string("select count(*) from ") + table, [&](const RowView& row) {
           rows += std::strtoul(std::string(row.value(0)).c_str(), nullptr, 10);
         });
     check(status.ok());
@@ -84,7 +83,8 @@ void load(EquipmentDatabase& db, RecordReader& reader) {
   // for every input would cost more than the load itself.
   if (!db.isOpen()) check(db.open());
   check(db.execute("DELETE FROM eq; DELETE FROM pops; DELETE FROM namemap;",
-                   nullptr).ok());
+                   nullptr)
+            .ok());
   CountingObserver observer;
   LoadSummary summary = db.loadRecords(reader, &observer);
   check(summary.records == observer.calls);

@@ -124,8 +124,9 @@ class EquipmentDatabase {
   // the whole text is exactly one statement that only reads, calls no
   // function that reaches outside the query, and is at most
   // kPlayerSqlLength bytes long; anything else fails (kInvalidArgument,
-  // with a message) and executes nothing. The rules hold from compiling to the last step,
-  // including any step in which SQLite compiles the statement again.
+  // with a message) and executes nothing. The rules hold from compiling to
+  // the last step, including any step in which SQLite compiles the
+  // statement again.
   // Compiling and running together are bounded by
   // readOnlyTimeLimit() (past it the statement fails with "interrupted"),
   // and may grow SQLite's heap by 4 MiB at most (past it, "out of

@@ -122,7 +122,8 @@ class PlayerCompileLimits {
 // SQLite's own account of its last failure on `db`, with a code saying
 // what kind it was.
 Status sqliteError(sqlite3* db) {
-  if (db == nullptr) return Status(Status::Code::kIoError, "database is closed");
+  if (db == nullptr)
+    return Status(Status::Code::kIoError, "database is closed");
   Status::Code code;
   switch (sqlite3_errcode(db)) {
     case SQLITE_INTERRUPT:
@@ -283,8 +284,7 @@ Status EquipmentDatabase::execute(std::string_view sql,
   return execute(sql, SqlParams(), callback);
 }
 
-Status EquipmentDatabase::execute(std::string_view sql,
-                                  const SqlParams& params,
+Status EquipmentDatabase::execute(std::string_view sql, const SqlParams& params,
                                   const RowCallback& callback) {
   Status status = canRun(db_, sql);
   if (!status.ok()) return status;

@@ -50,12 +50,11 @@ bool EquipmentDatabase::openImage(std::string_view sealed, bool writable) {
   // The seal says the bytes are the ones the build made; this says SQLite
   // reads them as the three tables.
   int tables = 0;
-  if (!execute(
-           "select count(*) from sqlite_schema where type = 'table' and name "
-           "in ('eq', 'pops', 'namemap')",
-           [&](const RowView& row) { tables = row.value(0) == "3" ? 3 : 0; })
-           .ok() ||
-      tables != 3) {
+  const Status counted = execute(
+      "select count(*) from sqlite_schema where type = 'table' and name "
+      "in ('eq', 'pops', 'namemap')",
+      [&](const RowView& row) { tables = row.value(0) == "3" ? 3 : 0; });
+  if (!counted.ok() || tables != 3) {
     close();
     return false;
   }

@@ -20,8 +20,7 @@ using testing::loadLines;
 
 std::string firstValue(EquipmentDatabase& db, const std::string& sql) {
   std::string value = "<no row>";
-  db.execute(
-      sql, [&](const RowView& row) { value.assign(row.value(0)); });
+  db.execute(sql, [&](const RowView& row) { value.assign(row.value(0)); });
   return value;
 }
 

@@ -54,9 +54,10 @@ std::string sealedImageOf(const std::vector<std::string>& records) {
 
 int countRows(EquipmentDatabase* db, std::string_view table) {
   int count = -1;
-  db->execute(
-      "select count(*) from " + std::string(table),
-      [&](const RowView& row) { count = std::stoi(std::string(row.value(0))); });
+  db->execute("select count(*) from " + std::string(table),
+              [&](const RowView& row) {
+                count = std::stoi(std::string(row.value(0)));
+              });
   return count;
 }
 
