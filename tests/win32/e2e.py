@@ -127,15 +127,21 @@ def session(port, timeout=10.0):
     replaced (the previous link just ended) and be dropped with it, so this
     tries again until the time is up."""
     end = time.time() + timeout
+    tries = []  # what each attempt met, shown if none is greeted
     while time.time() < end:
         try:
             conn = connect(port, timeout=2)
-        except OSError:
+        except OSError as e:
+            tries.append("connect: %r" % e)
             time.sleep(0.2)
             continue
-        if b"Welcome" in read_until(conn, b"Welcome", timeout=2):
+        got = read_until(conn, b"Welcome", timeout=2)
+        if b"Welcome" in got:
             return conn
+        tries.append("after connecting: %r" % got[:80])
         conn.close()
+    for t in tries:
+        print("    no greeting, %s" % t)
     return None
 
 
