@@ -6,6 +6,7 @@
 
 #include "relay/game_address_text.h"
 #include "relay/relay_messages.h"
+#include "tls/certificate_trust.h"
 
 namespace didedudu {
 
@@ -147,6 +148,7 @@ void ConnectionRelay::connectGameFor(std::unique_ptr<StreamSocket> client) {
   connect_port_ = settings_.host_port;
   addresses_left_.clear();
   last_failure_ = ConnectResult{};
+  last_failure_tls_ = false;
   const std::uint64_t serial = ++connect_serial_;
   threads_.postDelayed(
       std::chrono::seconds(std::max(1, settings_.connect_timeout)),
@@ -191,7 +193,9 @@ void ConnectionRelay::tryNextAddress() {
     if (pending_connect_) return;
     last_failure_ = std::move(failure);
   }
-  failGameConnect(connectGameFailedMessage(last_failure_.error),
+  failGameConnect(last_failure_tls_
+                      ? std::string(kTlsGameFailed)
+                      : connectGameFailedMessage(last_failure_.error),
                   last_failure_.cause);
 }
 
@@ -205,18 +209,126 @@ void ConnectionRelay::onConnectDone(const std::string& address,
     tryNextAddress();
     return;
   }
+  connect_address_ = address;
+  if (settings_.tls) {
+    startHandshake(std::move(result.socket));
+    return;
+  }
   ui_.note(RelayNote::kGameConnected, describeGame(connect_host_, address));
   linkUp(std::move(result.socket));
 }
 
+void ConnectionRelay::startHandshake(std::unique_ptr<StreamSocket> socket) {
+  std::string why;
+  std::unique_ptr<TlsEngine> engine;
+  if (tls_.make_engine) engine = tls_.make_engine(connect_host_, &why);
+  if (!engine) {
+    // No other address would do better.
+    addresses_left_.clear();
+    last_failure_ = ConnectResult{
+        nullptr, 0, why.empty() ? "TLS is not available in this build" : why};
+    last_failure_tls_ = true;
+    tryNextAddress();
+    return;
+  }
+  handshaking_ =
+      std::make_unique<TlsStreamSocket>(std::move(socket), std::move(engine));
+  if (!handshaking_->startEvents(SocketRole::kServer, &why)) {
+    handshaking_.reset();
+    last_failure_ = ConnectResult{nullptr, 0, why};
+    last_failure_tls_ = true;
+    tryNextAddress();
+    return;
+  }
+  continueHandshake();
+}
+
+void ConnectionRelay::continueHandshake() {
+  std::string why;
+  switch (handshaking_->continueHandshake(&why)) {
+    case TlsProgress::kWantInput:
+      return;
+    case TlsProgress::kDone:
+      decideTrust();
+      return;
+    case TlsProgress::kClosed:
+    case TlsProgress::kFailed:
+      handshaking_.reset();
+      last_failure_ = ConnectResult{nullptr, 0, "TLS handshake failed: " + why};
+      last_failure_tls_ = true;
+      tryNextAddress();
+      return;
+  }
+}
+
+void ConnectionRelay::decideTrust() {
+  const TlsEngine& engine = handshaking_->engine();
+  std::string why_not;
+  const bool verified = engine.peerVerified(&why_not);
+  const std::string game = gameTrustKey(connect_host_, connect_port_);
+  TrustVerdict verdict;
+  if (tls_.fingerprints != nullptr) {
+    verdict = decideCertificateTrust(
+        *tls_.fingerprints, game, engine.peerCertificate(), verified, why_not);
+  } else if (verified) {
+    verdict.kind = TrustVerdict::Kind::kAuthority;
+  } else {
+    verdict.message =
+        "the game's certificate is not signed by a known "
+        "authority (" +
+        why_not + ")";
+  }
+  if (verdict.kind == TrustVerdict::Kind::kRefused) {
+    refuseGame(verdict.message, verdict.fingerprint);
+    return;
+  }
+  if (verdict.kind == TrustVerdict::Kind::kFirstUse) {
+    const std::string text = verdict.message + "\r\n";
+    connecting_client_->send(text.data(), text.size());
+    ui_.reportCertificateTrusted(verdict.message);
+  }
+  ui_.note(RelayNote::kGameConnected,
+           describeGame(connect_host_, connect_address_) + " (TLS)");
+  linkUp(std::move(handshaking_));
+}
+
+void ConnectionRelay::refuseGame(const std::string& reason,
+                                 const std::string& fingerprint) {
+  // The game goes first, with nothing written to it but the handshake.
+  handshaking_.reset();
+  const std::string line =
+      unreachableLine(connect_host_, connect_port_, reason);
+  const std::string text = line + "\r\n";
+  connecting_client_->send(text.data(), text.size());
+  abandonConnect();
+  std::function<void()> trust_new;
+  if (tls_.fingerprints != nullptr) {
+    trust_new = [store = tls_.fingerprints,
+                 game = gameTrustKey(connect_host_, connect_port_),
+                 fingerprint] {
+      std::string ignored;
+      store->save(game, fingerprint, &ignored);
+    };
+  }
+  ui_.reportCertificateRefused(line, std::move(trust_new));
+  serveNextClient();
+}
+
 void ConnectionRelay::onConnectTimeout() {
-  if (pending_connect_) {
+  if (handshaking_) {
+    handshaking_.reset();
+    last_failure_ =
+        ConnectResult{nullptr, 0, "the TLS handshake did not finish in time"};
+    last_failure_tls_ = true;
+  } else if (pending_connect_) {
     pending_connect_.reset();
     last_failure_ = network_.timedOut();
   } else {
     last_failure_ = ConnectResult{nullptr, 0, "no answer in time"};
   }
-  failGameConnect(connectGameFailedMessage(last_failure_.error),
+  failGameConnect(last_failure_tls_
+                      ? std::string(kTlsGameFailed)
+                      : connectGameFailedMessage(last_failure_.error),
                   last_failure_.cause);
 }
 
@@ -234,6 +346,7 @@ void ConnectionRelay::failGameConnect(const std::string& box_message,
 void ConnectionRelay::abandonConnect() {
   ++connect_serial_;
   pending_connect_.reset();
+  handshaking_.reset();
   connecting_client_.reset();
   addresses_left_.clear();
 }
@@ -281,6 +394,12 @@ void ConnectionRelay::linkUp(std::unique_ptr<StreamSocket> server) {
       RelayLink::Limits{kReceiveSize, kQueueBound, kQueueHardBound},
       linkHooks(), clipboard_);
   afterEvent();
+  // Text that came with the end of a TLS handshake is already taken from
+  // the stream: no event will say it is there.
+  if (link_ && server_socket_->holdsInput()) {
+    const std::uint64_t serial = link_serial_;
+    threads_.postToUiThread([this, serial] { continueLink(serial); });
+  }
 }
 
 RelayLink::Hooks ConnectionRelay::linkHooks() {
@@ -328,7 +447,13 @@ void ConnectionRelay::onClientSocketEvent(SocketId socket, SocketEvent event) {
 }
 
 void ConnectionRelay::onServerSocketEvent(SocketId socket, SocketEvent event) {
+  if (handshaking_ && socket != kNoSocket && socket == handshaking_->id()) {
+    handshaking_->onEvent(event);
+    continueHandshake();
+    return;
+  }
   if (!link_ || socket == kNoSocket || socket != serverSocketId()) return;
+  server_socket_->onEvent(event);
   link_->onEvent(SocketRole::kServer, event);
   afterEvent();
 }

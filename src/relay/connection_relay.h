@@ -14,6 +14,7 @@
 
 #include "query/clipboard.h"
 #include "telnet/line_assembler.h"
+#include "relay/game_tls.h"
 #include "relay/listener.h"
 #include "relay/lookup_worker.h"
 #include "relay/network.h"
@@ -24,6 +25,7 @@
 #include "relay/socket_event_handler.h"
 #include "relay/socket_types.h"
 #include "relay/stream_socket.h"
+#include "relay/tls_stream_socket.h"
 #include "relay/traffic_log.h"
 #include "settings/proxy_settings.h"
 
@@ -66,6 +68,14 @@ namespace didedudu {
 // of the previous link already queued, so those are all handled, and
 // dropped, before a new socket can carry the same value.)
 //
+// TLS. With `host tls` on, each game connection runs the TLS handshake
+// (within the `connect timeout` budget) and the decision on the game's
+// certificate (decideCertificateTrust) before it is linked; the link then
+// carries plaintext over a TlsStreamSocket and knows no difference. A
+// handshake that fails tries the next address; a certificate refused
+// drops the game at once, before any application data, and the client
+// is told why.
+//
 // Settings. The relay works from a copy of its own, replaced by
 // applySettings; every link reads it (see RelayLink for when a change
 // applies), and each query takes its own copy to the worker.
@@ -107,6 +117,11 @@ class ConnectionRelay : public SocketEventHandler {
     runner_ = runner;
     clipboard_ = clipboard;
   }
+
+  // The front end's TLS (borrowed pieces, see GameTls). Without it a game
+  // connect with `host tls` on fails, saying TLS is not available. UI
+  // thread, before the first client.
+  void setGameTls(GameTls tls) { tls_ = std::move(tls); }
 
   // The settings changed (the Settings dialog's OK): the relay and its
   // link work from `settings` from now on. A new port takes effect with
@@ -170,6 +185,12 @@ class ConnectionRelay : public SocketEventHandler {
   void tryNextAddress();
   void onConnectDone(const std::string& address, ConnectResult result);
   void onConnectTimeout();
+  // TLS over a connected game socket: the handshake, then the trust.
+  void startHandshake(std::unique_ptr<StreamSocket> socket);
+  void continueHandshake();
+  void decideTrust();
+  // The certificate was refused: the client is told `reason` and let go.
+  void refuseGame(const std::string& reason, const std::string& fingerprint);
   void failGameConnect(const std::string& box_message,
                        const std::string& cause);
   void linkUp(std::unique_ptr<StreamSocket> server);
@@ -214,6 +235,11 @@ class ConnectionRelay : public SocketEventHandler {
   std::deque<PeerAddress> addresses_left_;
   std::unique_ptr<PendingConnect> pending_connect_;
   ConnectResult last_failure_;
+  bool last_failure_tls_ = false;  // in the handshake, not the connect
+  // The game's address (text) and TLS handshake under way, if any.
+  std::string connect_address_;
+  std::unique_ptr<TlsStreamSocket> handshaking_;
+  GameTls tls_;
   // Counts game connects, so a posted look-up answer or timer finds out
   // whether its connect is still the current one.
   std::uint64_t connect_serial_ = 0;

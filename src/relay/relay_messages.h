@@ -19,6 +19,9 @@ inline constexpr char kResolveGameHostFailed[] =
 inline constexpr char kRegisterSocketsFailed[] =
     "Failed to connect sockets to event loop";
 
+inline constexpr char kTlsGameFailed[] =
+    "Failed to set up a secure connection to Orlith";
+
 // "Failed to connect to Orlith (error N)", N the socket error number.
 inline std::string connectGameFailedMessage(int error) {
   return "Failed to connect to Orlith (error " + std::to_string(error) + ")";

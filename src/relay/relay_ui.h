@@ -4,6 +4,7 @@
 #ifndef DIDEDUDU_RELAY_RELAY_UI_H_
 #define DIDEDUDU_RELAY_RELAY_UI_H_
 
+#include <functional>
 #include <string_view>
 
 namespace didedudu {
@@ -41,6 +42,20 @@ class RelayUi {
   // Must not wait for the user, as reportError.
   virtual void reportGameUnreachable(std::string_view message,
                                      std::string_view line) = 0;
+
+  // The game's certificate is trusted on first use: `line` ("DideduDU:
+  // ...", naming its SHA256 fingerprint) has gone to the client, and the
+  // console shows it as it is, the tray as a notification.
+  virtual void reportCertificateTrusted(std::string_view line) = 0;
+
+  // The game's certificate is not the one trusted before, and the game
+  // was dropped: `line` ("DideduDU: cannot reach ...", with both
+  // fingerprints and how to accept the new one) has gone to the client.
+  // A front end that can ask the player may run `trust_new` (on the UI
+  // thread, at most once, while the relay lives) to save the new
+  // certificate for the next connection. Must not wait for the user.
+  virtual void reportCertificateRefused(std::string_view line,
+                                        std::function<void()> trust_new) = 0;
 
   // A change of state, for the tray tooltip or a status line.
   virtual void note(RelayNote note, std::string_view detail) = 0;

@@ -50,7 +50,7 @@ auto tie(const ProxySettings& s) {
   return std::tie(s.host_name, s.host_port, s.service_port, s.item_command,
                   s.qeq_command, s.pops_command, s.loads_command,
                   s.detail_command, s.mxp, s.use_clipboard, s.masslog,
-                  s.listen_address, s.connect_timeout);
+                  s.listen_address, s.connect_timeout, s.tls);
 }
 
 }  // namespace
@@ -71,6 +71,7 @@ std::vector<SettingProblem> ProxySettings::load(SettingsStore& store) {
   readFlag(store, kMxpKey, &mxp, &problems);
   readFlag(store, kUseClipboardKey, &use_clipboard, &problems);
   readFlag(store, kMasslogKey, &masslog, &problems);
+  readFlag(store, kHostTlsKey, &tls, &problems);
   return problems;
 }
 

@@ -21,6 +21,15 @@ void TrayRelayUi::note(RelayNote note, std::string_view /*detail*/) {
   tray_.update();
 }
 
+void TrayRelayUi::reportCertificateTrusted(std::string_view /*line*/) {
+  // No engine is made on this build yet, so no certificate is trusted.
+}
+
+void TrayRelayUi::reportCertificateRefused(
+    std::string_view line, std::function<void()> /*trust_new*/) {
+  showErrorBoxAside(line);
+}
+
 bool TrayRelayUi::chooseServicePortAgain() {
   if (!run_settings_dialog_) return false;
   run_settings_dialog_();

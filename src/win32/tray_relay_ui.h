@@ -33,6 +33,13 @@ class TrayRelayUi : public RelayUi {
   void reportGameUnreachable(std::string_view message,
                              std::string_view line) override;
   void note(RelayNote note, std::string_view detail) override;
+  // A tray notification with the line.
+  void reportCertificateTrusted(std::string_view line) override;
+  // An error box with the line that asks whether to trust the new
+  // certificate: Yes runs `trust_new` (posted to the UI thread), No keeps
+  // the old one. The box has a thread of its own.
+  void reportCertificateRefused(std::string_view line,
+                                std::function<void()> trust_new) override;
   // The Settings dialog; false only when there is none to run.
   bool chooseServicePortAgain() override;
   // SetTimer id 69, 200 ms on the main window.
