@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 
+#include "relay/relay_threads.h"
 #include "relay/relay_ui.h"
 #include "win32/tray_icon.h"
 
@@ -17,7 +18,10 @@ namespace didedudu {
 // runner are set by the shell once the main window exists.
 class TrayRelayUi : public RelayUi {
  public:
-  explicit TrayRelayUi(TrayIcon& tray) : tray_(tray) {}
+  // `threads` brings the player's answer to a refused certificate back
+  // to the UI thread.
+  TrayRelayUi(TrayIcon& tray, RelayThreads& threads)
+      : tray_(tray), threads_(threads) {}
 
   void setWindow(HWND window) { window_.store(window); }
   // Runs the Settings dialog modally (UI thread).
@@ -47,6 +51,7 @@ class TrayRelayUi : public RelayUi {
 
  private:
   TrayIcon& tray_;
+  RelayThreads& threads_;
   std::atomic<HWND> window_{nullptr};
   std::function<void()> run_settings_dialog_;
 };

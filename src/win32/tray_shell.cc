@@ -7,6 +7,7 @@
 #include "win32/about_dialog.h"
 #include "win32/embedded_data_set.h"
 #include "win32/error_box.h"
+#include "win32/schannel_engine.h"
 #include "win32/window_messages.h"
 
 namespace didedudu {
@@ -100,6 +101,7 @@ int TrayShell::run() {
   // Replies are copied for the window of our class, which exists from here.
   clipboard_ = std::make_unique<WindowsClipboard>(class_name_);
   session_.connectQueries(clipboard_.get());
+  session_.relay().setGameTls({&makeSchannelEngine, &fingerprints_});
 
   if (!createMainWindowAndTrayIcon()) return 0;
   accelerators_ = LoadAcceleratorsA(instance_, MAKEINTRESOURCEA(IDC_DIDEDUDU));
