@@ -4,11 +4,13 @@
 // winsock2.h first, as Winsock wants.
 #include <windows.h>
 #define SECURITY_WIN32
-// SCH_CREDENTIALS, which Windows 11 needs for TLS 1.3.
+// SCH_CREDENTIALS, which Windows 11 needs for TLS 1.3; its strings are
+// subauth.h's UNICODE_STRING, so that comes first.
 #define SCHANNEL_USE_BLACKLISTS
+#include <subauth.h>
+// After subauth.h.
 #include <schannel.h>
 #include <security.h>
-#include <subauth.h>
 #include <wincrypt.h>
 
 #include <algorithm>
