@@ -573,7 +573,10 @@ def scenario_tls_trust_on_first_use(wine):
     check(wine.driver("error-box-yes", fp_a, fp_b), "refused again; Yes")
     read_until(client, b"never", timeout=5)
     client.close()
-    time.sleep(0.5)
+    # The answer comes back to the program's loop after the box is gone.
+    end = time.time() + 10
+    while fp_b not in fingerprint_in_registry(wine, game.port) and time.time() < end:
+        time.sleep(0.2)
     check(fp_b in fingerprint_in_registry(wine, game.port),
           "Yes saves the new fingerprint")
     check(greeted(port), "the next connection is accepted")
