@@ -53,6 +53,18 @@ auto tie(const ProxySettings& s) {
                   s.listen_address, s.connect_timeout, s.tls);
 }
 
+// The eight saved values, inside a batch.
+void writeSaved(const ProxySettings& s, SettingsStore& store) {
+  store.writeNumber(kServicePortKey, static_cast<uint32_t>(s.service_port));
+  store.writeText(kPopsCommandKey, s.pops_command);
+  store.writeText(kLoadsCommandKey, s.loads_command);
+  store.writeText(kItemCommandKey, s.item_command);
+  store.writeText(kQeqCommandKey, s.qeq_command);
+  store.writeText(kDetailCommandKey, s.detail_command);
+  store.writeNumber(kMxpKey, s.mxp ? 1 : 0);
+  store.writeNumber(kUseClipboardKey, s.use_clipboard ? 1 : 0);
+}
+
 }  // namespace
 
 std::vector<SettingProblem> ProxySettings::load(SettingsStore& store) {
@@ -77,14 +89,16 @@ std::vector<SettingProblem> ProxySettings::load(SettingsStore& store) {
 
 bool ProxySettings::save(SettingsStore& store) const {
   if (!store.beginWrite()) return false;
-  store.writeNumber(kServicePortKey, static_cast<uint32_t>(service_port));
-  store.writeText(kPopsCommandKey, pops_command);
-  store.writeText(kLoadsCommandKey, loads_command);
-  store.writeText(kItemCommandKey, item_command);
-  store.writeText(kQeqCommandKey, qeq_command);
-  store.writeText(kDetailCommandKey, detail_command);
-  store.writeNumber(kMxpKey, mxp ? 1 : 0);
-  store.writeNumber(kUseClipboardKey, use_clipboard ? 1 : 0);
+  writeSaved(*this, store);
+  return store.endWrite();
+}
+
+bool ProxySettings::saveWithGameServer(SettingsStore& store) const {
+  if (!store.beginWrite()) return false;
+  writeSaved(*this, store);
+  store.writeText(kHostNameKey, host_name);
+  store.writeNumber(kHostPortKey, static_cast<uint32_t>(host_port));
+  store.writeNumber(kHostTlsKey, tls ? 1 : 0);
   return store.endWrite();
 }
 

@@ -70,6 +70,10 @@ struct ProxySettings {
   // not be opened for writing or could not keep the batch; the store may
   // tell why.
   bool save(SettingsStore& store) const;
+  // The same batch with the game server too (`host name`, `host port`,
+  // `host tls`): the Windows Settings dialog edits them, so the tray
+  // program saves them at OK and at Exit.
+  bool saveWithGameServer(SettingsStore& store) const;
 
   bool operator==(const ProxySettings& o) const;
   bool operator!=(const ProxySettings& o) const { return !(*this == o); }

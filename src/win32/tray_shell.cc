@@ -67,7 +67,7 @@ TrayShell::TrayShell(HINSTANCE instance)
                                  session_.restartListener();
                                },
                                [this] {
-                                 settings_.save(store_);
+                                 settings_.saveWithGameServer(store_);
                                  session_.applySettings(settings_);
                                }} {
   current_ = this;
@@ -264,7 +264,8 @@ void TrayShell::runSettingsDialog() {
 }
 
 void TrayShell::shutdown() {
-  session_.shutdown({[] { WSACleanup(); }, [this] { settings_.save(store_); }});
+  session_.shutdown(
+      {[] { WSACleanup(); }, [this] { settings_.saveWithGameServer(store_); }});
   tray_.remove();
   PostQuitMessage(0);
 }
