@@ -192,6 +192,7 @@ void ConnectionRelay::tryNextAddress() {
         });
     if (pending_connect_) return;
     last_failure_ = std::move(failure);
+    last_failure_tls_ = false;
   }
   failGameConnect(last_failure_tls_
                       ? std::string(kTlsGameFailed)
@@ -206,6 +207,7 @@ void ConnectionRelay::onConnectDone(const std::string& address,
   pending_connect_.reset();
   if (!result.socket) {
     last_failure_ = std::move(result);
+    last_failure_tls_ = false;
     tryNextAddress();
     return;
   }
@@ -323,6 +325,7 @@ void ConnectionRelay::onConnectTimeout() {
   } else if (pending_connect_) {
     pending_connect_.reset();
     last_failure_ = network_.timedOut();
+    last_failure_tls_ = false;
   } else {
     last_failure_ = ConnectResult{nullptr, 0, "no answer in time"};
   }
