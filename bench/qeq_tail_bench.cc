@@ -1,4 +1,4 @@
-// Hostile qeq tails: how long processLine takes to answer each, which is
+// Hostile qeq tails: how long answerIfQuery takes to answer each, which is
 // how long the relay holds all game text while a player's SQL runs. The
 // tails are the slow ones of the attack review and the costliest that the
 // database's limits still let through: values and patterns at their
@@ -129,7 +129,7 @@ int run(int argc, char** argv) {
   for (int round = 0; round < rounds; ++round) {
     for (Tail& tail : list) {
       Clock::time_point start = Clock::now();
-      processor.processLine(tail.input);
+      processor.answerIfQuery(tail.input);
       tail.micros.push_back(microsSince(start));
       tail.reply_bytes = sink.bytes;
       tail.reply = sink.beginning;

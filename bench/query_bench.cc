@@ -1,5 +1,5 @@
-// Query latency: processLine for a fixed mix of queries, beside the very
-// SQL statements that processLine runs for them executed bare through
+// Query latency: answerIfQuery for a fixed mix of queries, beside the very
+// SQL statements that answerIfQuery runs for them executed bare through
 // sqlite3_exec with an empty row callback. The statements are captured
 // with SQLite's statement trace during a warm-up call, so the reference
 // always matches what the query code does.
@@ -128,7 +128,7 @@ std::vector<std::string> chooseMix(sqlite3* db) {
 
 struct Query {
   std::string input;
-  std::vector<std::string> statements;  // what processLine runs for it
+  std::vector<std::string> statements;  // what answerIfQuery runs for it
   std::vector<double> ours, bare;
 };
 
@@ -143,10 +143,10 @@ void measure(EquipmentDatabase& db, bool mxp, int rounds) {
   for (std::string& input : chooseMix(db.handle())) {
     Query query;
     query.input = input;
-    processor.processLine(query.input);  // once-only work stays out
+    processor.answerIfQuery(query.input);  // once-only work stays out
     sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, traceStatement,
                      &query.statements);
-    processor.processLine(query.input);
+    processor.answerIfQuery(query.input);
     sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
     queries.push_back(std::move(query));
   }
@@ -155,7 +155,7 @@ void measure(EquipmentDatabase& db, bool mxp, int rounds) {
   for (int round = 0; round < rounds; ++round) {
     for (Query& query : queries) {
       Clock::time_point start = Clock::now();
-      processor.processLine(query.input);
+      processor.answerIfQuery(query.input);
       double us = microsSince(start);
       query.ours.push_back(us);
       ours.push_back(us);

@@ -1,9 +1,9 @@
-// Feeds arbitrary client text to processLine against a small database. The
-// first byte picks the settings (MXP, clipboard, short command words), the
-// rest is the text. Besides the sanitizers it checks the contract that the
-// relay relies on: a query is answered with exactly one reply and nothing
-// is forwarded; anything else is forwarded unchanged with no reply; and no
-// input can change the database. It also checks what the player's client
+// Feeds arbitrary client text to answerIfQuery against a small database.
+// The first byte picks the settings (MXP, clipboard, short command words),
+// the rest is the text. Besides the sanitizers it checks the contract that
+// the relay relies on: a query is answered with exactly one reply and
+// nothing is forwarded; anything else is forwarded unchanged with no reply;
+// and no input can change the database. It also checks what the player's client
 // receives: no reply reaches 64 KiB, and no control byte but line feeds and
 // the program's own line mode prefix, although the data holds some. And
 // for a qeq whose tail only filters, orders and limits the eq rows, a
@@ -175,10 +175,10 @@ bool onlyPicksRows(std::string_view tail) {
   const std::string_view rest = tail.substr(start);
   bool begins = false;
   for (std::string_view keyword : {"where", "order", "limit"}) {
-    begins = begins || (rest.size() > keyword.size() &&
-                        equalsIgnoreAsciiCase(rest.substr(0, keyword.size()),
-                                              keyword) &&
-                        isAsciiSpace(rest[keyword.size()]));
+    begins = begins ||
+             (rest.size() > keyword.size() &&
+              equalsIgnoreAsciiCase(rest.substr(0, keyword.size()), keyword) &&
+              isAsciiSpace(rest[keyword.size()]));
   }
   if (!begins) return false;
   for (std::string_view word : {"union", "intersect", "except", "random"}) {
@@ -222,9 +222,8 @@ std::string storedSummary(EquipmentDatabase& db, std::string_view tail,
   style.details_word = settings.detail_command;
   style.long_name = long_name;
   std::string summary;
-  writeItemSummaryLine(&summary, RowView(static_cast<int>(values.size()),
-                                         values.data()),
-                       style);
+  writeItemSummaryLine(
+      &summary, RowView(static_cast<int>(values.size()), values.data()), style);
   return summary;
 }
 
@@ -271,11 +270,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                   (pick & 16) ? nullptr : &clipboard);
 
   std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
-  std::string forward = processor.processLine(input);
-  if (forward.empty() && !input.empty()) {
+  if (processor.answerIfQuery(input)) {
+    check(!input.empty());
     check(sink.replies == 1);
   } else {
-    check(forward == input);
     check(sink.replies == 0);
   }
   const std::string qeq = settings.qeq_command + " ";

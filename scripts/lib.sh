@@ -41,3 +41,33 @@ build_linux() {
   fi
   rm -f "$log"
 }
+
+# record_ctest_summary LOG: records the passed and failed tests of ctest's
+# summary line ("N% tests passed, F tests failed out of T") in LOG; fails
+# when LOG holds no such line (ctest did not run to its end).
+record_ctest_summary() {
+  local summary total bad
+  summary=$(grep -E '^[0-9]+% tests passed' "$1" | tail -1)
+  total=$(echo "$summary" | sed -E 's/.* out of ([0-9]+).*/\1/')
+  bad=$(echo "$summary" | sed -E 's/.*, ([0-9]+) tests? failed.*/\1/')
+  [ -n "$total" ] && [ -n "$bad" ] || return 1
+  record $((total - bad)) "$bad"
+}
+
+# start_xvfb FIRST [SIZE]: starts Xvfb on the first free display from
+# :FIRST on, its screen SIZE (WxHxDEPTH, 1024x768x24 unless given); exports
+# DISPLAY for it and sets xvfb_pid (the caller stops that Xvfb, and only
+# that one); waits, up to 5 s, until the display takes connections.
+start_xvfb() {
+  local display=$1 size=${2:-1024x768x24}
+  while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+    display=$((display + 1))
+  done
+  Xvfb ":$display" -screen 0 "$size" -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$display"
+  for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X$display" ] && break
+    sleep 0.1
+  done
+}

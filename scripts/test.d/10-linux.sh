@@ -8,9 +8,7 @@ ensure_sqlite_source || exit 1
 build_linux build || exit 1
 log=$(mktemp)
 (cd build && ctest --output-on-failure -j2 --timeout 300) | tee "$log"
-summary=$(grep -E '^[0-9]+% tests passed' "$log" | tail -1)
+record_ctest_summary "$log"
+status=$?
 rm -f "$log"
-total=$(echo "$summary" | sed -E 's/.* out of ([0-9]+).*/\1/')
-bad=$(echo "$summary" | sed -E 's/.*, ([0-9]+) tests? failed.*/\1/')
-[ -n "$total" ] && [ -n "$bad" ] || exit 1
-record $((total - bad)) "$bad"
+exit "$status"

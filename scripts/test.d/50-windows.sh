@@ -27,21 +27,16 @@ rm -f "$log"
 echo "didedudu.exe: $(stat -c %s build-win/didedudu.exe) bytes"
 
 # A display of our own; only the Xvfb started here is stopped at the end.
-display=57
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-  display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
 prefix=$(mktemp -d)
+xvfb_pid=
 cleanup() {
   WINEPREFIX="$prefix" wineserver -k 2>/dev/null
-  kill "$xvfb_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$prefix"
 }
 trap cleanup EXIT
-export DISPLAY=":$display" WINEDEBUG=-all
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+start_xvfb 57
+export WINEDEBUG=-all
 
 passed=0
 failed=0

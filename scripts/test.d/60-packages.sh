@@ -155,16 +155,10 @@ check "zip: didedudu.exe and README.txt" zip_contents
 check "zip: the program's version resource and About text" exe_version
 
 # --- The installer, under wine in a fresh prefix on a display of our own.
-display=67
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-  display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
+start_xvfb 67
 # No menu entries in the home folder, no offer to fetch Gecko or Mono.
-export DISPLAY=":$display" WINEDEBUG=-all WINEPREFIX="$prefix" \
+export WINEDEBUG=-all WINEPREFIX="$prefix" \
   WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
 wine_start=$(date +%s)
 wineboot -i >/dev/null 2>&1
 wineserver -w

@@ -21,13 +21,16 @@
 namespace didedudu {
 
 // Wraps SQLite's allocator so that an AllocationGuard can refuse memory.
-// Must run before SQLite initialises (before the first sqlite3_open); runs
-// once, later calls return the first result. False when SQLite had already
-// initialised: then no guard is enforced.
+// Called by EquipmentDatabase before each open; must run before SQLite
+// initialises (before the first sqlite3_open); runs once, later calls
+// return the first result. False when SQLite had already initialised: then
+// no guard is enforced. Not thread safe: the first call comes from the
+// thread that opens the first database, before any other thread uses
+// SQLite.
 bool installAllocationGuard();
 
 // The bytes SQLite holds on its heap now (0 when the guard is not
-// installed).
+// installed). Read on the thread that uses SQLite.
 std::size_t sqliteHeapBytes();
 
 // While it lives, SQLite's allocations fail once `deadline` has passed, or

@@ -35,6 +35,9 @@ struct LoadSummary {
 };
 
 // Told of every record as it is handled, in order. Not called for END.
+// Called synchronously by EquipmentDatabase::loadRecords on the thread
+// that runs the load; `record` points into the source and is valid for the
+// call only.
 class LoadObserver {
  public:
   virtual ~LoadObserver() = default;

@@ -1,7 +1,8 @@
 // The sealed image of a database: SQLite's serialized file followed by a
 // trailer that marks it and holds a checksum of the file. The build seals
 // the image of the built-in data set once; the program checks the seal at
-// every start before it lets SQLite read a byte.
+// every start before it lets SQLite read a byte. Pure functions of their
+// arguments: any thread may call them.
 #ifndef DIDEDUDU_DB_DATABASE_IMAGE_H_
 #define DIDEDUDU_DB_DATABASE_IMAGE_H_
 

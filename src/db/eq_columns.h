@@ -18,10 +18,9 @@ enum EqColumn : int {
 };
 #undef DIDEDUDU_EQ_ENUMERATOR
 
-// The data set's records and the renderers' stat range (hp..moves) count on
-// these positions; a change to the schema file must not move them unseen.
+// The data sets' eq records give 38 values each, in this order; a
+// change to the schema file must not alter their count unseen.
 static_assert(kEqColumnCount == 38, "eq has 38 columns");
-static_assert(kEqHp == 10 && kEqMoves == 29, "hp..moves are columns 10..29");
 
 }  // namespace didedudu
 

@@ -34,7 +34,8 @@ std::optional<std::vector<RecordValue>> parseRecord(std::string_view record);
 bool parseRecordInto(std::string_view record, std::vector<RecordValue>* values);
 
 // Yields the records of a source one at a time, as views into the source's
-// bytes. The views live as long as the bytes handed to the reader.
+// bytes. A reader borrows those bytes, which must outlive it and the views
+// it yields. Used on one thread at a time, like the load that reads it.
 class RecordReader {
  public:
   virtual ~RecordReader() = default;

@@ -54,6 +54,12 @@ using RowCallback = std::function<void(const RowView& row)>;
 // Values for the parameters ?1, ?2, ... of a statement, bound as texts.
 using SqlParams = std::vector<std::string_view>;
 
+// Owned by whoever made it (the session, the data check, a tool) and used
+// by one thread at a time: the thread that opens and loads it, and in the
+// proxy from then on the query worker alone. Only interrupt() and the
+// cancel flag may be touched from another thread. Row callbacks and the
+// load observer run synchronously on the calling thread, inside the call;
+// a row callback may run a statement of its own.
 class EquipmentDatabase {
  public:
   EquipmentDatabase();

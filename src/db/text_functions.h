@@ -7,6 +7,10 @@ struct sqlite3;
 
 namespace didedudu {
 
+// Called by EquipmentDatabase on each connection it prepares, on the
+// thread that opens it; `db` is borrowed for the call and the functions
+// live as long as the connection.
+//
 // Registers holds(TEXT, WORD): 1 when WORD occurs in TEXT as bytes, ASCII
 // letters in either case, else 0; NULL when either is NULL. No character
 // is a wildcard, and an empty WORD occurs everywhere. The search words of

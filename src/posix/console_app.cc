@@ -77,9 +77,8 @@ int runQueries(ConsoleContext& context, const std::vector<std::string>& texts) {
   for (std::string text : texts) {
     if (text.empty() || (text.back() != '\n' && text.back() != '\r'))
       text += '\n';
-    std::string forward = processor.processLine(text);
-    if (!forward.empty()) {
-      std::string shown = forward;
+    if (!processor.answerIfQuery(text)) {
+      std::string shown = text;
       while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r'))
         shown.pop_back();
       std::cerr << "didedudu: not a query, it would go to the game: " << shown

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <sstream>
 
+#include "util/ascii_text.h"
+
 namespace didedudu {
 namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);

@@ -1,5 +1,7 @@
 #include "present/reply_markup.h"
 
+#include "util/ascii_text.h"
+
 namespace didedudu {
 
 void dropTrailingChar(std::string* reply, char c) {

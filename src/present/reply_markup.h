@@ -2,7 +2,9 @@
 // the detailed item view, the lists of replies, and this shared vocabulary
 // of replies (MXP pieces and links, the escaping of data, the clipboard form
 // of a reply). Builds on db (rows and their columns) and util; reads no
-// setting and runs no statement.
+// setting and runs no statement. Every function of the floor writes only
+// the reply it is handed and borrows its views for the call: any thread
+// may call them, one reply per thread at a time.
 #ifndef DIDEDUDU_PRESENT_REPLY_MARKUP_H_
 #define DIDEDUDU_PRESENT_REPLY_MARKUP_H_
 
@@ -40,12 +42,6 @@ std::string escapeMxp(std::string_view text);
 // MXP mode): twice the longest value of the data set, and small enough that
 // no reply comes near 64 KiB however long a user data file's values are.
 inline constexpr size_t kMaxDataBytes = 512;
-
-// The bytes that data may not bring into a reply: the C0 controls and DEL.
-// ESC among them could switch an MXP client into secure mode.
-constexpr bool isControlByte(char c) {
-  return static_cast<unsigned char>(c) < 0x20 || c == '\x7f';
-}
 
 // Appends data (names, descriptions, creatures, any value of the database)
 // to *out: without its control bytes, escaped (escapeMxp) when `mxp`, and

@@ -8,7 +8,12 @@
 namespace didedudu {
 
 // Implementations are silent on failure: a copy that cannot be made changes
-// nothing and reports nothing. Called on the thread that answers queries.
+// nothing and reports nothing. setText must return promptly (a slow tool
+// runs elsewhere), since its caller is the loop: in the proxy the query
+// worker's answer carries the copy to the relay, which calls the front
+// end's clipboard on the UI thread; a one-shot --query calls it on the
+// main thread. The caller keeps the text; the clipboard copies what it
+// keeps.
 class Clipboard {
  public:
   virtual ~Clipboard() = default;

@@ -1,6 +1,6 @@
 // The qeq tail, the SQL that the player writes after the qeq word, made into
 // a subquery so that statements can count or cap the rows that the player's
-// own statement yields.
+// own statement yields. A pure function: any thread may call it.
 #ifndef DIDEDUDU_QUERY_PLAYER_SQL_H_
 #define DIDEDUDU_QUERY_PLAYER_SQL_H_
 

@@ -61,12 +61,11 @@ std::string containsWord(std::string_view column) {
 
 int readIntColumn(const RowView& row) { return leadingInteger(row.value(0)); }
 
-std::string QueryCommandProcessor::processLine(std::string_view input) {
-  return processLine(input, settings_.mxp);
+bool QueryCommandProcessor::answerIfQuery(std::string_view input) {
+  return answerIfQuery(input, settings_.mxp);
 }
 
-std::string QueryCommandProcessor::processLine(std::string_view input,
-                                               bool mxp) {
+bool QueryCommandProcessor::answerIfQuery(std::string_view input, bool mxp) {
   mxp_ = mxp;
   error_.reset();
   for (const CommandWord& word : kCommandWords) {
@@ -84,9 +83,9 @@ std::string QueryCommandProcessor::processLine(std::string_view input,
         answerEqQuery(word.command, tail);
         break;
     }
-    return std::string();
+    return true;
   }
-  return std::string(input);
+  return false;
 }
 
 bool QueryCommandProcessor::run(const std::string& sql, bool player_sql,

@@ -30,21 +30,27 @@ int readIntColumn(const RowView& row);
 std::string containsWord(std::string_view column);
 
 // Borrows everything it is given; all must outlive the processor.
-// `clipboard` may be null. Settings are read at every call.
+// `clipboard` may be null. Settings are read at every call. Not thread
+// safe: one call at a time, on the thread that owns the database for now
+// (the query worker in the proxy, the main thread for --query); the sink
+// and the clipboard are called on that thread, before answerIfQuery
+// returns.
 class QueryCommandProcessor {
  public:
   QueryCommandProcessor(EquipmentDatabase& db, const ProxySettings& settings,
                         ReplySink& sink, Clipboard* clipboard)
       : db_(db), settings_(settings), sink_(sink), clipboard_(clipboard) {}
 
-  // Returns `input` unchanged when it is not a query, and an empty text
-  // when it was one (answered, no match or error alike); the reply has
-  // then been handed to the sink. When any statement of the answer fails,
-  // the reply is "Query error: " and the database's message, and the
-  // clipboard is left as it was. The reply is MXP when `mxp` is true and
-  // plain otherwise; the first form takes it from the `mxp` setting.
-  std::string processLine(std::string_view input);
-  std::string processLine(std::string_view input, bool mxp);
+  // Answers `input` when it is a query and returns true (answered, no
+  // match or error alike): the reply has then been handed to the sink.
+  // Returns false, having sent nothing, when it is not one: the caller
+  // passes the line on to the game as it is. When any statement of the
+  // answer fails, the reply is "Query error: " and the database's message,
+  // and the clipboard is left as it was. The reply is MXP when `mxp` is
+  // true and plain otherwise; the first form takes it from the `mxp`
+  // setting.
+  bool answerIfQuery(std::string_view input);
+  bool answerIfQuery(std::string_view input, bool mxp);
 
  private:
   // The columns that item/details, pops and loads search.

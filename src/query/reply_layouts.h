@@ -20,10 +20,11 @@ struct ReplyWords {
   std::string_view loads;
 };
 
-// Every function below appends to *reply and writes data (names,
-// descriptions, creatures) through appendData: without control bytes, cut
-// when long, escaped in MXP mode. A link whose command would hold a '|' is
-// left out and its text written alone (appendSendLink).
+// Every function below appends to *reply, touching nothing else (any
+// thread, one reply at a time), and writes data (names, descriptions,
+// creatures) through appendData: without control bytes, cut when long,
+// escaped in MXP mode. A link whose command would hold a '|' is left out
+// and its text written alone (appendSendLink).
 
 // The item list of item, details and qeq: "N items: " and one entry per
 // item, separated by itemSeparator (the list adds it).

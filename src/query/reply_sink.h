@@ -9,8 +9,9 @@ namespace didedudu {
 class ReplySink {
  public:
   virtual ~ReplySink() = default;
-  // Hands one whole reply to the client. Called once per reply, before
-  // processLine returns; the implementation must deliver every byte in
+  // Hands one whole reply to the client. Called once per reply, on the
+  // thread running QueryCommandProcessor::answerIfQuery and before it
+  // returns; the implementation must deliver every byte in
   // order (queueing what the connection cannot take at once) or drop the
   // reply whole when there is no client.
   virtual void sendToClient(std::string_view reply) = 0;

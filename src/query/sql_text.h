@@ -1,4 +1,5 @@
-// Texts that go into SQL: search words, quoted texts.
+// Texts that go into SQL: search words, quoted texts. Pure functions of
+// their arguments: any thread may call them.
 #ifndef DIDEDUDU_QUERY_SQL_TEXT_H_
 #define DIDEDUDU_QUERY_SQL_TEXT_H_
 

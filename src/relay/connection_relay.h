@@ -166,7 +166,7 @@ class ConnectionRelay : public SocketEventHandler {
   // Clients told to wait, not yet linked.
   std::size_t waitingClients() const { return waiting_.size(); }
   // The key strokes collected so far (kept from one link to the next).
-  const std::string& lineBuffer() const { return lines_.buffer(); }
+  const std::string& collectedKeys() const { return lines_.collectedKeys(); }
 
   // Clients whose game is being connected: 0 or 1.
   bool connectingGame() const { return connecting_client_ != nullptr; }

@@ -8,8 +8,6 @@ namespace {
 
 constexpr std::string_view kConnect = "connect ";
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
 // One line, its line end not included.
 void redactLine(std::string_view line, std::string* out) {
   if (line.size() <= kConnect.size() ||

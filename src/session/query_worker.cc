@@ -77,8 +77,8 @@ void QueryWorker::run() {
     }
     settings_ = std::move(job.request.settings);
     collector_.answer = QueryAnswer{};
-    collector_.answer.forward =
-        processor_.processLine(job.request.line, job.request.mxp);
+    if (!processor_.answerIfQuery(job.request.line, job.request.mxp))
+      collector_.answer.forward = std::move(job.request.line);
     QueryAnswer answer = std::move(collector_.answer);
     bool cancelled;
     {

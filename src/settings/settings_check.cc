@@ -4,17 +4,12 @@
 #include <limits>
 #include <string>
 
+#include "util/ascii_text.h"
+
 namespace didedudu {
 namespace {
 
 constexpr size_t kShownValueLimit = 64;
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-bool isControl(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte < 0x20 || byte == 0x7f;
-}
 
 struct PortRule {
   const char* setting;
@@ -56,7 +51,7 @@ const char* wordFault(const std::string& word) {
   if (word.size() > kMaxTextValue) return "longer than 255 characters";
   for (char c : word) {
     if (isBlank(c)) return "holds a blank";
-    if (isControl(c)) return "holds a control character";
+    if (isControlByte(c)) return "holds a control character";
   }
   return nullptr;
 }
@@ -114,7 +109,7 @@ void resetToDefault(std::string_view setting, ProxySettings* settings) {
 std::string showSettingValue(std::string_view value) {
   bool plain = !value.empty();
   for (char c : value)
-    if (isBlank(c) || isControl(c) || c == '"' || c == '\\') plain = false;
+    if (isBlank(c) || isControlByte(c) || c == '"' || c == '\\') plain = false;
   const bool cut = value.size() > kShownValueLimit;
   if (cut) value = value.substr(0, kShownValueLimit);
   std::string shown;
@@ -127,7 +122,7 @@ std::string showSettingValue(std::string_view value) {
       if (c == '"' || c == '\\') {
         shown += '\\';
         shown += c;
-      } else if (isControl(c)) {
+      } else if (isControlByte(c)) {
         const auto byte = static_cast<unsigned char>(c);
         shown += "\\x";
         shown += kHex[byte >> 4];

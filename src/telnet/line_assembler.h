@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "telnet/telnet_scanner.h"
 #include "settings/proxy_settings.h"
+#include "telnet/telnet_scanner.h"
 
 namespace didedudu {
 
@@ -71,7 +71,7 @@ struct ClientPiece {
 // sequence (ESC, `[` or `O`, parameters, a final byte) is skipped. A CR or
 // LF completes the collected line (kKeyLine); every line end, typed or
 // not, starts a fresh collection. Unfinished keys carry over to the next
-// link (buffer()); everything else starts afresh with each link.
+// link (collectedKeys()); everything else starts afresh with each link.
 //
 // Nothing is lost, duplicated or reordered. UI thread only.
 class LineAssembler {
@@ -88,8 +88,8 @@ class LineAssembler {
   // The client's input has ended: what is held back goes to the game.
   void finish(std::vector<ClientPiece>* out);
 
-  // The key strokes collected so far.
-  const std::string& buffer() const { return keys_; }
+  // The key strokes of the current line collected so far.
+  const std::string& collectedKeys() const { return keys_; }
   bool characterMode() const { return character_mode_; }
   // Whether the last feed() took its chunk for key strokes.
   bool tookKeys() const { return took_keys_; }

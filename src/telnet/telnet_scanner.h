@@ -25,7 +25,8 @@ inline constexpr unsigned char kCompress3 = 87;
 // Classifies each byte of a stream as data or part of a command: IAC with
 // a command byte, IAC with WILL/WONT/DO/DONT and an option, or a
 // subnegotiation IAC SB ... IAC SE. IAC IAC is one data byte 255. The
-// state carries over from one chunk to the next. A value type.
+// state carries over from one chunk to the next. A value type without I/O,
+// used on its owner's thread (the UI thread for the relay's streams).
 class TelnetScanner {
  public:
   enum class Kind {

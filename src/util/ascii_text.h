@@ -1,7 +1,8 @@
-// Text helpers shared by the floors: letter case, numbers and the data's
-// test for a value worth showing. ASCII only, on purpose: replies are bytes
-// in the user's ANSI code page, so the answer must not depend on the C
-// locale, and bytes above 0x7F pass unchanged.
+// Text helpers shared by the floors: letter case, byte classes, numbers and
+// the data's test for a value worth showing. ASCII only, on purpose:
+// replies are bytes in the user's ANSI code page, so the answer must not
+// depend on the C locale, and bytes above 0x7F pass unchanged. Pure
+// functions of their arguments: any thread may call them.
 #ifndef DIDEDUDU_UTIL_ASCII_TEXT_H_
 #define DIDEDUDU_UTIL_ASCII_TEXT_H_
 
@@ -22,6 +23,16 @@ constexpr char asciiLower(char c) {
 // The white space of isspace in the C locale.
 constexpr bool isAsciiSpace(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The blanks that separate words on a line: space and tab.
+constexpr bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The C0 controls and DEL: the bytes that data may not bring into a reply
+// (ESC among them could switch an MXP client into secure mode) and that a
+// setting may not hold unquoted.
+constexpr bool isControlByte(char c) {
+  return static_cast<unsigned char>(c) < 0x20 || c == '\x7f';
 }
 
 // True when `a` and `b` are equal once ASCII letters are folded to one case.

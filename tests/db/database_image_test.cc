@@ -94,7 +94,7 @@ TEST(DatabaseImageTest, UserRowsOnTopOfTheImageStandWhereTheyStoodBefore) {
   EXPECT_EQ(summary.inserted, 6u);  // all but the repeated item
   const std::vector<std::string> rows = rowsInOrder(now);
   EXPECT_EQ(rows, rowsInOrder(before));
-  ASSERT_FALSE(rows.empty());
+  ASSERT_GE(rows.size(), 2u);
   EXPECT_EQ(rows[0].substr(0, 20), "eq|'a new thing'|''|");
   EXPECT_EQ(rows[1].substr(0, 31), "eq|'yeti fur boots'|''|'0'|'99'");
 }

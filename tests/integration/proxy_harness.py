@@ -17,6 +17,11 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
+# How long a wait for something that must come may take before the test
+# fails. Only a fault makes a wait that long: on a busy machine a process
+# may be held up for seconds, so a wait never doubles as a speed check.
+WAIT = 30.0
+
 
 def binary():
     path = os.environ.get("DIDEDUDU_BINARY")
@@ -32,13 +37,13 @@ def free_port():
         return s.getsockname()[1]
 
 
-def connect(port, timeout=10.0):
+def connect(port, timeout=WAIT):
     sock = socket.create_connection(("127.0.0.1", port), timeout=timeout)
     sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
     return sock
 
 
-def recv_until(sock, wanted, timeout=10.0):
+def recv_until(sock, wanted, timeout=WAIT):
     """Reads until `wanted` has arrived; returns all read. Raises on
     timeout or end of stream."""
     got = b""
@@ -55,7 +60,7 @@ def recv_until(sock, wanted, timeout=10.0):
     return got
 
 
-def recv_until_closed(sock, timeout=10.0):
+def recv_until_closed(sock, timeout=WAIT):
     """Reads to the end of the stream; a reset counts as the end."""
     got = b""
     deadline = time.monotonic() + timeout
@@ -76,7 +81,11 @@ def recv_until_closed(sock, timeout=10.0):
 class Proxy:
     """One running proxy. `settings` are extra lines of its settings file
     ("name = value"); the game is reached at 127.0.0.1:game_port unless
-    the settings say otherwise."""
+    the settings say otherwise.
+
+    Without a `port`, the proxy takes a free one itself (--port 0) and
+    `port` is read from its "listening on" line: a port picked here and
+    bound later could be taken in between by any other test's socket."""
 
     def __init__(self, game_port, settings=(), port=None, extra_args=(),
                  prepare=None, env=None):
@@ -89,11 +98,12 @@ class Proxy:
         lines += list(settings)
         with open(self.config, "w") as f:
             f.write("\n".join(lines) + "\n")
-        self.port = port or free_port()
+        self._port = port
         self.lines = []
         self._cond = threading.Condition()
         self.process = subprocess.Popen(
-            [binary(), "--config", self.config, "--port", str(self.port), *extra_args],
+            [binary(), "--config", self.config, "--port", str(port or 0),
+             *extra_args],
             cwd=self.dir, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.PIPE,
             env=None if env is None else {**os.environ, **env})
@@ -108,11 +118,20 @@ class Proxy:
         with self._cond:
             self._cond.notify_all()
 
+    @property
+    def port(self):
+        """The service port; waits until the proxy listens when it chose
+        the port itself."""
+        if self._port is None:
+            line = self.wait_listening()
+            self._port = int(re.search(r":(\d+)$", line).group(1))
+        return self._port
+
     def count(self, pattern):
         with self._cond:
             return sum(1 for line in self.lines if re.search(pattern, line))
 
-    def wait_line(self, pattern, occurrence=1, timeout=10.0):
+    def wait_line(self, pattern, occurrence=1, timeout=WAIT):
         """Waits until `pattern` has appeared `occurrence` times on
         standard error; returns the last such line."""
         deadline = time.monotonic() + timeout
@@ -170,7 +189,7 @@ class Proxy:
         with open(f"/proc/{self.process.pid}/maps") as f:
             return any(name in f.read() for name in ("libasan", "libtsan"))
 
-    def stop(self, sig=signal.SIGTERM, timeout=15.0):
+    def stop(self, sig=signal.SIGTERM, timeout=2 * WAIT):
         """Signals the proxy and returns its exit status."""
         if self.process.poll() is None:
             self.process.send_signal(sig)
@@ -182,13 +201,15 @@ class Proxy:
                 self.process.wait()
             # Its last lines may still be in the pipe: `lines` is complete
             # once the reader has met the end of it.
-            self._reader.join(5)
+            self._reader.join(WAIT)
+            if self._reader.is_alive():
+                raise AssertionError("its standard error never ended")
 
     def cleanup(self):
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
-        self._reader.join(5)
+        self._reader.join(WAIT)
         self.process.stderr.close()
         shutil.rmtree(self.dir, ignore_errors=True)
         # Under a sanitizer, its reports fail the test that caused them.

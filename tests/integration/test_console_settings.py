@@ -12,7 +12,7 @@ import time
 import unittest
 
 import fake_game
-from proxy_harness import Proxy, binary, connect, recv_until
+from proxy_harness import WAIT, Proxy, binary, connect, recv_until
 
 USAGE = 64
 FAILURE = 1
@@ -162,7 +162,8 @@ class SettingsSaveTest(ProxyCase):
 
 
 class ClipboardToolTest(ProxyCase):
-    """A clipboard tool (the first one looked for, wl-copy) that hangs."""
+    """A clipboard tool (the first one looked for, wl-copy) that hangs: it
+    takes its text, says so, and then sleeps for an hour."""
 
     def setUp(self):
         self.bin = tempfile.mkdtemp(prefix="didedudu-tools-")
@@ -170,8 +171,9 @@ class ClipboardToolTest(ProxyCase):
         tool = os.path.join(self.bin, "wl-copy")
         with open(tool, "w") as f:
             f.write("#!/bin/sh\ncat > /dev/null\n"
-                    f"echo $$ >> {self.bin}/started\nexec sleep 60\n")
+                    f"echo $$ >> {self.bin}/started\nexec sleep 3600\n")
         os.chmod(tool, 0o755)
+        self.addCleanup(self.kill_tools)
         old_path = os.environ["PATH"]
         os.environ["PATH"] = self.bin + ":" + old_path
         self.addCleanup(os.environ.__setitem__, "PATH", old_path)
@@ -190,6 +192,38 @@ class ClipboardToolTest(ProxyCase):
         except FileNotFoundError:
             return []
 
+    def tools_in_script(self):
+        """The tools still running their script, whose command line names
+        it (a tool that went on to sleep has said so first)."""
+        found = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    if self.bin.encode() in f.read():
+                        found.append(int(pid))
+            except OSError:
+                pass  # ended meanwhile
+        return found
+
+    def kill_tools(self):
+        """Ends whatever tool a test left running (a proxy killed at the
+        end of a test leaves its tool behind). Runs once the proxies have
+        gone, so no tool starts meanwhile, and each is found: still in its
+        script, or asleep after saying so."""
+        for pid in self.tools_in_script() + self.started():
+            try:
+                os.killpg(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+
+    def wait_started(self, count=1, timeout=WAIT):
+        """The tools that have said so, once `count` have (or the time is
+        up: then fewer)."""
+        deadline = time.monotonic() + timeout
+        while len(self.started()) < count and time.monotonic() < deadline:
+            time.sleep(0.05)
+        return self.started()
+
     def test_a_hanging_tool_holds_up_neither_replies_nor_shutdown(self):
         proxy = self.start()
         client = connect(proxy.port)
@@ -197,18 +231,15 @@ class ClipboardToolTest(ProxyCase):
         recv_until(client, fake_game.BANNER)
         for n in range(2):
             client.sendall(b"item yeti\r\n")
-            recv_until(client, b"yeti white pelt\n", timeout=10)
+            recv_until(client, b"yeti white pelt\n")
             client.sendall(b"say %d\r\n" % n)
-            recv_until(client, b"you said: say %d\r\n" % n, timeout=10)
-        deadline = time.monotonic() + 10
-        while not self.started() and time.monotonic() < deadline:
-            time.sleep(0.05)
-        pids = self.started()
+            recv_until(client, b"you said: say %d\r\n" % n)
+        pids = self.wait_started()
         self.assertTrue(pids, "the tool was run")
-        start = time.monotonic()
+        # The program ends while its tool still sleeps: had shutdown waited
+        # for the tool, it would take an hour, far past stop's timeout. What
+        # it started, it has ended and reaped.
         self.assertEqual(proxy.stop(signal.SIGTERM), 0)
-        # A generous bound: the tool would hold shutdown for a minute.
-        self.assertLess(time.monotonic() - start, 10)
         for pid in pids:
             with self.assertRaises(ProcessLookupError, msg=f"tool {pid}"):
                 os.kill(pid, 0)
@@ -223,7 +254,7 @@ class ClipboardToolTest(ProxyCase):
         self.addCleanup(first.close)
         recv_until(first, fake_game.BANNER)
         first.sendall(b"item yeti\r\n")
-        recv_until(first, b"yeti white pelt\n", timeout=10)
+        recv_until(first, b"yeti white pelt\n")
         second = connect(proxy.port)
         self.addCleanup(second.close)
         recv_until(second, b"DideduDU: another client is connected")
@@ -240,10 +271,7 @@ class ClipboardToolTest(ProxyCase):
         done = self.query()
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertTrue(done.stdout.startswith(b"yeti fur boots - "))
-        deadline = time.monotonic() + 10
-        while not self.started() and time.monotonic() < deadline:
-            time.sleep(0.05)
-        pids = self.started()
+        pids = self.wait_started()
         self.assertEqual(len(pids), 1, "the tool was run once")
         # The program has exited; the tool is still at work, on its own.
         os.kill(pids[0], 0)
@@ -254,7 +282,9 @@ class ClipboardToolTest(ProxyCase):
         done = self.query()
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertTrue(done.stdout.startswith(b"yeti fur boots - "))
-        time.sleep(0.5)  # a tool, had one been run, would have said so
+        # A tool is started before the program exits: by now it would be
+        # running its script, or would have said so before it went to sleep.
+        self.assertEqual(self.tools_in_script(), [])
         self.assertEqual(self.started(), [])
 
 

@@ -90,7 +90,7 @@ class AnswerDifferential {
 
   std::string ask(const std::string& input, bool mxp) {
     sink_.replies.clear();
-    EXPECT_EQ(processor_.processLine(input, mxp), "") << input;
+    EXPECT_TRUE(processor_.answerIfQuery(input, mxp)) << input;
     return sink_.replies.size() == 1 ? sink_.replies[0] : "<no one reply>";
   }
 

@@ -26,7 +26,7 @@ class EmbeddedExamplesTest : public ::testing::Test {
   std::string ask(std::string_view input, bool mxp = false) {
     settings_.mxp = mxp;
     sink_.replies.clear();
-    EXPECT_EQ(processor_.processLine(input), "") << input;
+    EXPECT_TRUE(processor_.answerIfQuery(input)) << input;
     return sink_.replies.empty() ? "<none>" : sink_.replies.back();
   }
 

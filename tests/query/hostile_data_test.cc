@@ -11,6 +11,7 @@
 
 #include "present/reply_markup.h"
 #include "query/query_harness.h"
+#include "util/ascii_text.h"
 
 namespace didedudu {
 namespace {

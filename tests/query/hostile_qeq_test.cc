@@ -54,7 +54,7 @@ TEST(HostileQeqTest, AnsweredAtOnceAndNothingWritten) {
   };
   for (const Case& c : kCases) {
     sink.replies.clear();
-    EXPECT_EQ(processor.processLine(c.input), "") << c.input;
+    EXPECT_TRUE(processor.answerIfQuery(c.input)) << c.input;
     ASSERT_EQ(sink.replies.size(), 1u) << c.input;
     const std::string& reply = sink.replies[0];
     const size_t dots = c.reply.rfind("...");

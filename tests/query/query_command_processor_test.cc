@@ -41,10 +41,10 @@ class QueryTest : public ::testing::Test {
         });
   }
 
-  // Runs one input; returns what would be forwarded.
-  std::string run(std::string_view input) {
+  // Runs one input; returns whether it was answered as a query.
+  bool run(std::string_view input) {
     sink_.replies.clear();
-    return processor_.processLine(input);
+    return processor_.answerIfQuery(input);
   }
   std::string reply() const {
     return sink_.replies.empty() ? "<none>" : sink_.replies.back();
@@ -72,12 +72,12 @@ TEST_F(QueryTest, Recognition) {
       {" item x\n", false},    {"say item x\n", false}, {"", false},
   };
   for (const auto& c : cases) {
-    std::string forwarded = run(c.input);
+    const bool answered = run(c.input);
     if (c.query) {
-      EXPECT_EQ(forwarded, "") << c.input;
+      EXPECT_TRUE(answered) << c.input;
       EXPECT_EQ(sink_.replies.size(), 1u) << c.input;
     } else {
-      EXPECT_EQ(forwarded, c.input) << c.input;
+      EXPECT_FALSE(answered) << c.input;
       EXPECT_TRUE(sink_.replies.empty()) << c.input;
     }
   }
@@ -85,8 +85,8 @@ TEST_F(QueryTest, Recognition) {
 
 TEST_F(QueryTest, WordsComeFromTheSettingsInTheirOrder) {
   settings_.item_command = "find";
-  EXPECT_EQ(run("item yeti\n"), "item yeti\n");
-  EXPECT_EQ(run("find yeti\n"), "");
+  EXPECT_FALSE(run("item yeti\n"));
+  EXPECT_TRUE(run("find yeti\n"));
   // Two words alike: qeq comes first, so the tail is taken as SQL.
   settings_.item_command = "qeq";
   run("qeq yeti where\n");
@@ -312,7 +312,7 @@ TEST_F(QueryTest, HostileQeqTailsAreRefused) {
   };
   for (const char* tail : tails) {
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(run(std::string("qeq ") + tail + "\n"), "") << tail;
+    EXPECT_TRUE(run(std::string("qeq ") + tail + "\n")) << tail;
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(reply().rfind("Query error: ", 0), 0u)
         << tail << " -> " << reply().substr(0, 200);

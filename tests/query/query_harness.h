@@ -24,7 +24,7 @@ class QueryHarness {
   std::string ask(std::string_view input, bool mxp) {
     settings.mxp = mxp;
     sink.replies.clear();
-    EXPECT_EQ(processor_.processLine(input), "") << input;
+    EXPECT_TRUE(processor_.answerIfQuery(input)) << input;
     EXPECT_EQ(sink.replies.size(), 1u) << input;
     return sink.replies.empty() ? "<none>" : sink.replies.back();
   }

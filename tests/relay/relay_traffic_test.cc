@@ -53,7 +53,7 @@ TEST_P(KeyStrokeTest, KeysForwardedAndLineAnswered) {
   h.clientSends(link, GetParam().enter);
   EXPECT_EQ(link.game->sent, kDoSga + typed + GetParam().enter);
   EXPECT_EQ(link.client->sent, "answer(yeti)\n");
-  EXPECT_EQ(h.relay->lineBuffer(), "");
+  EXPECT_EQ(h.relay->collectedKeys(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(

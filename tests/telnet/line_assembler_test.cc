@@ -73,8 +73,12 @@ Outcome run(const std::vector<std::string>& chunks, bool end = false,
           if (last_forwarded) outcome.to_game += p.bytes;
           break;
         case ClientPiece::Kind::kMxpOption:
-          // Marked, to show where it stands among the other bytes.
-          outcome.to_game += "<mxp " + std::to_string(p.bytes[1] & 0xff) + ">";
+          // Marked, to show where it stands among the other bytes; a piece
+          // that is not IAC verb MXP shows as such.
+          outcome.to_game +=
+              p.bytes.size() == 3
+                  ? "<mxp " + std::to_string(p.bytes[1] & 0xff) + ">"
+                  : "<mxp piece of " + std::to_string(p.bytes.size()) + ">";
           break;
         case ClientPiece::Kind::kTooLong:
           outcome.answered.push_back("<too long>");
@@ -322,13 +326,13 @@ TEST(LineAssemblerKeys, ALineThatComesWholeStartsAFreshCollection) {
     lines.feed(chunk, true, settings, &pieces);
   lines.startStream();  // keys carry over, but a whole line ends them
   lines.feed("item y\r\n", true, settings, &pieces);
-  EXPECT_EQ(lines.buffer(), "");
+  EXPECT_EQ(lines.collectedKeys(), "");
   // So does the line end of a password, which is not collected.
   lines.feed(kDoSga, true, settings, &pieces);
   lines.feed("a", true, settings, &pieces);
   lines.feed("p", false, settings, &pieces);
   lines.feed("\r", false, settings, &pieces);
-  EXPECT_EQ(lines.buffer(), "");
+  EXPECT_EQ(lines.collectedKeys(), "");
 }
 
 TEST(LineAssemblerKeys, UnfinishedKeysCarryIntoTheNextLink) {
@@ -337,10 +341,10 @@ TEST(LineAssemblerKeys, UnfinishedKeysCarryIntoTheNextLink) {
   std::vector<ClientPiece> pieces;
   for (const std::string& chunk : {kDoSga, std::string("i"), std::string("t")})
     lines.feed(chunk, true, settings, &pieces);
-  EXPECT_EQ(lines.buffer(), "it");
+  EXPECT_EQ(lines.collectedKeys(), "it");
   lines.startStream();
   EXPECT_FALSE(lines.characterMode());
-  EXPECT_EQ(lines.buffer(), "it");
+  EXPECT_EQ(lines.collectedKeys(), "it");
 }
 
 }  // namespace

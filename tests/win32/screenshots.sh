@@ -11,18 +11,16 @@ build=$PWD/build-win
 [ -x "$build/didedudu.exe" ] && [ -x "$build/ui_driver.exe" ] || {
   echo "build didedudu.exe and ui_driver.exe first" >&2; exit 1; }
 
-display=77
-while [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
+xvfb_pid=
 work=$(mktemp -d)
-export DISPLAY=":$display" WINEDEBUG=-all WINEPREFIX="$work/prefix"
 cleanup() {
   wineserver -k 2>/dev/null || true
-  kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
+start_xvfb 77 640x480x24
+export WINEDEBUG=-all WINEPREFIX="$work/prefix"
 
 wineboot -i >/dev/null 2>&1
 # The fonts the dialogs ask for (MS Shell Dlg is Tahoma) and Marlett for the
