@@ -3,7 +3,8 @@
 // sqlite3_exec with an empty row callback. The statements are captured
 // with SQLite's statement trace during a warm-up call, so the reference
 // always matches what the query code does.
-//   query_bench [--data FILE] [--rounds N]
+//   query_bench [--data FILE] [--rounds N] [--only TEXT]
+// --only keeps the queries whose line holds TEXT: for profiling one of them.
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -132,7 +133,8 @@ struct Query {
   std::vector<double> ours, bare;
 };
 
-void measure(EquipmentDatabase& db, bool mxp, int rounds) {
+void measure(EquipmentDatabase& db, bool mxp, int rounds,
+             std::string_view only) {
   ProxySettings settings;
   settings.mxp = mxp;
   CountingSink sink;
@@ -141,6 +143,7 @@ void measure(EquipmentDatabase& db, bool mxp, int rounds) {
 
   std::vector<Query> queries;
   for (std::string& input : chooseMix(db.handle())) {
+    if (input.find(only) == std::string::npos) continue;
     Query query;
     query.input = input;
     processor.answerIfQuery(query.input);  // once-only work stays out
@@ -154,18 +157,22 @@ void measure(EquipmentDatabase& db, bool mxp, int rounds) {
   std::vector<double> ours, bare;
   for (int round = 0; round < rounds; ++round) {
     for (Query& query : queries) {
-      Clock::time_point start = Clock::now();
-      processor.answerIfQuery(query.input);
-      double us = microsSince(start);
-      query.ours.push_back(us);
-      ours.push_back(us);
-
-      start = Clock::now();
-      for (const std::string& sql : query.statements)
-        sqlite3_exec(db.handle(), sql.c_str(), emptyCallback, nullptr, nullptr);
-      us = microsSince(start);
-      query.bare.push_back(us);
-      bare.push_back(us);
+      // Whichever runs second finds the pages and the statement text of
+      // the first in the caches: they take turns at going first.
+      for (int turn = 0; turn < 2; ++turn) {
+        const bool ours_now = (turn == 0) == (round % 2 == 0);
+        const Clock::time_point start = Clock::now();
+        if (ours_now) {
+          processor.answerIfQuery(query.input);
+        } else {
+          for (const std::string& sql : query.statements)
+            sqlite3_exec(db.handle(), sql.c_str(), emptyCallback, nullptr,
+                         nullptr);
+        }
+        const double us = microsSince(start);
+        (ours_now ? query.ours : query.bare).push_back(us);
+        (ours_now ? ours : bare).push_back(us);
+      }
     }
   }
 
@@ -181,7 +188,7 @@ void measure(EquipmentDatabase& db, bool mxp, int rounds) {
                  median(query.ours) / median(query.bare));
   }
   printRow(std::string("query latency (") + mode + " mix), median",
-           median(ours), median(bare), 1.5);
+           median(ours), median(bare), 1.1);
   printRow(std::string("query latency (") + mode + " mix), p99",
            quantile(ours, 0.99), quantile(bare, 0.99), 1.5);
 }
@@ -189,16 +196,19 @@ void measure(EquipmentDatabase& db, bool mxp, int rounds) {
 int run(int argc, char** argv) {
   DataSet data(argc, argv);
   int rounds = 300;
-  for (int i = 1; i + 1 < argc; ++i)
+  std::string_view only;
+  for (int i = 1; i + 1 < argc; ++i) {
     if (std::string_view(argv[i]) == "--rounds")
       rounds = std::atoi(argv[i + 1]);
+    if (std::string_view(argv[i]) == "--only") only = argv[i + 1];
+  }
   EquipmentDatabase db;
   if (!db.open() || !db.loadEmbeddedDataSet(data.bytes())) {
     std::fprintf(stderr, "query_bench: loading failed\n");
     return 1;
   }
-  measure(db, /*mxp=*/false, rounds);
-  measure(db, /*mxp=*/true, rounds);
+  measure(db, /*mxp=*/false, rounds, only);
+  measure(db, /*mxp=*/true, rounds, only);
   return 0;
 }
 

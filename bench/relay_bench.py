@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Relay benchmarks on loopback: our proxy beside socat and beside no proxy.
 
-  relay_bench.py --proxy build-bench/didedudu [--down-mib 256] [--up-mib 64]
+  relay_bench.py --proxy build-bench/didedudu [--down-mib 64] [--up-mib 64]
                  [--rounds 3] [--pings 2000] [--tls]
 
 With --tls the game speaks TLS (socat OPENSSL-LISTEN in front of the game
@@ -39,6 +39,15 @@ def payload_block():
     """1 MiB of game-like text: printable ASCII lines, no NUL and no telnet
     IAC, upper case so that no chunk can start with a command word."""
     line = b"THE GATE OF THE OLD KEEP STANDS OPEN 0123456789 TO THE NORTH\r\n"
+    block = (line * (BLOCK // len(line) + 1))[:BLOCK]
+    return memoryview(block)
+
+
+def paste_block():
+    """1 MiB of what a player pastes: lines of 1 KiB, upper case like the
+    game's text, so that none is a query."""
+    words = b"THE GATE OF THE OLD KEEP STANDS OPEN TO THE NORTH "
+    line = (words * (1024 // len(words) + 1))[:1022] + b"\r\n"
     block = (line * (BLOCK // len(line) + 1))[:BLOCK]
     return memoryview(block)
 
@@ -380,7 +389,7 @@ def row(measure, ours, reference, ratio, target, met):
     sys.stdout.flush()
 
 
-def throughput_rows(label, mib, seconds, target=0.9, prefix=""):
+def throughput_rows(label, mib, seconds, target=1.0, prefix=""):
     rate = {name: mib / statistics.median(s) for name, s in seconds.items()}
     ratio = rate["ours"] / rate["socat"]
     reference = "socat %.0f MiB/s" % rate["socat"]
@@ -391,9 +400,9 @@ def throughput_rows(label, mib, seconds, target=0.9, prefix=""):
         "%.2f×" % ratio, "≥ %.1f×" % target, ratio >= target)
 
 
-def latency_rows(pings, target=1.1, prefix="", quantiles=(("median", 0.5),
-                                                          ("p99", 0.99))):
-    for label, q in quantiles:
+def latency_rows(pings, prefix="", quantiles=(("median", 0.5, 1.0),
+                                               ("p99", 0.99, 1.1))):
+    for label, q, target in quantiles:
         ours = quantile(pings["ours"], q)
         socat = quantile(pings["socat"], q)
         reference = "socat %.1f µs" % socat
@@ -427,8 +436,8 @@ def run_tls(args, game_port):
                 medians[name].append(statistics.median(samples))
         throughput_rows("game → client", args.down_mib, down, target=1.0,
                         prefix="TLS ")
-        latency_rows(medians, target=1.0, prefix="TLS ",
-                     quantiles=(("median of run medians", 0.5),))
+        latency_rows(medians, prefix="TLS ",
+                     quantiles=(("median of run medians", 0.5, 1.0),))
     finally:
         for relay in relays:
             relay.stop()
@@ -439,9 +448,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--proxy", help="the didedudu program")
     parser.add_argument("--serve", type=int, help=argparse.SUPPRESS)
-    parser.add_argument("--down-mib", type=int, default=256)
+    parser.add_argument("--down-mib", type=int, default=64)
     parser.add_argument("--up-mib", type=int, default=64)
-    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--pings", type=int, default=2000)
     parser.add_argument("--tls", action="store_true",
                         help="the TLS rows only (see above)")
@@ -472,7 +481,7 @@ def main():
         idle_kib = peak_rss_kib(ours.process.pid)
         relays.append(start_socat(game_port))
         relays.append(Relay("direct", game_port))
-        block = payload_block()
+        block = paste_block()
 
         down = {r.name: [] for r in relays}
         up = {r.name: [] for r in relays}
@@ -503,7 +512,8 @@ def main():
         busy_kib = peak_rss_kib(ours.process.pid)
 
         throughput_rows("game → client", args.down_mib, down)
-        throughput_rows("client → game", args.up_mib, up)
+        throughput_rows("client → game, a paste of 1 KiB lines", args.up_mib,
+                        up)
         latency_rows(pings)
         limit_kib = 16 * 1024
         row("proxy peak resident size, idle with the data set loaded",

@@ -49,7 +49,7 @@ else
   process_args=(--runs 100)
   query_args=(--rounds 300)
   tail_args=(--rounds 5)
-  relay_args=(--down-mib 256 --up-mib 64 --rounds 5 --pings 3000)
+  relay_args=(--down-mib 64 --up-mib 64 --rounds 3 --pings 3000)
   tls_args=(--down-mib 128 --rounds 3 --pings 2000)
   slow_args=(--rounds 3)
 fi

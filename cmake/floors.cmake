@@ -46,3 +46,46 @@ function(didedudu_floor_headers name floor)
   add_library(didedudu_${name} INTERFACE)
   target_include_directories(didedudu_${name} INTERFACE "${root}")
 endfunction()
+
+# The front ends (src/posix, src/win32) stand on floors too: a front end
+# sees its own folder and DIDEDUDU_FRONT_END_FLOORS, nothing else of the
+# core, so including a db/, present/ or query/ header from it fails to
+# compile. The floors' libraries are linked only into what uses the front
+# end (INTERFACE): a usage requirement passed on by session would put every
+# floor below it on the front end's include path.
+#
+#   didedudu_front_end(TARGET FOLDER)  the front end's library
+#   didedudu_front_end_main(TARGET EXECUTABLE FOLDER source...)  compiles
+#       the entry point on the same floors and adds it to EXECUTABLE.
+set(DIDEDUDU_FRONT_END_FLOORS
+    session netbase settings relay tls telnet util clipboard_interface)
+
+function(didedudu_front_end_includes target folder)
+  set(root "${DIDEDUDU_FLOOR_ROOTS}/${folder}")
+  if(NOT EXISTS "${root}/${folder}")
+    file(MAKE_DIRECTORY "${root}")
+    file(CREATE_LINK "${CMAKE_SOURCE_DIR}/src/${folder}" "${root}/${folder}"
+         SYMBOLIC)
+  endif()
+  target_include_directories(${target} PUBLIC "${root}")
+  foreach(floor ${DIDEDUDU_FRONT_END_FLOORS})
+    target_include_directories(${target} PUBLIC
+                               "${DIDEDUDU_FLOOR_ROOTS}/${floor}")
+  endforeach()
+  # The platform's socket calls, as netbase's own headers include them.
+  target_include_directories(${target} PUBLIC
+    "${CMAKE_SOURCE_DIR}/src/netbase/${DIDEDUDU_PLATFORM}")
+endfunction()
+
+function(didedudu_front_end target folder)
+  didedudu_front_end_includes(${target} ${folder})
+  foreach(floor ${DIDEDUDU_FRONT_END_FLOORS})
+    target_link_libraries(${target} INTERFACE didedudu_${floor})
+  endforeach()
+endfunction()
+
+function(didedudu_front_end_main target executable folder)
+  add_library(${target} OBJECT ${ARGN})
+  didedudu_front_end_includes(${target} ${folder})
+  target_sources(${executable} PRIVATE $<TARGET_OBJECTS:${target}>)
+endfunction()

@@ -8,7 +8,6 @@
 namespace didedudu {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr std::size_t kNoCap = std::numeric_limits<std::size_t>::max();
 
 // SQLite is built without mutexes and used from one thread only, so plain
@@ -17,15 +16,15 @@ sqlite3_mem_methods system_methods;  // SQLite's own allocator
 bool install_tried = false;
 bool installed = false;
 std::size_t heap_bytes = 0;  // what SQLite holds, by xSize
-Clock::time_point armed_deadline = Clock::time_point::max();
 std::size_t armed_cap = kNoCap;
+const AllocationGuard* armed_guard = nullptr;  // the innermost
 bool refused_late = false;
 
-// Whether `more` bytes may be taken now.
+// Whether `more` bytes may be taken now: a comparison and a flag load per
+// armed guard (they rarely nest), no clock read.
 bool mayTake(std::size_t more) {
   if (armed_cap != kNoCap && heap_bytes + more > armed_cap) return false;
-  if (armed_deadline != Clock::time_point::max() &&
-      Clock::now() > armed_deadline) {
+  if (armed_guard != nullptr && armed_guard->late()) {
     refused_late = true;
     return false;
   }
@@ -83,11 +82,13 @@ bool installAllocationGuard() {
 
 std::size_t sqliteHeapBytes() { return heap_bytes; }
 
-AllocationGuard::AllocationGuard(Clock::time_point deadline, std::size_t budget)
-    : saved_deadline_(armed_deadline),
+AllocationGuard::AllocationGuard(const std::atomic<bool>* late,
+                                 std::size_t budget)
+    : late_(late),
+      outer_(armed_guard),
       saved_cap_(armed_cap),
       saved_late_(refused_late) {
-  armed_deadline = std::min(armed_deadline, deadline);
+  armed_guard = this;
   if (installed) {
     const std::size_t cap =
         budget > kNoCap - heap_bytes ? kNoCap : heap_bytes + budget;
@@ -97,11 +98,21 @@ AllocationGuard::AllocationGuard(Clock::time_point deadline, std::size_t budget)
 }
 
 AllocationGuard::~AllocationGuard() {
-  armed_deadline = saved_deadline_;
+  armed_guard = outer_;
   armed_cap = saved_cap_;
   refused_late = saved_late_ || refused_late;
 }
 
 bool AllocationGuard::refusedLate() const { return refused_late; }
+
+bool AllocationGuard::late() const {
+  for (const AllocationGuard* guard = this; guard != nullptr;
+       guard = guard->outer_) {
+    if (guard->late_ != nullptr &&
+        guard->late_->load(std::memory_order_relaxed))
+      return true;
+  }
+  return false;
+}
 
 }  // namespace didedudu

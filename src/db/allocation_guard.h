@@ -8,6 +8,8 @@
 // player SQL can keep sqlite3_prepare busy for minutes. All that copying
 // allocates, so refusing memory once the deadline has passed ends it: the
 // statement fails with SQLITE_NOMEM, which SQLite recovers from cleanly.
+// The allocator reads no clock: it reads a flag that a DeadlineWatch raises
+// when the deadline passes.
 //
 // A budget: the same copying, a sort or a temporary table can take tens of
 // megabytes before any deadline; the budget caps what SQLite's heap may grow
@@ -15,7 +17,7 @@
 #ifndef DIDEDUDU_DB_ALLOCATION_GUARD_H_
 #define DIDEDUDU_DB_ALLOCATION_GUARD_H_
 
-#include <chrono>
+#include <atomic>
 #include <cstddef>
 
 namespace didedudu {
@@ -33,14 +35,14 @@ bool installAllocationGuard();
 // installed). Read on the thread that uses SQLite.
 std::size_t sqliteHeapBytes();
 
-// While it lives, SQLite's allocations fail once `deadline` has passed, or
-// when they would take its heap more than `budget` bytes above what it held
-// when the guard was made. Scopes nest: an inner guard never loosens the
-// outer one. Used from the one thread that uses SQLite.
+// While it lives, SQLite's allocations fail once `*late` is set (`late` is
+// borrowed, may be null, and must outlive the guard), or when they would
+// take its heap more than `budget` bytes above what it held when the guard
+// was made. Scopes nest: an inner guard never loosens the outer one. Used
+// from the one thread that uses SQLite; another may set `*late`.
 class AllocationGuard {
  public:
-  AllocationGuard(std::chrono::steady_clock::time_point deadline,
-                  std::size_t budget);
+  AllocationGuard(const std::atomic<bool>* late, std::size_t budget);
   ~AllocationGuard();
   AllocationGuard(const AllocationGuard&) = delete;
   AllocationGuard& operator=(const AllocationGuard&) = delete;
@@ -49,8 +51,13 @@ class AllocationGuard {
   // armed (one over the budget shows as SQLite's "out of memory").
   bool refusedLate() const;
 
+  // Whether the flag of this guard, or of one it nests in, is set: the
+  // allocator refuses memory then.
+  bool late() const;
+
  private:
-  std::chrono::steady_clock::time_point saved_deadline_;
+  const std::atomic<bool>* late_;
+  const AllocationGuard* outer_;  // the guard armed before this one
   std::size_t saved_cap_;
   bool saved_late_;
 };

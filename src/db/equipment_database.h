@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "db/data_loader.h"
+#include "db/deadline_watch.h"
 #include "db/row_view.h"
 
 struct sqlite3;
@@ -21,9 +22,6 @@ struct sqlite3_stmt;
 
 namespace didedudu {
 
-inline constexpr char kDbInitFailedMessage[] = "failed to init db subsystem";
-inline constexpr char kCorruptExeMessage[] =
-    "Corrupt exe, please download a new copy";
 // The user data file and the load log, in the working directory; the front
 // end reads and writes them (LocalFiles), the loaders see only bytes.
 inline constexpr char kUserDataFileName[] = "didedudu.csv";
@@ -68,10 +66,10 @@ class EquipmentDatabase {
   EquipmentDatabase& operator=(const EquipmentDatabase&) = delete;
 
   // Opens ":memory:", creates the three empty tables. False when
-  // the database or its schema cannot be made (the caller shows
-  // kDbInitFailedMessage and ends start-up). The first open() in the
-  // process must come before any other use of SQLite: it puts in place the
-  // allocator that bounds player SQL while it compiles.
+  // the database or its schema cannot be made (start-up cannot go on).
+  // The first open() in the process must come before any other use of
+  // SQLite: it puts in place the allocator that bounds player SQL while it
+  // compiles.
   bool open();
 
   // Loads the user data file's bytes (`data`, nullopt when there is no
@@ -81,9 +79,9 @@ class EquipmentDatabase {
   bool loadUserDataFile(std::optional<std::string_view> data);
 
   // Loads the embedded data set, read where it lies, in one transaction.
-  // `data` is nullopt when the program lacks it: then false (the caller
-  // shows kCorruptExeMessage). Also false when the transaction cannot begin
-  // or commit.
+  // `data` is nullopt when the program lacks it: then false (start-up
+  // tells the user that the data set is damaged). Also false when the
+  // transaction cannot begin or commit.
   bool loadEmbeddedDataSet(std::optional<std::string_view> data);
 
   // Loads records from `reader` in one transaction, telling `observer` (may
@@ -166,7 +164,8 @@ class EquipmentDatabase {
   // functions, the deadline watch and the read-only rules. False when SQLite
   // refuses any of it.
   bool prepareConnection();
-  // Lets the progress handler stop a statement at deadline_.
+  // Lets the progress handler stop a statement once deadline_watch_ or the
+  // cancel flag says so.
   void watchDeadlines();
   // Installs the one authorizer, which applies the read-only rules of
   // player SQL while player_rules_ is set.
@@ -186,11 +185,10 @@ class EquipmentDatabase {
 
   sqlite3* db_ = nullptr;
   std::chrono::milliseconds time_limit_{1000};
-  // When the statement under way must stop (the progress handler reads it);
-  // max() while none runs. A statement run from a row callback keeps the
-  // outer statement's deadline.
-  std::chrono::steady_clock::time_point deadline_ =
-      std::chrono::steady_clock::time_point::max();
+  // Raises its flag when the statement under way must stop (the progress
+  // handler and the allocation guard read it). A statement run from a row
+  // callback keeps the outer statement's deadline.
+  DeadlineWatch deadline_watch_;
   // Set while a player statement compiles or steps: the authorizer then
   // applies the read-only rules.
   bool player_rules_ = false;

@@ -26,33 +26,26 @@ constexpr char kInterruptedMessage[] = "interrupted";
 // Past it, the statement fails with "out of memory".
 constexpr std::size_t kPlayerHeapBudget = 4 << 20;
 
-// How many virtual machine steps pass between two looks at the clock. SQLite
-// looks only where a loop jumps back, so one row's expressions always run
-// whole; the fewer steps between looks, the fewer costly calls (a long
-// LIKE, instr or printf) fit in before the deadline is noticed. A look
-// costs one clock read, a few tens of nanoseconds.
+// How many virtual machine steps pass between two looks at the cancel flag
+// and the deadline watch's flag. SQLite looks only where a loop jumps back,
+// so one row's expressions always run whole; the fewer steps between looks,
+// the fewer costly calls (a long LIKE, instr or printf) fit in before a
+// deadline is noticed. A look is two flag loads, no clock read.
 constexpr int kProgressSteps = 32;
 
-int stopWhenLate(void* context) {
-  const Clock::time_point deadline = *static_cast<Clock::time_point*>(context);
-  return deadline != Clock::time_point::max() && Clock::now() > deadline;
-}
-
-// Sets the deadline that the progress handler reads for as long as it
-// lives. A statement run from a row callback never extends the deadline of
-// the statement around it.
+// Watches a statement's deadline for as long as it lives. A statement run
+// from a row callback never extends the deadline of the statement around
+// it.
 class DeadlineScope {
  public:
-  DeadlineScope(Clock::time_point* slot, Clock::time_point deadline)
-      : slot_(slot), saved_(*slot) {
-    *slot_ = std::min(*slot_, deadline);
-  }
-  ~DeadlineScope() { *slot_ = saved_; }
+  DeadlineScope(DeadlineWatch* watch, Clock::time_point deadline)
+      : watch_(watch), saved_(watch->arm(deadline)) {}
+  ~DeadlineScope() { watch_->restore(saved_); }
   DeadlineScope(const DeadlineScope&) = delete;
   DeadlineScope& operator=(const DeadlineScope&) = delete;
 
  private:
-  Clock::time_point* slot_;
+  DeadlineWatch* watch_;
   Clock::time_point saved_;
 };
 
@@ -243,14 +236,14 @@ bool canRun(sqlite3* db, std::string_view sql, std::string* error) {
 void EquipmentDatabase::watchDeadlines() {
   // Values, patterns and statements are bounded when SQLite is built
   // (cmake/sqlite.cmake): no single call runs long. The deadline of the
-  // statement under way, and the cancel flag, are checked between steps.
+  // statement under way (through the watch's flag), and the cancel flag, are
+  // checked between steps.
   sqlite3_progress_handler(db_, kProgressSteps, progressHandler, this);
 }
 
 int EquipmentDatabase::progressHandler(void* self) {
   const auto* db = static_cast<const EquipmentDatabase*>(self);
-  return db->cancelled() ||
-         stopWhenLate(const_cast<Clock::time_point*>(&db->deadline_));
+  return db->cancelled() || db->deadline_watch_.late();
 }
 
 void EquipmentDatabase::interrupt() {
@@ -291,8 +284,8 @@ bool EquipmentDatabase::executeReadOnly(std::string_view sql,
   // One deadline for compiling and running: compiling can take as long as
   // running, and only the allocator sees it happen.
   const Clock::time_point deadline = Clock::now() + readOnlyTimeLimit();
-  DeadlineScope progress_deadline(&deadline_, deadline);
-  AllocationGuard guard(deadline, kPlayerHeapBudget);
+  DeadlineScope progress_deadline(&deadline_watch_, deadline);
+  AllocationGuard guard(deadline_watch_.lateFlag(), kPlayerHeapBudget);
   // Everything is compiled first: player SQL must prove to be exactly one
   // reading statement before any of it runs.
   StatementList statements;
@@ -322,7 +315,7 @@ bool EquipmentDatabase::runStatement(sqlite3_stmt* stmt, bool read_only,
   }
   // A row callback may run statements of its own; they run under the outer
   // statement's deadline.
-  DeadlineScope scope(&deadline_, deadline);
+  DeadlineScope scope(&deadline_watch_, deadline);
   if (stepRows(stmt, callback, &player_rules_, read_only) != SQLITE_DONE) {
     storeError(db_, error);
     return false;

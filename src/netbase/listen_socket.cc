@@ -1,5 +1,6 @@
 #include "netbase/listen_socket.h"
 
+#include <optional>
 #include <string>
 
 #include "netbase/socket_addresses.h"
@@ -7,19 +8,11 @@
 namespace didedudu {
 namespace {
 
-ListenSocket failure(ListenStep step, std::string cause,
-                     bool port_in_use = false) {
-  ListenSocket result;
-  result.failed_step = step;
-  result.cause = std::move(cause);
-  result.port_in_use = port_in_use;
-  return result;
-}
-
-// Binds and listens on one address; kNoSocketHandle and the error number
-// of the failed step otherwise.
-SocketHandle bindAndListen(const addrinfo* a, int* error, ListenStep* step) {
-  *step = ListenStep::kCreate;
+// Binds and listens on one address; kNoSocketHandle otherwise, with the
+// error number and the step that failed (kUnavailable: the socket,
+// kRefused: the bind, kIoError: listen).
+SocketHandle bindAndListen(const addrinfo* a, int* error, Status::Code* step) {
+  *step = Status::Code::kUnavailable;
   const SocketHandle s = newStreamSocket(a->ai_family);
   if (s == kNoSocketHandle) {
     *error = lastSocketError();
@@ -28,13 +21,13 @@ SocketHandle bindAndListen(const addrinfo* a, int* error, ListenStep* step) {
   // A restarted listener must get its port back at once, whatever links
   // of the old one are still winding down.
   allowQuickRebind(s);
-  *step = ListenStep::kBind;
+  *step = Status::Code::kRefused;
   if (::bind(s, a->ai_addr, static_cast<int>(a->ai_addrlen)) != 0) {
     *error = lastSocketError();
     closeSocketHandle(s);
     return kNoSocketHandle;
   }
-  *step = ListenStep::kListen;
+  *step = Status::Code::kIoError;
   if (::listen(s, 2) != 0) {
     *error = lastSocketError();
     closeSocketHandle(s);
@@ -45,13 +38,15 @@ SocketHandle bindAndListen(const addrinfo* a, int* error, ListenStep* step) {
 
 }  // namespace
 
-ListenSocket openListenSocket(const std::string& address, std::uint16_t port) {
+Expected<SocketHandle> openListenSocket(const std::string& address,
+                                        std::uint16_t port) {
+  using Code = Status::Code;
   std::string host = address;
   if (host.size() > 2 && host.front() == '[' && host.back() == ']')
     host = host.substr(1, host.size() - 2);
   if (host.empty())
-    return failure(ListenStep::kAddress,
-                   "no address set (setting \"listen address\")");
+    return Status(Code::kInvalidArgument,
+                  "no address set (setting \"listen address\")");
   addrinfo hints{};
   hints.ai_flags = AI_PASSIVE;
   hints.ai_family = AF_UNSPEC;
@@ -61,39 +56,37 @@ ListenSocket openListenSocket(const std::string& address, std::uint16_t port) {
   const std::string service = std::to_string(port);
   const int status = getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
   if (status != 0)
-    return failure(ListenStep::kAddress, "cannot look up " + address +
-                                             " (setting \"listen address\"): " +
-                                             lookupErrorText(status));
+    return Status(Code::kInvalidArgument,
+                  "cannot look up " + address +
+                      " (setting \"listen address\"): " +
+                      lookupErrorText(status));
   // The first failure is the one told; an address that is not this
   // machine's is told only when every address is one.
-  std::optional<ListenSocket> first_failure;
-  ListenSocket result;
+  std::optional<Status> first_failure;
+  SocketHandle opened = kNoSocketHandle;
   for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
     if (a->ai_family != AF_INET && a->ai_family != AF_INET6) continue;
     int error = 0;
-    ListenStep step = ListenStep::kCreate;
+    Code step = Code::kUnavailable;
     const SocketHandle s = bindAndListen(a, &error, &step);
     if (s != kNoSocketHandle) {
-      result.socket = s;
+      opened = s;
       break;
     }
-    const bool not_local =
-        step == ListenStep::kBind && error == kAddressNotLocal;
-    if (first_failure) continue;
-    const std::string where = socketAddressText(a->ai_addr, a->ai_addrlen);
-    if (step == ListenStep::kBind && error == kAddressInUse)
-      first_failure = failure(step, where + ": " + socketErrorText(error),
-                              /*port_in_use=*/true);
-    else if (!not_local)
-      first_failure = failure(
-          step, (step == ListenStep::kBind ? where + ": " : std::string()) +
-                    socketErrorText(error));
+    const bool bind_failed = step == Code::kRefused;
+    const bool not_local = bind_failed && error == kAddressNotLocal;
+    if (first_failure || not_local) continue;
+    const std::string where =
+        bind_failed ? socketAddressText(a->ai_addr, a->ai_addrlen) + ": "
+                    : std::string();
+    if (bind_failed && error == kAddressInUse) step = Code::kInUse;
+    first_failure = Status(step, where + systemErrorText(error), error);
   }
   freeaddrinfo(found);
-  if (result.socket != kNoSocketHandle) return result;
+  if (opened != kNoSocketHandle) return opened;
   if (first_failure) return *first_failure;
-  return failure(ListenStep::kAddress,
-                 address + " is not an address of this machine");
+  return Status(Code::kInvalidArgument,
+                address + " is not an address of this machine");
 }
 
 }  // namespace didedudu

@@ -4,40 +4,26 @@
 #define DIDEDUDU_NETBASE_LISTEN_SOCKET_H_
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "platform_sockets.h"
-#include "relay/network.h"
+#include "util/status.h"
 
 namespace didedudu {
-
-struct ListenSocket {
-  SocketHandle socket = kNoSocketHandle;  // bound and listening; owned by
-                                          // the caller
-  // On failure (socket is kNoSocketHandle): what failed and why, as
-  // ListenResult has them.
-  std::optional<ListenStep> failed_step;
-  std::string cause;
-  bool port_in_use = false;
-};
 
 // Looks up `address` (a numeric IPv4 or IPv6 address, with or without
 // brackets, or a name such as "localhost") and binds the first of its
 // addresses that this machine has to `port`, then listens with a backlog
-// of 2. A name that does not resolve, or whose addresses are none of this
-// machine's, fails at kAddress with a cause that says so ("192.0.2.1 is
-// not an address of this machine"); only a port already taken sets
-// `port_in_use`. On failure nothing stays open. Blocks for the look-up of
-// a name.
-ListenSocket openListenSocket(const std::string& address, std::uint16_t port);
-
-// The ListenResult of a failed opening.
-inline ListenResult listenFailure(const ListenSocket& opened) {
-  ListenResult result = ListenResult::failed(*opened.failed_step, opened.cause);
-  result.port_in_use = opened.port_in_use;
-  return result;
-}
+// of 2. Returns the socket, bound and listening, which the caller owns.
+// Fails with the codes of Network::openListener: a name that does not
+// resolve, or whose addresses are none of this machine's, with
+// kInvalidArgument and a message that says so ("192.0.2.1 is not an
+// address of this machine"); a port already taken with kInUse; a bind
+// failure names the address bound ("127.0.0.1:4000: Permission denied").
+// On failure nothing stays open. Blocks for the look-up of a name; any
+// thread.
+Expected<SocketHandle> openListenSocket(const std::string& address,
+                                        std::uint16_t port);
 
 }  // namespace didedudu
 

@@ -22,30 +22,28 @@ std::string socketAddressText(const sockaddr* address, std::size_t length) {
   return "?";
 }
 
-LookupResult lookUpStreamAddresses(const std::string& host,
-                                   const std::string& service) {
-  LookupResult result;
+Expected<PeerAddresses> lookUpStreamAddresses(const std::string& host,
+                                              const std::string& service) {
+  PeerAddresses addresses;
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_protocol = IPPROTO_TCP;
   addrinfo* found = nullptr;
   const int status = getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
-  if (status != 0) {
-    result.cause = lookupErrorText(status);
-    return result;
-  }
+  if (status != 0) return Status(Status::Code::kNotFound, lookupErrorText(status));
   for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
     if (a->ai_family != AF_INET && a->ai_family != AF_INET6) continue;
     PeerAddress peer;
     const auto* bytes = reinterpret_cast<const unsigned char*>(a->ai_addr);
     peer.sockaddr.assign(bytes, bytes + a->ai_addrlen);
     peer.name = socketAddressText(a->ai_addr, a->ai_addrlen);
-    result.addresses.push_back(std::move(peer));
+    addresses.push_back(std::move(peer));
   }
   freeaddrinfo(found);
-  if (result.addresses.empty()) result.cause = "no IPv4 or IPv6 address";
-  return result;
+  if (addresses.empty())
+    return Status(Status::Code::kNotFound, "no IPv4 or IPv6 address");
+  return addresses;
 }
 
 }  // namespace didedudu

@@ -9,8 +9,8 @@
 #include "didedudu_db_image.h"
 #include "didedudu_version.h"
 #include "posix/data_check.h"
-#include "query/query_command_processor.h"
-#include "session/database_start.h"
+#include "session/failure_text.h"
+#include "session/one_shot_queries.h"
 #include "settings/settings_check.h"
 
 namespace didedudu {
@@ -18,15 +18,6 @@ namespace didedudu {
 namespace {
 
 constexpr char kVersion[] = "didedudu " DIDEDUDU_VERSION_STRING;
-
-// Query mode: replies go to standard output, byte for byte.
-class StdoutSink : public ReplySink {
- public:
-  void sendToClient(std::string_view reply) override {
-    std::fwrite(reply.data(), 1, reply.size(), stdout);
-    std::fflush(stdout);
-  }
-};
 
 void restoreDefaultTermination() {
   sigset_t signals;
@@ -49,35 +40,38 @@ void applyOverrides(const ConsoleOptions& options, ProxySettings* settings) {
 
 // Tells standard error what filling the database found; false when the
 // program cannot go on. Shared by the query mode and the proxy.
-bool reportDatabaseStart(const DatabaseStart& start) {
-  if (!start.opened) {
-    std::cerr << "didedudu: " << kDbInitFailedMessage << "\n";
+bool reportDatabaseStart(const Status& opened,
+                         const std::vector<Status>& notices) {
+  if (!opened.ok()) {
+    std::cerr << "didedudu: " << databaseStartText(opened) << "\n";
     return false;
   }
-  if (!start.embedded_loaded)
-    std::cerr << "didedudu: " << kCorruptExeMessage << "\n";
-  for (const std::string& problem : start.file_problems)
-    std::cerr << "didedudu: " << problem << "\n";
+  for (const Status& notice : notices)
+    std::cerr << "didedudu: " << databaseStartText(notice) << "\n";
   return true;
 }
 
 int runQueries(ConsoleContext& context, const std::vector<std::string>& texts) {
-  EquipmentDatabase db;
-  if (!reportDatabaseStart(startDatabase(
-          db, context.settings, embeddedDatabaseImage(), context.files)))
-    return kExitFailure;
-  StdoutSink sink;
   // The copy is handed to the tool, which finishes after the program has
   // exited: a script calling --query per look-up never waits for it.
   CommandClipboard clipboard(ClipboardHandover::kLeaveRunning);
-  QueryCommandProcessor processor(
-      db, context.settings, sink,
+  // Replies go to standard output, byte for byte.
+  OneShotQueries queries(
+      context.settings,
+      [](std::string_view reply) {
+        std::fwrite(reply.data(), 1, reply.size(), stdout);
+        std::fflush(stdout);
+      },
       CommandClipboard::displayReachable() ? &clipboard : nullptr);
+  std::vector<Status> notices;
+  const Status opened =
+      queries.open(embeddedDatabaseImage(), context.files, &notices);
+  if (!reportDatabaseStart(opened, notices)) return kExitFailure;
   int status = kExitOk;
   for (std::string text : texts) {
     if (text.empty() || (text.back() != '\n' && text.back() != '\r'))
       text += '\n';
-    if (!processor.answerIfQuery(text)) {
+    if (!queries.answer(text)) {
       std::string shown = text;
       while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r'))
         shown.pop_back();
@@ -118,8 +112,10 @@ void saveConsoleSettings(ConsoleContext& context) {
 }
 
 bool startConsoleDatabase(ProxySession& session, LocalFiles& files) {
-  return reportDatabaseStart(
-      session.openDatabase(embeddedDatabaseImage(), files));
+  std::vector<Status> notices;
+  const Status opened =
+      session.openDatabase(embeddedDatabaseImage(), files, &notices);
+  return reportDatabaseStart(opened, notices);
 }
 
 int runConsoleApp(const std::vector<std::string>& args) {

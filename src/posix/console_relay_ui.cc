@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "session/failure_text.h"
+
 namespace didedudu {
 
 void ConsoleRelayUi::say(std::string_view text) {
@@ -30,17 +32,17 @@ void ConsoleRelayUi::writeLine(std::string line) {
   }
 }
 
-void ConsoleRelayUi::reportError(std::string_view message,
-                                 std::string_view cause) {
-  std::string text(message);
-  if (!cause.empty()) {
+void ConsoleRelayUi::reportError(RelayFailure failure, const Status& why) {
+  std::string text = relayFailureText(failure, why);
+  if (!why.message().empty()) {
     text += ": ";
-    text += cause;
+    text += why.message();
   }
   say(text);
 }
 
-void ConsoleRelayUi::reportGameUnreachable(std::string_view /*message*/,
+void ConsoleRelayUi::reportGameUnreachable(RelayFailure /*failure*/,
+                                           const Status& /*why*/,
                                            std::string_view line) {
   // The line names the host and port as set; the box text does not.
   constexpr std::string_view kPrefix = "DideduDU: ";

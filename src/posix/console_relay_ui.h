@@ -17,8 +17,8 @@ namespace didedudu {
 // bind.
 class ConsoleRelayUi : public RelayUi {
  public:
-  void reportError(std::string_view message, std::string_view cause) override;
-  void reportGameUnreachable(std::string_view message,
+  void reportError(RelayFailure failure, const Status& why) override;
+  void reportGameUnreachable(RelayFailure failure, const Status& why,
                              std::string_view line) override;
   void note(RelayNote note, std::string_view detail) override;
   // Shown as they are, "DideduDU: " and all; the console asks nothing.

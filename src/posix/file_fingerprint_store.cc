@@ -14,19 +14,14 @@ std::optional<std::string> FileFingerprintStore::saved(
   return file.readText(valueName(game));
 }
 
-bool FileFingerprintStore::save(const std::string& game,
-                                const std::string& value, std::string* why) {
+Status FileFingerprintStore::save(const std::string& game,
+                                  const std::string& value) {
   FileSettingsStore file(path_);
-  if (!file.beginWrite()) {
-    *why = file.saveError();
-    return false;
-  }
+  if (!file.beginWrite())
+    return Status(Status::Code::kIoError, file.saveError());
   file.writeText(valueName(game), value);
-  if (!file.endWrite()) {
-    *why = file.saveError();
-    return false;
-  }
-  return true;
+  if (!file.endWrite()) return Status(Status::Code::kIoError, file.saveError());
+  return Status();
 }
 
 std::string FileFingerprintStore::howToForget(const std::string& game) const {

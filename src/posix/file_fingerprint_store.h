@@ -20,8 +20,7 @@ class FileFingerprintStore : public FingerprintStore {
   explicit FileFingerprintStore(std::string path) : path_(std::move(path)) {}
 
   std::optional<std::string> saved(const std::string& game) override;
-  bool save(const std::string& game, const std::string& value,
-            std::string* why) override;
+  Status save(const std::string& game, const std::string& value) override;
   std::string howToForget(const std::string& game) const override;
 
   // The value name of `game`'s line.

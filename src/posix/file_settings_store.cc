@@ -10,6 +10,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "netbase/system_error_text.h"
 #include "util/ascii_text.h"
 
 namespace didedudu {
@@ -36,7 +37,7 @@ bool splitLine(std::string_view line, std::string_view* name,
   return true;
 }
 
-std::string reason(int error) { return std::strerror(error); }
+std::string reason(int error) { return systemErrorText(error); }
 
 // The folder part of `path` ("." when it has none) and its last component.
 std::string folderOf(const std::string& path) {

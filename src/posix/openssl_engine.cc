@@ -123,15 +123,13 @@ class OpenSslEngine : public TlsEngine {
     return der;
   }
 
-  bool peerVerified(std::string* why) const override {
-    if (SSL_get0_peer_certificate(ssl_) == nullptr) {
-      *why = "no certificate";
-      return false;
-    }
+  Status peerVerified() const override {
+    if (SSL_get0_peer_certificate(ssl_) == nullptr)
+      return Status(Status::Code::kRefused, "no certificate");
     const long result = SSL_get_verify_result(ssl_);
-    if (result == X509_V_OK) return true;
-    *why = X509_verify_cert_error_string(result);
-    return false;
+    if (result == X509_V_OK) return Status();
+    return Status(Status::Code::kRefused,
+                  X509_verify_cert_error_string(result));
   }
 
  private:
@@ -174,15 +172,15 @@ struct OpenSslEngines::Context {
 OpenSslEngines::OpenSslEngines() = default;
 OpenSslEngines::~OpenSslEngines() = default;
 
-std::unique_ptr<TlsEngine> OpenSslEngines::make(const std::string& host,
-                                                std::string* why) {
+Expected<std::unique_ptr<TlsEngine>> OpenSslEngines::make(
+    const std::string& host) {
   ERR_clear_error();
   if (!context_) {
     auto context = std::make_unique<Context>();
     context->ctx = SSL_CTX_new(TLS_client_method());
     if (context->ctx == nullptr) {
-      *why = "cannot set up TLS: " + takeErrors("out of memory");
-      return nullptr;
+      return Status(Status::Code::kUnavailable,
+                    "cannot set up TLS: " + takeErrors("out of memory"));
     }
     SSL_CTX_set_min_proto_version(context->ctx, TLS1_2_VERSION);
     // Games close without close_notify; that is their ordinary close.
@@ -198,8 +196,8 @@ std::unique_ptr<TlsEngine> OpenSslEngines::make(const std::string& host,
   }
   SSL* ssl = SSL_new(context_->ctx);
   if (ssl == nullptr) {
-    *why = "cannot set up TLS: " + takeErrors("out of memory");
-    return nullptr;
+    return Status(Status::Code::kUnavailable,
+                  "cannot set up TLS: " + takeErrors("out of memory"));
   }
   bool named = true;
   if (isAddress(host)) {
@@ -213,11 +211,11 @@ std::unique_ptr<TlsEngine> OpenSslEngines::make(const std::string& host,
   }
   if (!named) {
     SSL_free(ssl);
-    *why = "cannot set up TLS for the name " + host + ": " +
-           takeErrors("a bad host name");
-    return nullptr;
+    return Status(Status::Code::kInvalidArgument,
+                  "cannot set up TLS for the name " + host + ": " +
+                      takeErrors("a bad host name"));
   }
-  return std::make_unique<OpenSslEngine>(ssl);
+  return std::unique_ptr<TlsEngine>(std::make_unique<OpenSslEngine>(ssl));
 }
 
 }  // namespace didedudu

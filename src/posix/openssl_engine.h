@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tls/tls_engine.h"
+#include "util/status.h"
 
 namespace didedudu {
 
@@ -22,9 +23,9 @@ class OpenSslEngines {
   OpenSslEngines& operator=(const OpenSslEngines&) = delete;
 
   // An engine for a game named `host`: SNI when `host` is a name, and the
-  // certificate checked for that name or address. Null with the reason in
-  // *why when OpenSSL cannot make one.
-  std::unique_ptr<TlsEngine> make(const std::string& host, std::string* why);
+  // certificate checked for that name or address; fails, with the reason,
+  // when OpenSSL cannot make one.
+  Expected<std::unique_ptr<TlsEngine>> make(const std::string& host);
 
  private:
   struct Context;

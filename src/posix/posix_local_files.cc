@@ -9,6 +9,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "netbase/system_error_text.h"
+
 namespace didedudu {
 namespace {
 
@@ -24,7 +26,7 @@ std::string describeKind(const struct stat& st) {
 }
 
 std::string failed(const char* what, int error) {
-  return std::string(what) + " (" + std::strerror(error) + ")";
+  return std::string(what) + " (" + systemErrorText(error) + ")";
 }
 
 // Closes a descriptor on every path out.

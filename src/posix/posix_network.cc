@@ -11,16 +11,23 @@
 
 #include "netbase/listen_socket.h"
 #include "netbase/socket_addresses.h"
+#include "netbase/system_error_text.h"
 #include "posix/posix_socket.h"
 
 namespace didedudu {
 namespace {
 
-// Owns the connecting socket until it is handed over in a ConnectResult.
+using Connected = Expected<std::unique_ptr<StreamSocket>>;
+
+Status connectFailure(int error) {
+  return Status(Status::Code::kRefused, systemErrorText(error), error);
+}
+
+// Owns the connecting socket until it is handed to `done`.
 class PosixPendingConnect : public PendingConnect {
  public:
   PosixPendingConnect(int fd, PollLoop& loop, std::string name,
-                      std::function<void(ConnectResult)> done)
+                      std::function<void(Connected)> done)
       : fd_(fd),
         id_(nextSocketId()),
         loop_(loop),
@@ -42,18 +49,18 @@ class PosixPendingConnect : public PendingConnect {
       error = errno;
     const int fd = fd_;
     fd_ = -1;
-    ConnectResult result;
+    Connected result = connectFailure(error);
     if (error != 0) {
       ::close(fd);
-      result = {nullptr, error, errorText(error)};
     } else {
       // Blocking, like an accepted client, until the relay registers it.
       const int flags = ::fcntl(fd, F_GETFL);
       if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-      result = {std::make_unique<PosixStreamSocket>(fd, loop_, name_), 0, ""};
+      result = std::unique_ptr<StreamSocket>(
+          std::make_unique<PosixStreamSocket>(fd, loop_, name_));
     }
     // The last act: `done` may destroy this object.
-    std::function<void(ConnectResult)> done = std::move(done_);
+    std::function<void(Connected)> done = std::move(done_);
     done(std::move(result));
   }
 
@@ -61,51 +68,43 @@ class PosixPendingConnect : public PendingConnect {
   const SocketId id_;
   PollLoop& loop_;
   const std::string name_;
-  std::function<void(ConnectResult)> done_;
+  std::function<void(Connected)> done_;
 };
 
 }  // namespace
 
-ListenResult PosixNetwork::openListener(const std::string& address,
-                                        std::uint16_t port) {
-  const ListenSocket opened = openListenSocket(address, port);
-  if (opened.socket == kNoSocketHandle) return listenFailure(opened);
-  return ListenResult::opened(
-      std::make_shared<PosixListener>(opened.socket, loop_));
+Expected<std::shared_ptr<Listener>> PosixNetwork::openListener(
+    const std::string& address, std::uint16_t port) {
+  const Expected<SocketHandle> opened = openListenSocket(address, port);
+  if (!opened.ok()) return opened.status();
+  return std::shared_ptr<Listener>(
+      std::make_shared<PosixListener>(*opened, loop_));
 }
 
 Resolver PosixNetwork::resolver() { return &lookUpStreamAddresses; }
 
-std::unique_ptr<PendingConnect> PosixNetwork::startConnect(
-    const PeerAddress& address, ConnectResult* failure,
-    std::function<void(ConnectResult)> done) {
+Expected<std::unique_ptr<PendingConnect>> PosixNetwork::startConnect(
+    const PeerAddress& address, std::function<void(Connected)> done) {
   sockaddr_storage peer{};
-  if (address.sockaddr.size() > sizeof peer) {
-    *failure = {nullptr, EINVAL, errorText(EINVAL)};
-    return nullptr;
-  }
+  if (address.sockaddr.size() > sizeof peer) return connectFailure(EINVAL);
   std::memcpy(&peer, address.sockaddr.data(), address.sockaddr.size());
   const auto length = static_cast<socklen_t>(address.sockaddr.size());
   const int fd =
       ::socket(peer.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) {
-    *failure = {nullptr, errno, errorText(errno)};
-    return nullptr;
-  }
+  if (fd < 0) return connectFailure(errno);
   // Done at once or in progress, the loop sees the socket writable.
   if (::connect(fd, reinterpret_cast<sockaddr*>(&peer), length) < 0 &&
       errno != EINPROGRESS) {
     const int error = errno;
     ::close(fd);
-    *failure = {nullptr, error, errorText(error)};
-    return nullptr;
+    return connectFailure(error);
   }
-  return std::make_unique<PosixPendingConnect>(fd, loop_, address.name,
-                                               std::move(done));
+  return std::unique_ptr<PendingConnect>(std::make_unique<PosixPendingConnect>(
+      fd, loop_, address.name, std::move(done)));
 }
 
-ConnectResult PosixNetwork::timedOut() const {
-  return {nullptr, ETIMEDOUT, errorText(ETIMEDOUT)};
+Status PosixNetwork::timedOut() const {
+  return Status(Status::Code::kTimedOut, systemErrorText(ETIMEDOUT), ETIMEDOUT);
 }
 
 }  // namespace didedudu

@@ -17,16 +17,17 @@ class PosixNetwork : public Network {
  public:
   explicit PosixNetwork(PollLoop& loop) : loop_(loop) {}
 
-  ListenResult openListener(const std::string& address,
-                            std::uint16_t port) override;
+  Expected<std::shared_ptr<Listener>> openListener(
+      const std::string& address, std::uint16_t port) override;
   // getaddrinfo; holds nothing of this object.
   Resolver resolver() override;
   // A non-blocking connect whose end the loop reports (writable, then
   // SO_ERROR).
-  std::unique_ptr<PendingConnect> startConnect(
-      const PeerAddress& address, ConnectResult* failure,
-      std::function<void(ConnectResult)> done) override;
-  ConnectResult timedOut() const override;
+  Expected<std::unique_ptr<PendingConnect>> startConnect(
+      const PeerAddress& address,
+      std::function<void(Expected<std::unique_ptr<StreamSocket>>)> done)
+      override;
+  Status timedOut() const override;
 
  private:
   PollLoop& loop_;

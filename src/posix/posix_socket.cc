@@ -12,11 +12,19 @@
 #include <cstring>
 
 #include "netbase/socket_addresses.h"
+#include "netbase/system_error_text.h"
 
 namespace didedudu {
 namespace {
 
 std::atomic<SocketId> g_next_id{1};
+
+// A failed receive or send: nothing to move now, or a broken connection.
+Status ioFailure(int error) {
+  if (error == EAGAIN || error == EWOULDBLOCK)
+    return Status(Status::Code::kWouldBlock, "");
+  return Status(Status::Code::kIoError, systemErrorText(error), error);
+}
 
 void setNoDelay(int fd) {
   int on = 1;
@@ -24,8 +32,6 @@ void setNoDelay(int fd) {
 }
 
 }  // namespace
-
-std::string errorText(int error) { return std::strerror(error); }
 
 SocketId nextSocketId() { return g_next_id++; }
 
@@ -39,16 +45,14 @@ PosixStreamSocket::~PosixStreamSocket() {
   ::close(fd_);
 }
 
-bool PosixStreamSocket::startEvents(SocketRole role, std::string* cause) {
+Status PosixStreamSocket::startEvents(SocketRole role) {
   const int flags = ::fcntl(fd_, F_GETFL);
-  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) < 0) {
-    *cause = errorText(errno);
-    return false;
-  }
+  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) < 0)
+    return Status(Status::Code::kIoError, systemErrorText(errno), errno);
   loop_.watch(fd_, id_, role);
   watched_ = true;
   loop_.setInterest(id_, read_, write_);
-  return true;
+  return Status();
 }
 
 bool PosixStreamSocket::peerHasLeft() {
@@ -58,29 +62,24 @@ bool PosixStreamSocket::peerHasLeft() {
   return (fd.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
-IoResult PosixStreamSocket::receive(char* buffer, std::size_t capacity) {
+Expected<std::size_t> PosixStreamSocket::receive(char* buffer,
+                                                std::size_t capacity) {
   for (;;) {
     const ssize_t n = ::recv(fd_, buffer, capacity, 0);
-    if (n > 0) return {IoStatus::kDone, static_cast<std::size_t>(n), 0};
-    if (n == 0) return {IoStatus::kEndOfStream, 0, 0};
+    if (n >= 0) return static_cast<std::size_t>(n);  // 0: end of stream
     if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK)
-      return {IoStatus::kWouldBlock, 0, 0};
-    return {IoStatus::kFailed, 0, errno};
+    return ioFailure(errno);
   }
 }
 
-IoResult PosixStreamSocket::send(const char* data, std::size_t size) {
+Expected<std::size_t> PosixStreamSocket::send(const char* data,
+                                             std::size_t size) {
   for (;;) {
     const ssize_t n = ::send(fd_, data, size, MSG_NOSIGNAL);
-    if (n >= 0) {
-      if (n == 0) return {IoStatus::kWouldBlock, 0, 0};
-      return {IoStatus::kDone, static_cast<std::size_t>(n), 0};
-    }
+    if (n > 0) return static_cast<std::size_t>(n);
+    if (n == 0) return Status(Status::Code::kWouldBlock, "");
     if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK)
-      return {IoStatus::kWouldBlock, 0, 0};
-    return {IoStatus::kFailed, 0, errno};
+    return ioFailure(errno);
   }
 }
 
@@ -120,8 +119,8 @@ void PosixListener::stopAccepting() {
   watched_ = false;
 }
 
-AcceptResult PosixListener::accept() {
-  if (fd_ < 0) return {nullptr, ""};
+Expected<std::unique_ptr<StreamSocket>> PosixListener::accept() {
+  if (fd_ < 0) return std::unique_ptr<StreamSocket>();
   for (;;) {
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
@@ -130,19 +129,17 @@ AcceptResult PosixListener::accept() {
     const int fd = ::accept4(fd_, reinterpret_cast<sockaddr*>(&peer), &length,
                              SOCK_CLOEXEC);
     if (fd >= 0) {
-      return {
-          std::make_unique<PosixStreamSocket>(
-              fd, loop_,
-              socketAddressText(reinterpret_cast<sockaddr*>(&peer), length)),
-          ""};
+      return std::unique_ptr<StreamSocket>(std::make_unique<PosixStreamSocket>(
+          fd, loop_,
+          socketAddressText(reinterpret_cast<sockaddr*>(&peer), length)));
     }
     const int error = errno;
     if (error == EINTR) continue;
     // None waits, or a client gave up before we took it: no failure of ours.
     if (error == EAGAIN || error == EWOULDBLOCK || error == ECONNABORTED ||
         error == EPROTO)
-      return {nullptr, ""};
-    return {nullptr, errorText(error)};
+      return std::unique_ptr<StreamSocket>();
+    return Status(Status::Code::kIoError, systemErrorText(error), error);
   }
 }
 

@@ -14,9 +14,6 @@
 
 namespace didedudu {
 
-// The system's text for an error number.
-std::string errorText(int error);
-
 // Owns `fd` (closed by the destructor, after it stops being watched).
 // Used on the UI thread only; from startEvents() on it is watched by
 // `loop`.
@@ -28,9 +25,9 @@ class PosixStreamSocket : public StreamSocket {
   SocketId id() const override { return id_; }
   std::string peerName() const override { return peer_; }
   bool peerHasLeft() override;
-  bool startEvents(SocketRole role, std::string* cause) override;
-  IoResult receive(char* buffer, std::size_t capacity) override;
-  IoResult send(const char* data, std::size_t size) override;
+  Status startEvents(SocketRole role) override;
+  Expected<std::size_t> receive(char* buffer, std::size_t capacity) override;
+  Expected<std::size_t> send(const char* data, std::size_t size) override;
   void shutdownSend() override;
   void setReadInterest(bool wanted) override;
   void setWriteInterest(bool wanted) override;
@@ -54,7 +51,7 @@ class PosixListener : public Listener {
 
   void startAccepting(std::function<void()> ready) override;
   void stopAccepting() override;
-  AcceptResult accept() override;
+  Expected<std::unique_ptr<StreamSocket>> accept() override;
   void close() override;
   std::string localName() const override { return name_; }
 

@@ -38,9 +38,7 @@ int runProxy(ConsoleContext& context) {
       ui.say(problem);
   }
   session.relay().setGameTls(
-      {[&engines](const std::string& host, std::string* why) {
-         return engines.make(host, why);
-       },
+      {[&engines](const std::string& host) { return engines.make(host); },
        &fingerprints});
   session.connectQueries(
       CommandClipboard::displayReachable() ? &context.clipboard : nullptr);

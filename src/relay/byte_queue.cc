@@ -1,5 +1,7 @@
 #include "relay/byte_queue.h"
 
+#include <utility>
+
 namespace didedudu {
 namespace {
 
@@ -14,7 +16,9 @@ void ByteQueue::append(std::string_view bytes) {
   if (!pieces_.empty() && pieces_.back().size() + bytes.size() <= kPieceSize) {
     pieces_.back().append(bytes);
   } else {
-    pieces_.emplace_back(bytes);
+    spare_.assign(bytes);
+    pieces_.push_back(std::move(spare_));
+    spare_ = std::string();
   }
   size_ += bytes.size();
 }
@@ -29,6 +33,10 @@ void ByteQueue::consume(std::size_t count) {
   head_ += count;
   size_ -= count;
   if (head_ >= pieces_.front().size()) {
+    // A piece of one large append (a long answer) is not kept.
+    const std::size_t capacity = pieces_.front().capacity();
+    if (capacity > spare_.capacity() && capacity <= 2 * kPieceSize)
+      spare_ = std::move(pieces_.front());
     pieces_.pop_front();
     head_ = 0;
   }

@@ -26,6 +26,10 @@ class ByteQueue {
   std::deque<std::string> pieces_;
   std::size_t head_ = 0;  // bytes of pieces_.front() already consumed
   std::size_t size_ = 0;
+  // The last piece sent, emptied, kept for the next one: bulk traffic
+  // takes and frees a piece per 64 KiB, and the allocator would otherwise
+  // give the memory back to the system and ask for it again each time.
+  std::string spare_;
 };
 
 }  // namespace didedudu

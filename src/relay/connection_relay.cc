@@ -5,10 +5,30 @@
 #include <utility>
 
 #include "relay/game_address_text.h"
-#include "relay/relay_messages.h"
 #include "tls/certificate_trust.h"
 
 namespace didedudu {
+namespace {
+
+// Every failure of a bind lets the user choose another port (a taken port
+// most often; a port below 1024 or one the system keeps).
+bool isBindFailure(const Status& status) {
+  return status.is(Status::Code::kInUse) || status.is(Status::Code::kRefused);
+}
+
+// Which box a failed openListener gets (see Network::openListener).
+RelayFailure listenFailure(const Status& status) {
+  switch (status.code()) {
+    case Status::Code::kUnavailable:
+      return RelayFailure::kCreateServiceSocket;
+    case Status::Code::kIoError:
+      return RelayFailure::kListenServicePort;
+    default:  // the address (another port would not help) or the bind
+      return RelayFailure::kBindServicePort;
+  }
+}
+
+}  // namespace
 
 ConnectionRelay::ConnectionRelay(const ProxySettings& settings,
                                  Network& network, RelayThreads& threads,
@@ -47,38 +67,25 @@ bool ConnectionRelay::restartListener() {
         settings_.listen_address,
         static_cast<std::uint16_t>(settings_.service_port));
   };
-  ListenResult result = open();
-  listen_port_in_use_ = result.port_in_use;
-  if (result.failed_step == ListenStep::kBind) {
+  Expected<std::shared_ptr<Listener>> opened = open();
+  listen_port_in_use_ = opened.status().is(Status::Code::kInUse);
+  if (isBindFailure(opened.status())) {
     if (!ui_.chooseServicePortAgain()) {
-      ui_.reportError(kBindServicePortFailed, result.cause);
+      ui_.reportError(RelayFailure::kBindServicePort, opened.status());
       return false;
     }
     // The dialog's OK may have restarted the listener itself; that one
     // stays in service.
     if (listen_serial_ != serial || shuttingDown())
       return listen_socket_ != nullptr;
-    result = open();
-    listen_port_in_use_ = result.port_in_use;
+    opened = open();
+    listen_port_in_use_ = opened.status().is(Status::Code::kInUse);
   }
-  if (result.failed_step) {
-    switch (*result.failed_step) {
-      case ListenStep::kAddress:  // another port would not help
-        ui_.reportError(kBindServicePortFailed, result.cause);
-        break;
-      case ListenStep::kCreate:
-        ui_.reportError(kCreateServiceSocketFailed, result.cause);
-        break;
-      case ListenStep::kBind:
-        ui_.reportError(kBindServicePortFailed, result.cause);
-        break;
-      case ListenStep::kListen:
-        ui_.reportError(kListenServicePortFailed, result.cause);
-        break;
-    }
+  if (!opened.ok()) {
+    ui_.reportError(listenFailure(opened.status()), opened.status());
     return false;
   }
-  listen_socket_ = std::move(result.listener);
+  listen_socket_ = std::move(*opened);
   ui_.note(RelayNote::kListening, listen_socket_->localName());
   ui_.note(RelayNote::kWaitingForClient, "");
   startAccepting();
@@ -91,13 +98,12 @@ void ConnectionRelay::startAccepting() {
 
 void ConnectionRelay::onClientArrives() {
   if (shuttingDown() || !listen_socket_) return;
-  AcceptResult accepted = listen_socket_->accept();
-  if (accepted.socket) {
-    takeClient(std::move(accepted.socket));
-    return;
+  Expected<std::unique_ptr<StreamSocket>> accepted = listen_socket_->accept();
+  if (accepted.ok()) {
+    if (*accepted) takeClient(std::move(*accepted));
+    return;  // or it had gone already
   }
-  if (accepted.cause.empty()) return;  // it had gone already
-  ui_.reportError(kNegotiateClientFailed, accepted.cause);
+  ui_.reportError(RelayFailure::kNegotiateClient, accepted.status());
   listen_socket_->stopAccepting();
   const std::uint64_t serial = listen_serial_;
   threads_.postDelayed(kAcceptRetryDelay, [this, serial] {
@@ -147,8 +153,8 @@ void ConnectionRelay::connectGameFor(std::unique_ptr<StreamSocket> client) {
   connect_host_ = settings_.host_name;
   connect_port_ = settings_.host_port;
   addresses_left_.clear();
-  last_failure_ = ConnectResult{};
-  last_failure_tls_ = false;
+  last_failure_ = Status();
+  last_failure_kind_ = RelayFailure::kConnectGame;
   const std::uint64_t serial = ++connect_serial_;
   threads_.postDelayed(
       std::chrono::seconds(std::max(1, settings_.connect_timeout)),
@@ -162,19 +168,19 @@ void ConnectionRelay::connectGameFor(std::unique_ptr<StreamSocket> client) {
         });
   }
   lookups_->lookUp(connect_host_, std::to_string(connect_port_),
-                   [this, serial](LookupResult found) {
+                   [this, serial](Expected<PeerAddresses> found) {
                      if (serial == connect_serial_ && connectingGame())
                        onLookedUp(std::move(found));
                    });
 }
 
-void ConnectionRelay::onLookedUp(LookupResult found) {
-  if (found.addresses.empty()) {
-    failGameConnect(kResolveGameHostFailed, found.cause);
+void ConnectionRelay::onLookedUp(Expected<PeerAddresses> found) {
+  if (!found.ok()) {
+    failGameConnect(RelayFailure::kResolveGameHost, found.status());
     return;
   }
-  addresses_left_.assign(std::make_move_iterator(found.addresses.begin()),
-                         std::make_move_iterator(found.addresses.end()));
+  addresses_left_.assign(std::make_move_iterator(found->begin()),
+                         std::make_move_iterator(found->end()));
   tryNextAddress();
 }
 
@@ -182,63 +188,64 @@ void ConnectionRelay::tryNextAddress() {
   while (!addresses_left_.empty()) {
     PeerAddress address = std::move(addresses_left_.front());
     addresses_left_.pop_front();
-    ConnectResult failure;
     const std::uint64_t serial = connect_serial_;
-    pending_connect_ = network_.startConnect(
-        address, &failure,
-        [this, serial, name = address.name](ConnectResult result) {
+    Expected<std::unique_ptr<PendingConnect>> started = network_.startConnect(
+        address, [this, serial, name = address.name](
+                     Expected<std::unique_ptr<StreamSocket>> result) {
           if (serial == connect_serial_ && connectingGame())
             onConnectDone(name, std::move(result));
         });
-    if (pending_connect_) return;
-    last_failure_ = std::move(failure);
-    last_failure_tls_ = false;
+    if (started.ok()) {
+      pending_connect_ = std::move(*started);
+      return;
+    }
+    last_failure_ = started.status();
+    last_failure_kind_ = RelayFailure::kConnectGame;
   }
-  failGameConnect(last_failure_tls_
-                      ? std::string(kTlsGameFailed)
-                      : connectGameFailedMessage(last_failure_.error),
-                  last_failure_.cause);
+  failGameConnect(last_failure_kind_, last_failure_);
 }
 
-void ConnectionRelay::onConnectDone(const std::string& address,
-                                    ConnectResult result) {
+void ConnectionRelay::onConnectDone(
+    const std::string& address,
+    Expected<std::unique_ptr<StreamSocket>> result) {
   // `done` may let go of the connect that calls it; it touches nothing
   // more after the call.
   pending_connect_.reset();
-  if (!result.socket) {
-    last_failure_ = std::move(result);
-    last_failure_tls_ = false;
+  if (!result.ok()) {
+    last_failure_ = result.status();
+    last_failure_kind_ = RelayFailure::kConnectGame;
     tryNextAddress();
     return;
   }
   connect_address_ = address;
   if (settings_.tls) {
-    startHandshake(std::move(result.socket));
+    startHandshake(std::move(*result));
     return;
   }
   ui_.note(RelayNote::kGameConnected, describeGame(connect_host_, address));
-  linkUp(std::move(result.socket));
+  linkUp(std::move(*result));
 }
 
 void ConnectionRelay::startHandshake(std::unique_ptr<StreamSocket> socket) {
-  std::string why;
-  std::unique_ptr<TlsEngine> engine;
-  if (tls_.make_engine) engine = tls_.make_engine(connect_host_, &why);
-  if (!engine) {
+  last_failure_kind_ = RelayFailure::kTlsGame;
+  Expected<std::unique_ptr<TlsEngine>> engine =
+      tls_.make_engine ? tls_.make_engine(connect_host_)
+                       : Expected<std::unique_ptr<TlsEngine>>(
+                             Status::Code::kUnavailable,
+                             "TLS is not available in this build");
+  if (!engine.ok()) {
     // No other address would do better.
     addresses_left_.clear();
-    last_failure_ = ConnectResult{
-        nullptr, 0, why.empty() ? "TLS is not available in this build" : why};
-    last_failure_tls_ = true;
+    last_failure_ = engine.status();
     tryNextAddress();
     return;
   }
   handshaking_ =
-      std::make_unique<TlsStreamSocket>(std::move(socket), std::move(engine));
-  if (!handshaking_->startEvents(SocketRole::kServer, &why)) {
+      std::make_unique<TlsStreamSocket>(std::move(socket), std::move(*engine));
+  Status registered = handshaking_->startEvents(SocketRole::kServer);
+  if (!registered.ok()) {
     handshaking_.reset();
-    last_failure_ = ConnectResult{nullptr, 0, why};
-    last_failure_tls_ = true;
+    last_failure_ = std::move(registered);
     tryNextAddress();
     return;
   }
@@ -246,39 +253,35 @@ void ConnectionRelay::startHandshake(std::unique_ptr<StreamSocket> socket) {
 }
 
 void ConnectionRelay::continueHandshake() {
-  std::string why;
-  switch (handshaking_->continueHandshake(&why)) {
-    case TlsProgress::kWantInput:
-      return;
-    case TlsProgress::kDone:
-      decideTrust();
-      return;
-    case TlsProgress::kClosed:
-    case TlsProgress::kFailed:
-      handshaking_.reset();
-      last_failure_ = ConnectResult{nullptr, 0, "TLS handshake failed: " + why};
-      last_failure_tls_ = true;
-      tryNextAddress();
-      return;
+  const Status progress = handshaking_->continueHandshake();
+  if (progress.is(Status::Code::kWouldBlock)) return;
+  if (progress.ok()) {
+    decideTrust();
+    return;
   }
+  handshaking_.reset();
+  last_failure_ =
+      Status(progress.code(), "TLS handshake failed: " + progress.message(),
+             progress.systemError());
+  last_failure_kind_ = RelayFailure::kTlsGame;
+  tryNextAddress();
 }
 
 void ConnectionRelay::decideTrust() {
   const TlsEngine& engine = handshaking_->engine();
-  std::string why_not;
-  const bool verified = engine.peerVerified(&why_not);
+  const Status verified = engine.peerVerified();
   const std::string game = gameTrustKey(connect_host_, connect_port_);
   TrustVerdict verdict;
   if (tls_.fingerprints != nullptr) {
-    verdict = decideCertificateTrust(
-        *tls_.fingerprints, game, engine.peerCertificate(), verified, why_not);
-  } else if (verified) {
+    verdict = decideCertificateTrust(*tls_.fingerprints, game,
+                                     engine.peerCertificate(), verified);
+  } else if (verified.ok()) {
     verdict.kind = TrustVerdict::Kind::kAuthority;
   } else {
     verdict.message =
         "the game's certificate is not signed by a known "
         "authority (" +
-        why_not + ")";
+        verified.message() + ")";
   }
   if (verdict.kind == TrustVerdict::Kind::kRefused) {
     refuseGame(verdict.message, verdict.fingerprint);
@@ -308,8 +311,9 @@ void ConnectionRelay::refuseGame(const std::string& reason,
     trust_new = [store = tls_.fingerprints,
                  game = gameTrustKey(connect_host_, connect_port_),
                  fingerprint] {
-      std::string ignored;
-      store->save(game, fingerprint, &ignored);
+      // Nothing to tell: the player chose it, and a failure to save shows
+      // as the same question at the next connection.
+      store->save(game, fingerprint);
     };
   }
   ui_.reportCertificateRefused(line, std::move(trust_new));
@@ -319,30 +323,28 @@ void ConnectionRelay::refuseGame(const std::string& reason,
 void ConnectionRelay::onConnectTimeout() {
   if (handshaking_) {
     handshaking_.reset();
-    last_failure_ =
-        ConnectResult{nullptr, 0, "the TLS handshake did not finish in time"};
-    last_failure_tls_ = true;
+    last_failure_ = Status(Status::Code::kTimedOut,
+                           "the TLS handshake did not finish in time");
+    last_failure_kind_ = RelayFailure::kTlsGame;
   } else if (pending_connect_) {
     pending_connect_.reset();
     last_failure_ = network_.timedOut();
-    last_failure_tls_ = false;
+    last_failure_kind_ = RelayFailure::kConnectGame;
   } else {
-    last_failure_ = ConnectResult{nullptr, 0, "no answer in time"};
+    last_failure_ = Status(Status::Code::kTimedOut, "no answer in time");
+    last_failure_kind_ = RelayFailure::kConnectGame;
   }
-  failGameConnect(last_failure_tls_
-                      ? std::string(kTlsGameFailed)
-                      : connectGameFailedMessage(last_failure_.error),
-                  last_failure_.cause);
+  failGameConnect(last_failure_kind_, last_failure_);
 }
 
-void ConnectionRelay::failGameConnect(const std::string& box_message,
-                                      const std::string& cause) {
+void ConnectionRelay::failGameConnect(RelayFailure failure, const Status& why) {
   // The client hears why before it is let go.
-  const std::string line = unreachableLine(connect_host_, connect_port_, cause);
+  const std::string line =
+      unreachableLine(connect_host_, connect_port_, why.message());
   const std::string text = line + "\r\n";
   connecting_client_->send(text.data(), text.size());
   abandonConnect();  // the client is closed
-  ui_.reportGameUnreachable(box_message, line);
+  ui_.reportGameUnreachable(failure, why, line);
   serveNextClient();
 }
 
@@ -382,11 +384,12 @@ void ConnectionRelay::linkUp(std::unique_ptr<StreamSocket> server) {
   server_socket_ = std::move(server);
   abandonConnect();
   connected_ = true;
-  std::string cause;
-  if (!client_socket_->startEvents(SocketRole::kClient, &cause) ||
-      !server_socket_->startEvents(SocketRole::kServer, &cause)) {
+  Status registered = client_socket_->startEvents(SocketRole::kClient);
+  if (registered.ok())
+    registered = server_socket_->startEvents(SocketRole::kServer);
+  if (!registered.ok()) {
     closeConnections();
-    ui_.reportError(kRegisterSocketsFailed, cause);
+    ui_.reportError(RelayFailure::kRegisterSockets, registered);
     serveNextClient();
     return;
   }

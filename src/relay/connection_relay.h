@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "query/clipboard.h"
-#include "telnet/line_assembler.h"
 #include "relay/game_tls.h"
 #include "relay/listener.h"
 #include "relay/lookup_worker.h"
@@ -28,6 +27,7 @@
 #include "relay/tls_stream_socket.h"
 #include "relay/traffic_log.h"
 #include "settings/proxy_settings.h"
+#include "telnet/line_assembler.h"
 
 namespace didedudu {
 
@@ -131,9 +131,10 @@ class ConnectionRelay : public SocketEventHandler {
 
   // Closes the listener and any link (and the clients waiting or being
   // connected: all the listener's state is reset in one place), opens a new
-  // listener on `listen address` and `service port` and accepts on it. Only a
-  // change of port or an error calls for this; a link that ends leaves the
-  // listener as it is. On a bind failure it asks
+  // listener on `listen address` and `service port` and accepts on it.
+  // Called at start-up and when the Settings dialog sets a port; nothing
+  // restarts the listener by itself (a failed accept only pauses it), and
+  // a link that ends leaves the listener as it is. On a bind failure it asks
   // RelayUi::chooseServicePortAgain and binds once more with the port then set
   // (unless the dialog itself restarted the listener, whose listener then
   // stays). Returns true when a listener is open and accepting;
@@ -181,9 +182,10 @@ class ConnectionRelay : public SocketEventHandler {
   void serveNextClient();
   // The steps of one game connect, each on the loop.
   void connectGameFor(std::unique_ptr<StreamSocket> client);
-  void onLookedUp(LookupResult found);
+  void onLookedUp(Expected<PeerAddresses> found);
   void tryNextAddress();
-  void onConnectDone(const std::string& address, ConnectResult result);
+  void onConnectDone(const std::string& address,
+                     Expected<std::unique_ptr<StreamSocket>> result);
   void onConnectTimeout();
   // TLS over a connected game socket: the handshake, then the trust.
   void startHandshake(std::unique_ptr<StreamSocket> socket);
@@ -191,8 +193,7 @@ class ConnectionRelay : public SocketEventHandler {
   void decideTrust();
   // The certificate was refused: the client is told `reason` and let go.
   void refuseGame(const std::string& reason, const std::string& fingerprint);
-  void failGameConnect(const std::string& box_message,
-                       const std::string& cause);
+  void failGameConnect(RelayFailure failure, const Status& why);
   void linkUp(std::unique_ptr<StreamSocket> server);
   // Drops the connect under way, if any; its answers arrive stale.
   void abandonConnect();
@@ -234,8 +235,9 @@ class ConnectionRelay : public SocketEventHandler {
   std::int32_t connect_port_ = 0;
   std::deque<PeerAddress> addresses_left_;
   std::unique_ptr<PendingConnect> pending_connect_;
-  ConnectResult last_failure_;
-  bool last_failure_tls_ = false;  // in the handshake, not the connect
+  Status last_failure_;
+  // What last_failure_ is a failure of: the connect, or TLS over it.
+  RelayFailure last_failure_kind_ = RelayFailure::kConnectGame;
   // The game's address (text) and TLS handshake under way, if any.
   std::string connect_address_;
   std::unique_ptr<TlsStreamSocket> handshaking_;

@@ -1,4 +1,5 @@
 // How the game server is named in the client's lines and status notes.
+// Pure functions: any thread.
 #ifndef DIDEDUDU_RELAY_GAME_ADDRESS_TEXT_H_
 #define DIDEDUDU_RELAY_GAME_ADDRESS_TEXT_H_
 

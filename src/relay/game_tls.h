@@ -8,6 +8,7 @@
 
 #include "tls/fingerprint_store.h"
 #include "tls/tls_engine.h"
+#include "util/status.h"
 
 namespace didedudu {
 
@@ -16,9 +17,8 @@ namespace didedudu {
 struct GameTls {
   // A client engine for a game named `host` as set: the name sent as SNI
   // (when it is a name, not an address) and the one the certificate must
-  // carry. Null, with the reason in *why, when none can be made.
-  std::function<std::unique_ptr<TlsEngine>(const std::string& host,
-                                           std::string* why)>
+  // carry; fails, with the reason, when none can be made.
+  std::function<Expected<std::unique_ptr<TlsEngine>>(const std::string& host)>
       make_engine;
   FingerprintStore* fingerprints = nullptr;
 };

@@ -7,14 +7,9 @@
 #include <string>
 
 #include "relay/stream_socket.h"
+#include "util/status.h"
 
 namespace didedudu {
-
-struct AcceptResult {
-  // The client; null when none waits (cause empty) or accept failed.
-  std::unique_ptr<StreamSocket> socket;
-  std::string cause;  // the system's reason on failure
-};
 
 // Made by Network::openListener, already bound, listening (backlog 2) and
 // non-blocking. Used on the UI thread only. Held by the ConnectionRelay's
@@ -35,10 +30,11 @@ class Listener {
   virtual void stopAccepting() = 0;
 
   // Takes one waiting client without blocking (its connection blocking,
-  // TCP_NODELAY set, not yet registered with the loop). A client that reset
-  // before it was taken counts as none waiting. After close() it returns a
-  // null socket with no cause.
-  virtual AcceptResult accept() = 0;
+  // TCP_NODELAY set, not yet registered with the loop). An ok null socket
+  // when none waits: a client that reset before it was taken counts as
+  // none waiting, and so does every call after close(). Fails with the
+  // system's reason when accept itself failed.
+  virtual Expected<std::unique_ptr<StreamSocket>> accept() = 0;
 
   // Stops listening: clients in the backlog are refused. Idempotent.
   virtual void close() = 0;

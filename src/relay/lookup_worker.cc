@@ -12,7 +12,7 @@ struct LookupWorker::State {
   struct Job {
     std::string host;
     std::string service;
-    std::function<void(LookupResult)> done;
+    std::function<void(Expected<PeerAddresses>)> done;
   };
   Resolver resolve;
   std::function<void(std::function<void()>)> post;
@@ -31,7 +31,7 @@ struct LookupWorker::State {
         job = std::move(jobs.front());
         jobs.pop_front();
       }
-      LookupResult found = resolve(job.host, job.service);
+      Expected<PeerAddresses> found = resolve(job.host, job.service);
       std::lock_guard<std::mutex> lock(mutex);
       // Under the lock, so no post follows the owner's destruction.
       if (stopped) return;
@@ -61,7 +61,7 @@ LookupWorker::~LookupWorker() {
 }
 
 void LookupWorker::lookUp(std::string host, std::string service,
-                          std::function<void(LookupResult)> done) {
+                          std::function<void(Expected<PeerAddresses>)> done) {
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->jobs.push_back(

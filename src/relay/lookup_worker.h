@@ -31,7 +31,7 @@ class LookupWorker {
   // Looks up `host` with `service` on the worker; `done` then runs on the UI
   // thread with the answer, through `post`.
   void lookUp(std::string host, std::string service,
-              std::function<void(LookupResult)> done);
+              std::function<void(Expected<PeerAddresses>)> done);
 
  private:
   struct State;

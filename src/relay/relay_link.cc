@@ -1,5 +1,6 @@
 #include "relay/relay_link.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "query/command_words.h"
@@ -33,7 +34,6 @@ RelayLink::RelayLink(StreamSocket& client, StreamSocket& server,
       clipboard_(clipboard),
       mxp_at_start_(settings.mxp) {
   lines_.startStream();
-  buffer_.resize(limits_.receive_size);
   write(client_, mxp_.start(settings_.mxp));
   // Off is known at once; on waits for the client's answer or first line.
   if (!settings_.mxp) noteMxpReplies();
@@ -85,42 +85,53 @@ bool RelayLink::pull(Side& s, int chunks) {
 bool RelayLink::pullChunks(Side& s, int chunks) {
   for (int i = 0; i < chunks; ++i) {
     if (!canRead(s)) return false;
-    IoResult r = s.socket->receive(buffer_.data(), buffer_.size());
-    switch (r.status) {
-      case IoStatus::kDone: {
-        std::string_view chunk(buffer_.data(), r.bytes);
-        if (s.role == SocketRole::kClient)
-          onClientChunk(chunk);
-        else
-          onServerChunk(chunk);
-        break;
+    if (!holdsReceived(s)) {
+      // A whole burst in one system call when that much is waiting.
+      s.received.resize(limits_.receive_size * kBurstChunks);
+      Expected<std::size_t> r =
+          s.socket->receive(s.received.data(), s.received.size());
+      s.received_at = 0;
+      s.received_end = r.ok() ? *r : 0;
+      if (s.received_end == 0) {
+        endPull(s, r.status());
+        return false;
       }
-      case IoStatus::kWouldBlock:
-        // After kClosed everything the peer sent is already here.
-        if (s.closed_seen) endInput(s, IoResult{IoStatus::kEndOfStream});
-        return false;
-      case IoStatus::kEndOfStream:
-      case IoStatus::kFailed:
-        endInput(s, r);
-        return false;
     }
+    // The chunk as a receive of receive_size bytes would have taken it.
+    const std::string_view chunk(
+        s.received.data() + s.received_at,
+        std::min(limits_.receive_size, s.received_end - s.received_at));
+    s.received_at += chunk.size();
+    if (s.role == SocketRole::kClient)
+      onClientChunk(chunk);
+    else
+      onServerChunk(chunk);
   }
   return canRead(s);
 }
 
-void RelayLink::endInput(Side& s, const IoResult& result) {
+void RelayLink::endPull(Side& s, const Status& failure) {
+  if (failure.is(Status::Code::kWouldBlock)) {
+    // After kClosed everything the peer sent is already here.
+    if (s.closed_seen) endInput(s, Status());
+    return;
+  }
+  endInput(s, failure);  // end of stream (ok) or a broken connection
+}
+
+void RelayLink::endInput(Side& s, const Status& failure) {
   if (s.role == SocketRole::kClient && !s.input_ended) {
     // An unfinished line that was held back still goes to the game.
     lines_.finish(&pieces_);
     relayPieces();
   }
   s.input_ended = true;
-  s.input_failed = result.status == IoStatus::kFailed;
+  s.input_failed = !failure.ok();
   if (!s.end_reason.empty()) return;
-  s.end_reason = result.status == IoStatus::kFailed
+  s.end_reason = s.input_failed
                      ? std::string(sideName(s.role)) +
                            " connection lost (error " +
-                           std::to_string(result.error) + ")"
+                           std::to_string(failure.systemError()) + ")"
                      : std::string(sideName(s.role)) + " closed";
 }
 
@@ -309,13 +320,13 @@ void RelayLink::write(Side& to, std::string_view bytes) {
   if (to.send_failed || bytes.empty()) return;
   if (to.outgoing.empty() && !batching_) {
     while (!bytes.empty()) {
-      IoResult r = to.socket->send(bytes.data(), bytes.size());
-      if (r.status == IoStatus::kDone) {
-        bytes.remove_prefix(r.bytes);
-      } else if (r.status == IoStatus::kWouldBlock) {
+      Expected<std::size_t> r = to.socket->send(bytes.data(), bytes.size());
+      if (r.ok()) {
+        bytes.remove_prefix(*r);
+      } else if (r.status().is(Status::Code::kWouldBlock)) {
         break;
       } else {
-        failSend(to, r);
+        failSend(to, r.status());
         return;
       }
     }
@@ -326,23 +337,23 @@ void RelayLink::write(Side& to, std::string_view bytes) {
 void RelayLink::flush(Side& s) {
   while (!s.outgoing.empty() && !s.send_failed) {
     std::string_view piece = s.outgoing.front();
-    IoResult r = s.socket->send(piece.data(), piece.size());
-    if (r.status == IoStatus::kDone) {
-      s.outgoing.consume(r.bytes);
-    } else if (r.status == IoStatus::kWouldBlock) {
+    Expected<std::size_t> r = s.socket->send(piece.data(), piece.size());
+    if (r.ok()) {
+      s.outgoing.consume(*r);
+    } else if (r.status().is(Status::Code::kWouldBlock)) {
       return;
     } else {
-      failSend(s, r);
+      failSend(s, r.status());
     }
   }
 }
 
-void RelayLink::failSend(Side& s, const IoResult& result) {
+void RelayLink::failSend(Side& s, const Status& failure) {
   s.send_failed = true;
   s.outgoing.clear();
   if (s.end_reason.empty())
     s.end_reason = std::string(sideName(s.role)) + " connection lost (error " +
-                   std::to_string(result.error) + ")";
+                   std::to_string(failure.systemError()) + ")";
 }
 
 bool RelayLink::settle() {
@@ -363,7 +374,8 @@ bool RelayLink::settle() {
   }
   passOnHalfClose();
   for (Side* s : {&client_, &server_}) {
-    if (s->closed_seen && canRead(*s)) more = true;
+    // Bytes received before a pause get no readiness event of their own.
+    if ((s->closed_seen || holdsReceived(*s)) && canRead(*s)) more = true;
     const bool reading = canRead(*s);
     if (reading != s->reading) {
       s->reading = reading;

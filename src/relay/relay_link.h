@@ -125,6 +125,13 @@ class RelayLink {
     bool writing = false;  // write interest as last told the socket
     bool paused = false;   // as of the last settle()
     std::string end_reason;
+    // What one receive took and is not handled yet: one receive takes a
+    // whole burst when that much is waiting, and it is handled a chunk at
+    // a time, as if received a chunk at a time. The rest waits here while
+    // the side is paused.
+    std::string received;         // sized at the first receive
+    std::size_t received_at = 0;  // handled up to here
+    std::size_t received_end = 0;
   };
 
   Side& side(SocketRole role) {
@@ -136,9 +143,15 @@ class RelayLink {
   // with more possibly waiting.
   bool pull(Side& s, int chunks);
   bool pullChunks(Side& s, int chunks);
+  // Ends the input of `s`, or not, as an unsuccessful receive says.
+  void endPull(Side& s, const Status& failure);
+  // Whether bytes received from `s` wait to be handled.
+  static bool holdsReceived(const Side& s) {
+    return s.received_at < s.received_end;
+  }
   // While a burst is read, writes only queue; the burst's end sends them.
   bool batching_ = false;
-  void endInput(Side& s, const IoResult& result);
+  void endInput(Side& s, const Status& failure);
   void onClientChunk(std::string_view chunk);
   void onServerChunk(std::string_view chunk);
   // Relays what the line assembler made of client input (pieces_).
@@ -164,7 +177,7 @@ class RelayLink {
   void noteMxpReplies();
   void write(Side& to, std::string_view bytes);
   void flush(Side& s);
-  void failSend(Side& s, const IoResult& result);
+  void failSend(Side& s, const Status& failure);
   // A client that ended its sending in order: once its text has reached
   // the game, the game reads end of stream too.
   void passOnHalfClose();
@@ -204,7 +217,6 @@ class RelayLink {
   std::deque<GameStep> held_for_game_;
   std::size_t held_bytes_ = 0;  // the bytes in held_for_game_
   bool log_secret_ = false;  // the client chunk at hand is not to be logged
-  std::string buffer_;       // one receive; holds nothing between calls
   std::vector<ClientPiece> pieces_;  // likewise, for one client chunk
   // Whether the last line offered to the processor went to the game, so
   // the rest of its line end follows it.

@@ -7,8 +7,10 @@
 
 namespace didedudu {
 
-// The UI thread's loop, as the relay sees it. Lives as long as the
-// ConnectionRelay.
+// The UI thread's loop, as the relay sees it: the one loop that runs the
+// socket events, the posted tasks and the timers, one at a time. Each
+// front end implements it on its own loop (Linux: the poll loop; Windows:
+// the window's message loop). Lives as long as the ConnectionRelay.
 class RelayThreads {
  public:
   virtual ~RelayThreads() = default;

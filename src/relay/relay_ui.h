@@ -1,11 +1,14 @@
 // What the relay tells the user, and the user-interface hooks it uses:
 // error boxes (Windows) or lines on standard error (console), the tray
-// tooltip, the Settings dialog and the tray animation.
+// tooltip, the Settings dialog and the tray animation. The relay says what
+// happened; each front end puts it in its own words.
 #ifndef DIDEDUDU_RELAY_RELAY_UI_H_
 #define DIDEDUDU_RELAY_RELAY_UI_H_
 
 #include <functional>
 #include <string_view>
+
+#include "util/status.h"
 
 namespace didedudu {
 
@@ -23,24 +26,38 @@ enum class RelayNote {
                       // (at most once a second per link)
 };
 
+// What the relay failed to do; the Status with it says why.
+enum class RelayFailure {
+  kCreateServiceSocket,  // no socket for the service port
+  kBindServicePort,      // the listen address or port cannot be used
+  kListenServicePort,    // bound, but listen() failed
+  kNegotiateClient,      // accepting a MUD client failed
+  kResolveGameHost,      // the game's host name did not resolve
+  kConnectGame,          // no address of the game took the connect (the
+                         // Status's systemError() is the socket error; 0
+                         // when the look-up used up the time)
+  kTlsGame,              // a game connected, but TLS to it could not be set
+                         // up (no engine, the handshake failed or did not
+                         // finish in time); the message says why
+  kRegisterSockets,      // the link's sockets could not join the loop
+};
+
 // Lives as long as the ConnectionRelay. Called on the UI thread only.
 class RelayUi {
  public:
   virtual ~RelayUi() = default;
 
-  // Reports a failure. `message` is one of the texts in relay_messages.h,
-  // to be shown exactly; `cause` is the system's reason, possibly empty,
-  // which a front end may add (the console does, the error box does not).
-  // Must not wait for the user: the loop goes on while a box is up (the
-  // Windows box has a thread of its own).
-  virtual void reportError(std::string_view message,
-                           std::string_view cause) = 0;
+  // Reports a failure; `why` is never ok, and its message is the system's
+  // reason, possibly empty, which a front end may add (the console does,
+  // the error box does not). Must not wait for the user: the loop goes on
+  // while a box is up (the Windows box has a thread of its own).
+  virtual void reportError(RelayFailure failure, const Status& why) = 0;
 
-  // The game could not be reached for a client, which has been told
-  // `line` ("DideduDU: cannot reach game.example.org:4000: connection
-  // refused"). `message` is the text of relay_messages.h for an error box.
+  // The game could not be reached for a client (`failure` is
+  // kResolveGameHost, kConnectGame or kTlsGame), which has been told `line`
+  // ("DideduDU: cannot reach game.example.org:4000: connection refused").
   // Must not wait for the user, as reportError.
-  virtual void reportGameUnreachable(std::string_view message,
+  virtual void reportGameUnreachable(RelayFailure failure, const Status& why,
                                      std::string_view line) = 0;
 
   // The game's certificate is trusted on first use: `line` ("DideduDU:

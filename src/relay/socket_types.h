@@ -2,7 +2,6 @@
 #ifndef DIDEDUDU_RELAY_SOCKET_TYPES_H_
 #define DIDEDUDU_RELAY_SOCKET_TYPES_H_
 
-#include <cstddef>
 #include <cstdint>
 
 namespace didedudu {
@@ -19,28 +18,14 @@ inline constexpr SocketId kNoSocket = 0;
 // Whose connection a socket is: the MUD client's or the game server's.
 enum class SocketRole { kClient, kServer };
 
-// What a driver reports for a registered socket. The values are those of
-// the Winsock event codes (FD_READ, FD_WRITE, FD_CLOSE), so the Windows
-// driver can pass the low word of lParam through after checking it.
+// What a driver reports for a registered socket. Each driver maps its own
+// notification onto these (the Windows driver from FD_READ, FD_WRITE and
+// FD_CLOSE).
 enum class SocketEvent : int {
-  kReadable = 1,  // receive() may return data, end of stream or an error
-  kWritable = 2,  // send() may take bytes again after it would have blocked
-  kClosed = 32,   // the peer closed; what it sent before can still be
-                  // received, and receive() then reports end of stream
-};
-
-enum class IoStatus {
-  kDone,         // `bytes` (> 0) were moved
-  kWouldBlock,   // nothing can be moved now; an event follows when it can
-  kEndOfStream,  // receive only: the peer closed its side in order
-  kFailed,       // the connection is broken; `error` holds the system's
-                 // error number
-};
-
-struct IoResult {
-  IoStatus status = IoStatus::kFailed;
-  std::size_t bytes = 0;
-  int error = 0;
+  kReadable,  // receive() may return data, end of stream or an error
+  kWritable,  // send() may take bytes again after it would have blocked
+  kClosed,    // the peer closed; what it sent before can still be
+              // received, and receive() then reports end of stream
 };
 
 }  // namespace didedudu

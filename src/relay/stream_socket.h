@@ -7,6 +7,7 @@
 #include <string>
 
 #include "relay/socket_types.h"
+#include "util/status.h"
 
 namespace didedudu {
 
@@ -15,8 +16,10 @@ namespace didedudu {
 // connection, and destroying it closes the connection at once (its events stop;
 // an event already queued may still arrive and is then dropped by its id).
 //
-// Used on the UI thread only. Until startEvents() it is blocking and only
-// written to (the line a waiting client is told).
+// Used on the UI thread only. Until startEvents() it is blocking and
+// nothing is received from it: it is only written to (the line a client
+// is told while it waits or when its game cannot be reached) and asked
+// peerHasLeft().
 class StreamSocket {
  public:
   virtual ~StreamSocket() = default;
@@ -36,22 +39,27 @@ class StreamSocket {
   // kReadable while data, end of stream or an error can be received, kWritable
   // when a send that would have blocked can go on, kClosed when the peer has
   // closed. Events come on the UI thread, one at a time, in order, never from
-  // inside a call into this socket. Returns false, with the system's reason in
-  // *cause, when the registration failed; the socket then delivers no events.
-  virtual bool startEvents(SocketRole role, std::string* cause) = 0;
+  // inside a call into this socket. Fails, with the system's reason, when
+  // the registration failed; the socket then delivers no events.
+  virtual Status startEvents(SocketRole role) = 0;
 
   // Whether the peer has closed or reset the connection, asked without
   // waiting and without taking any data (a client waiting to be linked
   // that has hung up). Any time, on the thread that owns the socket.
   virtual bool peerHasLeft() = 0;
 
-  // Non-blocking receive of up to `capacity` bytes (capacity > 0).
-  virtual IoResult receive(char* buffer, std::size_t capacity) = 0;
+  // Non-blocking receive of up to `capacity` bytes (capacity > 0): the
+  // count moved (> 0), or 0 at end of stream (the peer closed its side in
+  // order). Fails with kWouldBlock when nothing can be moved now (an event
+  // follows when it can), otherwise with the system's error number: the
+  // connection is broken.
+  virtual Expected<std::size_t> receive(char* buffer, std::size_t capacity) = 0;
 
-  // Non-blocking send; may take fewer bytes than offered (kDone with the
-  // count). After kWouldBlock a kWritable event follows once the socket
-  // can take more. Never raises SIGPIPE.
-  virtual IoResult send(const char* data, std::size_t size) = 0;
+  // Non-blocking send; may take fewer bytes than offered (the count, > 0).
+  // After kWouldBlock a kWritable event follows once the socket can take
+  // more; any other failure (with the system's error number) means the
+  // connection is broken. Never raises SIGPIPE.
+  virtual Expected<std::size_t> send(const char* data, std::size_t size) = 0;
 
   // Ends sending: the peer reads end of stream once what was sent has
   // arrived, while this side can still receive (a half-close).

@@ -22,25 +22,24 @@ TlsStreamSocket::TlsStreamSocket(std::unique_ptr<StreamSocket> stream,
 
 TlsStreamSocket::~TlsStreamSocket() = default;
 
-bool TlsStreamSocket::startEvents(SocketRole role, std::string* cause) {
-  if (started_) return true;
-  if (!stream_->startEvents(role, cause)) return false;
-  started_ = true;
-  return true;
+Status TlsStreamSocket::startEvents(SocketRole role) {
+  if (started_) return Status();
+  Status registered = stream_->startEvents(role);
+  if (registered.ok()) started_ = true;
+  return registered;
 }
 
 bool TlsStreamSocket::flushOutput() {
   engine_->takeOutput(&output_);
-  while (output_sent_ < output_.size() && !send_failed_) {
-    IoResult r = stream_->send(output_.data() + output_sent_,
-                               output_.size() - output_sent_);
-    if (r.status == IoStatus::kDone) {
-      output_sent_ += r.bytes;
-    } else if (r.status == IoStatus::kWouldBlock) {
+  while (output_sent_ < output_.size() && send_failure_.ok()) {
+    Expected<std::size_t> sent = stream_->send(output_.data() + output_sent_,
+                                               output_.size() - output_sent_);
+    if (sent.ok()) {
+      output_sent_ += *sent;
+    } else if (sent.status().is(Status::Code::kWouldBlock)) {
       break;
     } else {
-      send_failed_ = true;
-      send_error_ = r.error;
+      send_failure_ = sent.status();
     }
   }
   if (output_sent_ == output_.size()) {
@@ -52,59 +51,65 @@ bool TlsStreamSocket::flushOutput() {
     }
   }
   updateWriteInterest();
-  return !send_failed_;
+  return send_failure_.ok();
 }
 
 void TlsStreamSocket::updateWriteInterest() {
-  const bool want = !send_failed_ && (write_wanted_ || !output_.empty());
+  const bool want = send_failure_.ok() && (write_wanted_ || !output_.empty());
   if (want == writing_) return;
   writing_ = want;
   stream_->setWriteInterest(want);
 }
 
-IoResult TlsStreamSocket::pullInput() {
-  if (input_ended_) return {IoStatus::kEndOfStream, 0, 0};
-  IoResult r = stream_->receive(input_.data(), input_.size());
-  if (r.status == IoStatus::kDone) {
-    engine_->putInput(std::string_view(input_.data(), r.bytes));
-  } else if (r.status == IoStatus::kEndOfStream) {
+Expected<std::size_t> TlsStreamSocket::pullInput() {
+  if (input_ended_) return std::size_t{0};
+  Expected<std::size_t> got = stream_->receive(input_.data(), input_.size());
+  if (!got.ok()) return got;
+  if (*got > 0) {
+    engine_->putInput(std::string_view(input_.data(), *got));
+  } else {
     input_ended_ = true;
     engine_->inputEnded();
   }
-  return r;
+  return got;
 }
 
-TlsProgress TlsStreamSocket::continueHandshake(std::string* why) {
+namespace {
+
+Status lostDuringHandshake(const Status& cause) {
+  return Status(Status::Code::kIoError,
+                "connection lost during the TLS handshake (error " +
+                    std::to_string(cause.systemError()) + ")",
+                cause.systemError());
+}
+
+}  // namespace
+
+Status TlsStreamSocket::continueHandshake() {
   for (;;) {
     const TlsProgress step = engine_->handshake();
     // The handshake's records go out whatever came of the step: an alert
     // tells the game why it is dropped.
-    if (!flushOutput()) {
-      *why = "connection lost during the TLS handshake (error " +
-             std::to_string(send_error_) + ")";
-      return TlsProgress::kFailed;
-    }
-    if (step == TlsProgress::kDone) return step;
+    if (!flushOutput()) return lostDuringHandshake(send_failure_);
+    if (step == TlsProgress::kDone) return Status();
     if (step != TlsProgress::kWantInput) {
-      *why = engine_->failure();
-      if (why->empty()) why->assign("the TLS handshake failed");
-      return TlsProgress::kFailed;
+      std::string why = engine_->failure();
+      if (why.empty()) why = "the TLS handshake failed";
+      return Status(Status::Code::kRefused, std::move(why));
     }
     if (input_ended_) {
-      *why = "the game closed the connection during the TLS handshake";
-      return TlsProgress::kClosed;
+      return Status(Status::Code::kIoError,
+                    "the game closed the connection during the TLS handshake");
     }
-    const IoResult r = pullInput();
-    if (r.status == IoStatus::kWouldBlock) return TlsProgress::kWantInput;
-    if (r.status == IoStatus::kFailed) {
-      *why = "connection lost during the TLS handshake (error " +
-             std::to_string(r.error) + ")";
-      return TlsProgress::kFailed;
-    }
+    const Expected<std::size_t> got = pullInput();
+    if (got.ok()) continue;
+    if (got.status().is(Status::Code::kWouldBlock)) return got.status();
+    return lostDuringHandshake(got.status());
   }
 }
 
-IoResult TlsStreamSocket::receive(char* buffer, std::size_t capacity) {
+Expected<std::size_t> TlsStreamSocket::receive(char* buffer,
+                                               std::size_t capacity) {
   for (;;) {
     std::size_t size = 0;
     const TlsProgress step = engine_->read(buffer, capacity, &size);
@@ -112,32 +117,31 @@ IoResult TlsStreamSocket::receive(char* buffer, std::size_t capacity) {
     flushOutput();
     switch (step) {
       case TlsProgress::kDone:
-        return {IoStatus::kDone, size, 0};
+        return size;
       case TlsProgress::kClosed:
-        return {IoStatus::kEndOfStream, 0, 0};
+        return std::size_t{0};
       case TlsProgress::kFailed:
-        return {IoStatus::kFailed, 0, 0};
+        return Status(Status::Code::kIoError, engine_->failure());
       case TlsProgress::kWantInput:
         break;
     }
-    const IoResult r = pullInput();
-    if (r.status == IoStatus::kWouldBlock || r.status == IoStatus::kFailed)
-      return r;
-    // kDone: decrypt what came; kEndOfStream: the engine says how it ended.
+    const Expected<std::size_t> got = pullInput();
+    if (!got.ok()) return got;
+    // Ciphertext came: decrypt it; the end: the engine says how it ended.
   }
 }
 
-IoResult TlsStreamSocket::send(const char* data, std::size_t size) {
-  if (send_failed_) return {IoStatus::kFailed, 0, send_error_};
-  if (!flushOutput()) return {IoStatus::kFailed, 0, send_error_};
-  if (shut_pending_) return {IoStatus::kFailed, 0, 0};
+Expected<std::size_t> TlsStreamSocket::send(const char* data,
+                                            std::size_t size) {
+  if (!flushOutput()) return send_failure_;
+  if (shut_pending_) return Status(Status::Code::kIoError, "sending has ended");
   if (output_.size() - output_sent_ >= kOutputBound)
-    return {IoStatus::kWouldBlock, 0, 0};
+    return Status(Status::Code::kWouldBlock, "");
   const std::size_t take = std::min(size, kPlainChunk);
   if (!engine_->write(std::string_view(data, take)))
-    return {IoStatus::kFailed, 0, 0};
-  if (!flushOutput()) return {IoStatus::kFailed, 0, send_error_};
-  return {IoStatus::kDone, take, 0};
+    return Status(Status::Code::kIoError, engine_->failure());
+  if (!flushOutput()) return send_failure_;
+  return take;
 }
 
 void TlsStreamSocket::shutdownSend() {

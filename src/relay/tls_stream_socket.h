@@ -34,20 +34,20 @@ class TlsStreamSocket : public StreamSocket {
                   std::unique_ptr<TlsEngine> engine);
   ~TlsStreamSocket() override;
 
-  // Drives the handshake on as far as the bytes at hand allow: kDone once
-  // it is complete, kWantInput while it waits for the game, kFailed (or
-  // kClosed: the game hung up) with the reason in *why.
-  TlsProgress continueHandshake(std::string* why);
+  // Drives the handshake on as far as the bytes at hand allow: ok once it
+  // is complete, kWouldBlock while it waits for the game, any other code
+  // with the reason when it failed (the game refused it or hung up).
+  Status continueHandshake();
   const TlsEngine& engine() const { return *engine_; }
 
   SocketId id() const override { return stream_->id(); }
   std::string peerName() const override { return stream_->peerName(); }
   // Registers the socket beneath; a second call (the link's, after the
   // handshake registered it) does nothing.
-  bool startEvents(SocketRole role, std::string* cause) override;
+  Status startEvents(SocketRole role) override;
   bool peerHasLeft() override { return stream_->peerHasLeft(); }
-  IoResult receive(char* buffer, std::size_t capacity) override;
-  IoResult send(const char* data, std::size_t size) override;
+  Expected<std::size_t> receive(char* buffer, std::size_t capacity) override;
+  Expected<std::size_t> send(const char* data, std::size_t size) override;
   void shutdownSend() override;
   void setReadInterest(bool wanted) override;
   void setWriteInterest(bool wanted) override;
@@ -56,11 +56,12 @@ class TlsStreamSocket : public StreamSocket {
 
  private:
   // Moves the engine's output to the connection, as far as it takes it.
-  // False when the connection failed (*error set).
+  // False when the connection failed (send_failure_ says why).
   bool flushOutput();
   // Reads the connection into the engine until it would block or ends.
-  // kDone when ciphertext was added; kWouldBlock; kEndOfStream; kFailed.
-  IoResult pullInput();
+  // The count of ciphertext added, 0 at the end of the stream, or the
+  // receive's failure (kWouldBlock among them).
+  Expected<std::size_t> pullInput();
   void updateWriteInterest();
 
   std::unique_ptr<StreamSocket> stream_;
@@ -74,8 +75,7 @@ class TlsStreamSocket : public StreamSocket {
   bool shut_pending_ = false;  // close_notify queued; shut down once sent
   bool shut_ = false;
   bool input_ended_ = false;
-  int send_error_ = 0;
-  bool send_failed_ = false;
+  Status send_failure_;  // the connection's, once a send failed
 };
 
 }  // namespace didedudu

@@ -1,5 +1,8 @@
-// The traffic log ("masslog.log"): every chunk received from either side
-// and every line assembled from key strokes, when `masslog` is on.
+// The traffic log ("masslog.log"), when `masslog` is on: every chunk
+// received from the game; every chunk from the client, except that key
+// strokes are logged as the line they make; and never a secret (a line
+// typed while the game hides the echo or after a password prompt is
+// logged as kHiddenInput, the password of a connect line is redacted).
 #ifndef DIDEDUDU_RELAY_TRAFFIC_LOG_H_
 #define DIDEDUDU_RELAY_TRAFFIC_LOG_H_
 

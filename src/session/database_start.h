@@ -11,22 +11,9 @@
 #include "db/equipment_database.h"
 #include "settings/proxy_settings.h"
 #include "util/local_files.h"
+#include "util/status.h"
 
 namespace didedudu {
-
-// What start-up has to tell the user; the front end shows each message as
-// it shows errors (an error box, a line on standard error).
-struct DatabaseStart {
-  // False: the database could not be opened (kDbInitFailedMessage) and the
-  // program cannot go on.
-  bool opened = false;
-  // False: the data set's image inside the program was missing or damaged
-  // (kCorruptExeMessage); the program goes on with what did load.
-  bool embedded_loaded = false;
-  // Files that were found but not used, one message each ("didedudu.csv
-  // is a directory; using the built-in data only"); the program goes on.
-  std::vector<std::string> file_problems;
-};
 
 // Opens `db` as a copy of the sealed image of the built-in data set
 // (`image`, nullopt when the program carries none; an empty database when
@@ -37,10 +24,21 @@ struct DatabaseStart {
 // the load log. The two files are read and written through `files`
 // (borrowed for the call). Without a user file, `db` reads `image` where it
 // lies: the image must outlive the database (the program's own does).
-DatabaseStart startDatabase(EquipmentDatabase& db,
-                            const ProxySettings& settings,
-                            std::optional<std::string_view> image,
-                            LocalFiles& files);
+//
+// Fails with kUnavailable when the database could not be opened: the
+// program cannot go on. Otherwise appends to *notices what the user is to
+// be told, in order, and the program goes on:
+//  - kCorruption: the data set's image inside the program was missing or
+//    damaged (the program goes on with what did load);
+//  - kRefused, one per file found but not used, with its message
+//    ("didedudu.csv is a directory; using the built-in data only").
+// The front end words each (session/failure_text.h) and shows it as it
+// shows errors (an error box, a line on standard error).
+// Called once per database, before any other thread uses it (the UI thread
+// at start-up, or the query mode's one thread).
+Status startDatabase(EquipmentDatabase& db, const ProxySettings& settings,
+                     std::optional<std::string_view> image, LocalFiles& files,
+                     std::vector<Status>* notices);
 
 }  // namespace didedudu
 

@@ -1,21 +1,29 @@
 #include "session/proxy_session.h"
 
+#include "db/equipment_database.h"
+#include "session/database_start.h"
+#include "session/query_worker.h"
+
 namespace didedudu {
 
 ProxySession::ProxySession(const ProxySettings& settings,
                            SessionPlatform platform)
     : settings_(settings),
       query_thread_start_(std::move(platform.query_thread_start)),
+      database_(std::make_unique<EquipmentDatabase>()),
       relay_(settings, platform.network, platform.threads, platform.ui,
              platform.log) {}
 
-DatabaseStart ProxySession::openDatabase(std::optional<std::string_view> image,
-                                         LocalFiles& files) {
-  return startDatabase(database_, settings_, image, files);
+ProxySession::~ProxySession() = default;
+
+Status ProxySession::openDatabase(std::optional<std::string_view> image,
+                                  LocalFiles& files,
+                                  std::vector<Status>* notices) {
+  return startDatabase(*database_, settings_, image, files, notices);
 }
 
 void ProxySession::connectQueries(Clipboard* clipboard) {
-  worker_ = std::make_unique<QueryWorker>(database_, query_thread_start_);
+  worker_ = std::make_unique<QueryWorker>(*database_, query_thread_start_);
   relay_.setQueryRunner(worker_.get(), clipboard);
 }
 
@@ -33,7 +41,7 @@ void ProxySession::shutdown(const ShutdownHooks& hooks) {
   // connections, so no query can run on a half-closed link.
   relay_.beginShutdown();
   if (worker_) worker_->stop();
-  database_.close();
+  database_->close();
   relay_.closeConnections();
   if (hooks.release_socket_library) hooks.release_socket_library();
   if (hooks.save_settings) hooks.save_settings();

@@ -18,20 +18,22 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
-#include "db/equipment_database.h"
 #include "query/clipboard.h"
 #include "relay/connection_relay.h"
 #include "relay/network.h"
 #include "relay/relay_threads.h"
 #include "relay/relay_ui.h"
 #include "relay/traffic_log.h"
-#include "session/database_start.h"
-#include "session/query_worker.h"
 #include "settings/proxy_settings.h"
 #include "util/local_files.h"
+#include "util/status.h"
 
 namespace didedudu {
+
+class EquipmentDatabase;
+class QueryWorker;
 
 // The platform's side of a session; every object is borrowed and must
 // outlive the session.
@@ -59,14 +61,16 @@ struct ShutdownHooks {
 class ProxySession {
  public:
   ProxySession(const ProxySettings& settings, SessionPlatform platform);
+  ~ProxySession();
   ProxySession(const ProxySession&) = delete;
   ProxySession& operator=(const ProxySession&) = delete;
 
-  // Step 1. See startDatabase; when it says the database did not open, the
-  // front end reports it and ends the program. `files` is borrowed for the
-  // call.
-  DatabaseStart openDatabase(std::optional<std::string_view> image,
-                             LocalFiles& files);
+  // Step 1. See startDatabase (session/database_start.h): fails when the
+  // database did not open, which the front end reports before it ends the
+  // program; appends to *notices what the user is to be told all the same.
+  // `files` is borrowed for the call.
+  Status openDatabase(std::optional<std::string_view> image, LocalFiles& files,
+                      std::vector<Status>* notices);
 
   // Step 2. Starts the query worker. `clipboard` (borrowed, may be null)
   // receives the plain copy of each answer when "use clipboard" is on, on
@@ -93,12 +97,12 @@ class ProxySession {
   SocketEventHandler& socketEvents() { return relay_; }
   bool restartListener() { return relay_.restartListener(); }
   bool linked() const { return relay_.connected(); }
-  EquipmentDatabase& database() { return database_; }
+  EquipmentDatabase& database() { return *database_; }
 
  private:
   const ProxySettings& settings_;
   std::function<void()> query_thread_start_;
-  EquipmentDatabase database_;
+  std::unique_ptr<EquipmentDatabase> database_;
   // Before the relay, which may cancel its queries until it is destroyed.
   std::unique_ptr<QueryWorker> worker_;
   ConnectionRelay relay_;

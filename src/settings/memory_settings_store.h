@@ -11,6 +11,7 @@
 
 namespace didedudu {
 
+// Its fields are open for a test to set and look at; not synchronised.
 class MemorySettingsStore : public SettingsStore {
  public:
   using Value = std::variant<std::string, uint32_t>;

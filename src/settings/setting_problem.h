@@ -9,6 +9,7 @@
 
 namespace didedudu {
 
+// A value type.
 struct SettingProblem {
   std::string setting;  // the value name: "service port"
   std::string value;    // the value, ready to show (see showSettingValue)

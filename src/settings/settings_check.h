@@ -9,6 +9,8 @@
 //    empty word would take every line that begins with a blank), and no
 //    word the same as another (byte for byte: one of the two could never
 //    be used).
+// Pure functions of their arguments (the loaders read the store they are
+// given): any thread, one at a time per settings record or store.
 #ifndef DIDEDUDU_SETTINGS_SETTINGS_CHECK_H_
 #define DIDEDUDU_SETTINGS_SETTINGS_CHECK_H_
 

@@ -10,6 +10,8 @@
 
 namespace didedudu {
 
+// One thread at a time uses a store (the UI thread in the programs); the
+// caller owns it and passes it by reference for each load or save.
 class SettingsStore {
  public:
   virtual ~SettingsStore() = default;

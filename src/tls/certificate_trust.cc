@@ -77,25 +77,25 @@ std::optional<std::string> parseFingerprint(std::string_view text) {
 
 TrustVerdict decideCertificateTrust(FingerprintStore& store,
                                     const std::string& game,
-                                    std::string_view der, bool verified,
-                                    const std::string& why_not) {
+                                    std::string_view der,
+                                    const Status& verified) {
   const std::string now = certificateFingerprint(der);
   const std::optional<std::string> saved = store.saved(game);
   TrustVerdict verdict;
   verdict.fingerprint = now;
-  if (verified) {
+  if (verified.ok()) {
     verdict.kind = TrustVerdict::Kind::kAuthority;
     // Recorded so that a later certificate that does not verify is
     // refused instead of trusted on first use. A failed save changes
     // nothing for this connection.
     if (saved != kAuthorityTrust) {
-      std::string ignored;
-      store.save(game, kAuthorityTrust, &ignored);
+      store.save(game, kAuthorityTrust);
     }
     return verdict;
   }
-  const std::string reason =
-      why_not.empty() ? std::string() : " (" + why_not + ")";
+  const std::string reason = verified.message().empty()
+                                 ? std::string()
+                                 : " (" + verified.message() + ")";
   const std::string advice =
       "; if the change is expected, to trust the new certificate, " +
       store.howToForget(game);
@@ -124,18 +124,18 @@ TrustVerdict decideCertificateTrust(FingerprintStore& store,
     return verdict;
   }
   verdict.kind = TrustVerdict::Kind::kFirstUse;
-  std::string why_unsaved;
   const std::string first = "DideduDU: the certificate of " + game +
                             " is not signed by a known authority" + reason +
                             "; ";
-  if (store.save(game, now, &why_unsaved)) {
+  const Status saved_now = store.save(game, now);
+  if (saved_now.ok()) {
     verdict.message =
         first + "its fingerprint " + now + " is trusted from now on";
   } else {
     verdict.message = first + "its fingerprint " + now +
                       " is trusted for this connection only: it was not "
                       "saved (" +
-                      why_unsaved + ")";
+                      saved_now.message() + ")";
   }
   return verdict;
 }

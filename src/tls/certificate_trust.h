@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "tls/fingerprint_store.h"
+#include "util/status.h"
 
 namespace didedudu {
 
@@ -47,13 +48,14 @@ struct TrustVerdict {
 };
 
 // Decides on the certificate `der` of `game` and records what was decided
-// in `store`: "authority" when `verified` (chain and host name checked;
-// `why_not` says what failed otherwise), the fingerprint on first use. A
+// in `store`: "authority" when `verified` is ok (chain and host name
+// checked; its message says what failed otherwise), the fingerprint on
+// first use. A
 // saved value is never replaced by a fingerprint. UI thread.
 TrustVerdict decideCertificateTrust(FingerprintStore& store,
                                     const std::string& game,
-                                    std::string_view der, bool verified,
-                                    const std::string& why_not);
+                                    std::string_view der,
+                                    const Status& verified);
 
 }  // namespace didedudu
 

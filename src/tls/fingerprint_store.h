@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "util/status.h"
+
 namespace didedudu {
 
 // Implementations: the settings file's `tls fingerprint HOST:PORT = VALUE`
@@ -21,10 +23,9 @@ class FingerprintStore {
   // nullopt when there is none.
   virtual std::optional<std::string> saved(const std::string& game) = 0;
 
-  // Saves `value` for `game` at once. False, with the reason in *why,
-  // when it could not be kept.
-  virtual bool save(const std::string& game, const std::string& value,
-                    std::string* why) = 0;
+  // Saves `value` for `game` at once; fails, with the reason, when it
+  // could not be kept.
+  virtual Status save(const std::string& game, const std::string& value) = 0;
 
   // How the player drops the value of `game`, to be told after "to trust
   // the new certificate, " ("remove the line \"tls fingerprint ...\" from

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/status.h"
+
 namespace didedudu {
 
 // What a step of the engine came to.
@@ -65,10 +67,10 @@ class TlsEngine {
 
   // After the handshake: the game's certificate (DER), empty when it sent
   // none; and whether its chain verifies against the system's authorities
-  // and it names the host that was asked for. *why gets the reason it
-  // does not.
+  // and it names the host that was asked for (ok), or the reason it does
+  // not (kRefused).
   virtual std::string peerCertificate() const = 0;
-  virtual bool peerVerified(std::string* why) const = 0;
+  virtual Status peerVerified() const = 0;
 };
 
 }  // namespace didedudu

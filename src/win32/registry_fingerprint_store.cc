@@ -2,19 +2,18 @@
 
 namespace didedudu {
 
-bool RegistryFingerprintStore::save(const std::string& game,
-                                    const std::string& value,
-                                    std::string* why) {
+Status RegistryFingerprintStore::save(const std::string& game,
+                                      const std::string& value) {
   if (!store_.beginWrite()) {
-    *why = "the registry key cannot be opened for writing";
-    return false;
+    return Status(Status::Code::kIoError,
+                  "the registry key cannot be opened for writing");
   }
   store_.writeText(game, value);
   if (!store_.endWrite()) {
-    *why = "the registry did not keep the value";
-    return false;
+    return Status(Status::Code::kIoError,
+                  "the registry did not keep the value");
   }
-  return true;
+  return Status();
 }
 
 }  // namespace didedudu

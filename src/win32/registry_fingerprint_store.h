@@ -25,8 +25,7 @@ class RegistryFingerprintStore : public FingerprintStore {
   std::optional<std::string> saved(const std::string& game) override {
     return store_.readText(game);
   }
-  bool save(const std::string& game, const std::string& value,
-            std::string* why) override;
+  Status save(const std::string& game, const std::string& value) override;
   std::string howToForget(const std::string& game) const override {
     return "delete the value " + game + " under HKEY_CURRENT_USER\\" +
            key_path_;

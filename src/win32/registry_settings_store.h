@@ -41,8 +41,6 @@ class RegistrySettingsStore : public SettingsStore {
   void writeNumber(std::string_view name, uint32_t value) override;
   bool endWrite() override;
 
-  const std::string& keyPath() const { return key_path_; }
-
  private:
   // Reads at most `capacity` bytes of a value into *out; false when the
   // key cannot be opened or the value is missing or larger.

@@ -230,9 +230,9 @@ class SchannelEngine : public TlsEngine {
 
   std::string failure() const override { return failure_; }
   std::string peerCertificate() const override { return certificate_; }
-  bool peerVerified(std::string* why) const override {
-    if (!verified_) *why = why_not_;
-    return verified_;
+  Status peerVerified() const override {
+    if (verified_) return Status();
+    return Status(Status::Code::kRefused, why_not_);
   }
 
  private:
@@ -350,15 +350,16 @@ class SchannelEngine : public TlsEngine {
 
 }  // namespace
 
-std::unique_ptr<TlsEngine> makeSchannelEngine(const std::string& host,
-                                              std::string* why) {
+Expected<std::unique_ptr<TlsEngine>> makeSchannelEngine(
+    const std::string& host) {
   CredHandle cred;
   const SECURITY_STATUS status = acquireCredentials(&cred);
   if (status != SEC_E_OK) {
-    *why = statusText("cannot set up TLS", status);
-    return nullptr;
+    return Status(Status::Code::kUnavailable,
+                  statusText("cannot set up TLS", status));
   }
-  return std::make_unique<SchannelEngine>(cred, host);
+  return std::unique_ptr<TlsEngine>(
+      std::make_unique<SchannelEngine>(cred, host));
 }
 
 }  // namespace didedudu

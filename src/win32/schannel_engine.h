@@ -14,10 +14,10 @@ namespace didedudu {
 // the target (SNI for a name), and the certificate is checked afterwards
 // against the Windows certificate store for that name
 // (CertVerifyCertificateChainPolicy, SSL policy). TLS 1.3 and 1.2 where
-// Windows offers both (SCH_CREDENTIALS, Windows 11), else TLS 1.2. Null
-// with the reason in *why when Schannel gives no credentials. UI thread.
-std::unique_ptr<TlsEngine> makeSchannelEngine(const std::string& host,
-                                              std::string* why);
+// Windows offers both (SCH_CREDENTIALS, Windows 11), else TLS 1.2. Fails,
+// with the reason, when Schannel gives no credentials. UI thread.
+Expected<std::unique_ptr<TlsEngine>> makeSchannelEngine(
+    const std::string& host);
 
 }  // namespace didedudu
 

@@ -3,19 +3,19 @@
 #include <string>
 #include <thread>
 
+#include "session/failure_text.h"
 #include "win32/error_box.h"
 #include "win32/window_messages.h"
 
 namespace didedudu {
 
-void TrayRelayUi::reportError(std::string_view message,
-                              std::string_view /*cause*/) {
-  showErrorBoxAside(message);
+void TrayRelayUi::reportError(RelayFailure failure, const Status& why) {
+  showErrorBoxAside(relayFailureText(failure, why));
 }
 
-void TrayRelayUi::reportGameUnreachable(std::string_view message,
+void TrayRelayUi::reportGameUnreachable(RelayFailure failure, const Status& why,
                                         std::string_view /*line*/) {
-  showErrorBoxAside(message);  // the client has been told the details
+  showErrorBoxAside(relayFailureText(failure, why));
 }
 
 void TrayRelayUi::note(RelayNote note, std::string_view /*detail*/) {

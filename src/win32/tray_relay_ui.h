@@ -29,13 +29,15 @@ class TrayRelayUi : public RelayUi {
     run_settings_dialog_ = std::move(run);
   }
 
-  // An error box with `message` only; the cause is not shown. The box has
-  // a thread of its own, so the loop goes on while it is up.
-  void reportError(std::string_view message, std::string_view cause) override;
+  // An error box with the failure's text only (relayFailureText); the
+  // system's reason is not shown. The box has a thread of its own, so the
+  // loop goes on while it is up.
+  void reportError(RelayFailure failure, const Status& why) override;
+  // The same box; the client has been told the details.
+  void reportGameUnreachable(RelayFailure failure, const Status& why,
+                             std::string_view line) override;
   // kWaitingForClient sets the tooltip "not connected" and updates the
   // icon; the other notes change nothing that the user sees.
-  void reportGameUnreachable(std::string_view message,
-                             std::string_view line) override;
   void note(RelayNote note, std::string_view detail) override;
   // A tray notification with the line.
   void reportCertificateTrusted(std::string_view line) override;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "session/failure_text.h"
 #include "settings/settings_check.h"
 #include "win32/about_dialog.h"
 #include "win32/embedded_data_set.h"
@@ -30,10 +31,11 @@ void showSettingsProblems(const std::vector<SettingProblem>& problems) {
 
 // The files of the working folder that are there but cannot be used, told
 // in one box at start-up; the program runs on without them.
-void showFileProblems(const std::vector<std::string>& problems,
+void showFileProblems(const std::vector<Status>& problems,
                       const std::string& traffic_log_problem) {
   std::string message;
-  for (const std::string& problem : problems) message += problem + "\n";
+  for (const Status& problem : problems)
+    message += databaseStartText(problem) + "\n";
   if (!traffic_log_problem.empty()) message += traffic_log_problem + "\n";
   if (message.empty()) return;
   message.pop_back();
@@ -89,16 +91,25 @@ int TrayShell::run() {
 
   const std::optional<std::string_view> data_set =
       findEmbeddedDataSet(instance_);
-  const DatabaseStart database = session_.openDatabase(data_set, files_);
-  if (!database.opened) {
-    showErrorBox(kDbInitFailedMessage);
+  std::vector<Status> notices;
+  const Status opened = session_.openDatabase(data_set, files_, &notices);
+  if (!opened.ok()) {
+    showErrorBox(databaseStartText(opened));
     return 0;
   }
-  if (!database.embedded_loaded) showErrorBox(kCorruptExeMessage);
-  showFileProblems(database.file_problems,
+  // The damaged data set has a box of its own; the files share one.
+  std::vector<Status> file_problems;
+  for (Status& notice : notices) {
+    if (notice.is(Status::Code::kCorruption))
+      showErrorBox(databaseStartText(notice));
+    else
+      file_problems.push_back(std::move(notice));
+  }
+  showFileProblems(file_problems,
                    settings_.masslog ? traffic_log_.checkAtStart() : "");
 
-  // Replies are copied for the window of our class, which exists from here.
+  // Replies are copied for the window of our class (made just below); the
+  // first copy is made only once the relay runs.
   clipboard_ = std::make_unique<WindowsClipboard>(class_name_);
   session_.connectQueries(clipboard_.get());
   session_.relay().setGameTls({&makeSchannelEngine, &fingerprints_});
@@ -199,15 +210,27 @@ LRESULT TrayShell::handleMessage(HWND window, UINT message, WPARAM wparam,
       return 0;
     case WM_CLIENT_SOCKET:
     case WM_SERVER_SOCKET: {
-      const WORD event = WSAGETSELECTEVENT(lparam);
       // The relay knows readable, writable and closed; Winsock sends no
       // other event for what was asked, but a stray one is ignored.
-      if (event != FD_READ && event != FD_WRITE && event != FD_CLOSE) return 0;
+      SocketEvent event;
+      switch (WSAGETSELECTEVENT(lparam)) {
+        case FD_READ:
+          event = SocketEvent::kReadable;
+          break;
+        case FD_WRITE:
+          event = SocketEvent::kWritable;
+          break;
+        case FD_CLOSE:
+          event = SocketEvent::kClosed;
+          break;
+        default:
+          return 0;
+      }
       const SocketId socket = static_cast<SocketId>(wparam);
       session_.socketEvents().onSocketEvent(
           message == WM_CLIENT_SOCKET ? SocketRole::kClient
                                       : SocketRole::kServer,
-          socket, static_cast<SocketEvent>(event));
+          socket, event);
       return 0;
     }
     case WM_SOCKET_READY:

@@ -3,10 +3,11 @@
 #include <memory>
 #include <utility>
 
+#include "netbase/system_error_text.h"
+#include "netbase/win32/winsock_text.h"
 #include "win32/window_messages.h"
 #include "win32/winsock_network.h"
 #include "win32/winsock_stream_socket.h"
-#include "win32/winsock_text.h"
 
 namespace didedudu {
 namespace {
@@ -41,22 +42,21 @@ void WinsockListener::stopAccepting() {
   watched_ = false;
 }
 
-AcceptResult WinsockListener::accept() {
-  AcceptResult result;
-  if (socket_ == INVALID_SOCKET) return result;
+Expected<std::unique_ptr<StreamSocket>> WinsockListener::accept() {
+  if (socket_ == INVALID_SOCKET) return std::unique_ptr<StreamSocket>();
   const SOCKET client = ::accept(socket_, nullptr, nullptr);
   if (client == INVALID_SOCKET) {
     const int error = WSAGetLastError();
-    if (!nothingToAccept(error)) result.cause = socketErrorText(error);
-    return result;
+    if (nothingToAccept(error)) return std::unique_ptr<StreamSocket>();
+    return Status(Status::Code::kIoError, systemErrorText(error), error);
   }
   // An accepted socket inherits the listener's event selection and
   // non-blocking mode; the relay wants it plain and blocking.
   WSAAsyncSelect(client, window_, 0, 0);
   u_long blocking = 0;
   ioctlsocket(client, FIONBIO, &blocking);
-  result.socket = std::make_unique<WinsockStreamSocket>(client, window_);
-  return result;
+  return std::unique_ptr<StreamSocket>(
+      std::make_unique<WinsockStreamSocket>(client, window_));
 }
 
 void WinsockListener::close() {

@@ -5,6 +5,7 @@
 #include <winsock2.h>
 
 #include <functional>
+#include <memory>
 
 #include "relay/listener.h"
 
@@ -28,7 +29,7 @@ class WinsockListener : public Listener {
   // accept are taken (Winsock tells of them only once).
   void startAccepting(std::function<void()> ready) override;
   void stopAccepting() override;
-  AcceptResult accept() override;
+  Expected<std::unique_ptr<StreamSocket>> accept() override;
   void close() override;
   std::string localName() const override;
 

@@ -7,23 +7,25 @@
 
 #include "netbase/listen_socket.h"
 #include "netbase/socket_addresses.h"
+#include "netbase/system_error_text.h"
 #include "win32/window_messages.h"
 #include "win32/winsock_listener.h"
 #include "win32/winsock_stream_socket.h"
-#include "win32/winsock_text.h"
 
 namespace didedudu {
 namespace {
 
-ConnectResult failure(int error) {
-  return {nullptr, error, socketErrorText(error)};
+using Connected = Expected<std::unique_ptr<StreamSocket>>;
+
+Status failure(int error) {
+  return Status(Status::Code::kRefused, systemErrorText(error), error);
 }
 
-// Owns the connecting socket until it is handed over in a ConnectResult.
+// Owns the connecting socket until it is handed to `done`.
 class WinsockPendingConnect : public PendingConnect {
  public:
   WinsockPendingConnect(SOCKET socket, HWND window, WinsockNetwork& network,
-                        std::function<void(ConnectResult)> done)
+                        std::function<void(Connected)> done)
       : socket_(socket),
         window_(window),
         network_(network),
@@ -50,71 +52,68 @@ class WinsockPendingConnect : public PendingConnect {
     const SOCKET s = socket_;
     socket_ = INVALID_SOCKET;
     WSAAsyncSelect(s, window_, 0, 0);
-    ConnectResult result;
+    Connected result = failure(error);
     if (error != 0) {
       closesocket(s);
-      result = failure(error);
     } else {
       // Blocking, like an accepted client, until the relay registers it.
       u_long blocking = 0;
       ioctlsocket(s, FIONBIO, &blocking);
-      result.socket = std::make_unique<WinsockStreamSocket>(s, window_);
+      result = std::unique_ptr<StreamSocket>(
+          std::make_unique<WinsockStreamSocket>(s, window_));
     }
     // The last act: `done` may destroy this object.
-    std::function<void(ConnectResult)> done = std::move(done_);
+    std::function<void(Connected)> done = std::move(done_);
     done(std::move(result));
   }
 
   SOCKET socket_;
   HWND window_;
   WinsockNetwork& network_;
-  std::function<void(ConnectResult)> done_;
+  std::function<void(Connected)> done_;
 };
 
 }  // namespace
 
-ListenResult WinsockNetwork::openListener(const std::string& address,
-                                          std::uint16_t port) {
-  const ListenSocket opened = openListenSocket(address, port);
-  if (opened.socket == kNoSocketHandle) return listenFailure(opened);
+Expected<std::shared_ptr<Listener>> WinsockNetwork::openListener(
+    const std::string& address, std::uint16_t port) {
+  const Expected<SocketHandle> opened = openListenSocket(address, port);
+  if (!opened.ok()) return opened.status();
   auto listener =
-      std::make_shared<WinsockListener>(opened.socket, event_window_, *this);
-  if (!listener->valid())
-    return ListenResult::failed(ListenStep::kListen,
-                                socketErrorText(WSAGetLastError()));
-  return ListenResult::opened(std::move(listener));
+      std::make_shared<WinsockListener>(*opened, event_window_, *this);
+  if (!listener->valid()) {
+    const int error = WSAGetLastError();
+    return Status(Status::Code::kIoError, systemErrorText(error), error);
+  }
+  return std::shared_ptr<Listener>(std::move(listener));
 }
 
 Resolver WinsockNetwork::resolver() { return &lookUpStreamAddresses; }
 
-std::unique_ptr<PendingConnect> WinsockNetwork::startConnect(
-    const PeerAddress& address, ConnectResult* failed,
-    std::function<void(ConnectResult)> done) {
+Expected<std::unique_ptr<PendingConnect>> WinsockNetwork::startConnect(
+    const PeerAddress& address, std::function<void(Connected)> done) {
   const auto* target =
       reinterpret_cast<const sockaddr*>(address.sockaddr.data());
   const int length = static_cast<int>(address.sockaddr.size());
-  if (length < static_cast<int>(sizeof(sockaddr_in))) {
-    *failed = failure(WSAEFAULT);
-    return nullptr;
-  }
+  if (length < static_cast<int>(sizeof(sockaddr_in))) return failure(WSAEFAULT);
   SOCKET s = socket(target->sa_family, SOCK_STREAM, IPPROTO_TCP);
-  if (s == INVALID_SOCKET) {
-    *failed = failure(WSAGetLastError());
-    return nullptr;
-  }
+  if (s == INVALID_SOCKET) return failure(WSAGetLastError());
   // Also makes the socket non-blocking.
   if (WSAAsyncSelect(s, event_window_, WM_SOCKET_READY, FD_CONNECT) != 0 ||
       (::connect(s, target, length) != 0 &&
        WSAGetLastError() != WSAEWOULDBLOCK)) {
-    *failed = failure(WSAGetLastError());
+    const Status failed = failure(WSAGetLastError());
     closesocket(s);
-    return nullptr;
+    return failed;
   }
-  return std::make_unique<WinsockPendingConnect>(s, event_window_, *this,
-                                                 std::move(done));
+  return std::unique_ptr<PendingConnect>(std::make_unique<WinsockPendingConnect>(
+      s, event_window_, *this, std::move(done)));
 }
 
-ConnectResult WinsockNetwork::timedOut() const { return failure(WSAETIMEDOUT); }
+Status WinsockNetwork::timedOut() const {
+  return Status(Status::Code::kTimedOut, systemErrorText(WSAETIMEDOUT),
+                WSAETIMEDOUT);
+}
 
 void WinsockNetwork::onSocketReady(WPARAM wparam, LPARAM lparam) {
   auto it = watched_.find(static_cast<SOCKET>(wparam));

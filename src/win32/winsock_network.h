@@ -21,17 +21,18 @@ class WinsockNetwork : public Network {
   void setEventWindow(HWND window) { event_window_ = window; }
 
   // See openListenSocket (src/netbase) for the address and its failures.
-  ListenResult openListener(const std::string& address,
-                            std::uint16_t port) override;
+  Expected<std::shared_ptr<Listener>> openListener(
+      const std::string& address, std::uint16_t port) override;
   // getaddrinfo for TCP stream addresses of either family; holds nothing
   // of this object.
   Resolver resolver() override;
-  // WSAAsyncSelect for FD_CONNECT, then a non-blocking connect; on failure
-  // `error` is the Winsock error.
-  std::unique_ptr<PendingConnect> startConnect(
-      const PeerAddress& address, ConnectResult* failure,
-      std::function<void(ConnectResult)> done) override;
-  ConnectResult timedOut() const override;
+  // WSAAsyncSelect for FD_CONNECT, then a non-blocking connect; a failure
+  // carries the Winsock error as its systemError().
+  Expected<std::unique_ptr<PendingConnect>> startConnect(
+      const PeerAddress& address,
+      std::function<void(Expected<std::unique_ptr<StreamSocket>>)> done)
+      override;
+  Status timedOut() const override;
 
   // WM_SOCKET_READY: calls the handler watching the socket in `wparam`, if
   // any, with the event and error of `lparam`.

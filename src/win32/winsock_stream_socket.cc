@@ -4,7 +4,8 @@
 #include <climits>
 
 #include "win32/window_messages.h"
-#include "win32/winsock_text.h"
+#include "netbase/system_error_text.h"
+#include "netbase/win32/winsock_text.h"
 
 namespace didedudu {
 namespace {
@@ -14,12 +15,11 @@ int clampSize(std::size_t size) {
   return static_cast<int>(std::min<std::size_t>(size, INT_MAX));
 }
 
-IoResult failure() {
-  IoResult result;
-  result.error = WSAGetLastError();
-  result.status = result.error == WSAEWOULDBLOCK ? IoStatus::kWouldBlock
-                                                 : IoStatus::kFailed;
-  return result;
+// A failed recv or send: nothing to move now, or a broken connection.
+Status failure() {
+  const int error = WSAGetLastError();
+  if (error == WSAEWOULDBLOCK) return Status(Status::Code::kWouldBlock, "");
+  return Status(Status::Code::kIoError, systemErrorText(error), error);
 }
 
 }  // namespace
@@ -54,34 +54,31 @@ bool WinsockStreamSocket::peerHasLeft() {
   return n == 0 || (n == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK);
 }
 
-bool WinsockStreamSocket::startEvents(SocketRole role, std::string* cause) {
+Status WinsockStreamSocket::startEvents(SocketRole role) {
   const UINT message =
       role == SocketRole::kClient ? WM_CLIENT_SOCKET : WM_SERVER_SOCKET;
   // Also makes the socket non-blocking.
   if (WSAAsyncSelect(socket_, event_window_, message,
                      FD_READ | FD_WRITE | FD_CLOSE) == 0)
-    return true;
-  if (cause != nullptr) *cause = socketErrorText(WSAGetLastError());
-  return false;
+    return Status();
+  const int error = WSAGetLastError();
+  return Status(Status::Code::kIoError, systemErrorText(error), error);
 }
 
-IoResult WinsockStreamSocket::receive(char* buffer, std::size_t capacity) {
+Expected<std::size_t> WinsockStreamSocket::receive(char* buffer,
+                                                  std::size_t capacity) {
   const int n = recv(socket_, buffer, clampSize(capacity), 0);
   if (n == SOCKET_ERROR) return failure();
-  IoResult result;
-  result.status = n == 0 ? IoStatus::kEndOfStream : IoStatus::kDone;
-  result.bytes = static_cast<std::size_t>(n);
-  return result;
+  return static_cast<std::size_t>(n);  // 0: end of stream
 }
 
-IoResult WinsockStreamSocket::send(const char* data, std::size_t size) {
+Expected<std::size_t> WinsockStreamSocket::send(const char* data,
+                                               std::size_t size) {
   // Winsock never raises a signal for a broken connection.
   const int n = ::send(socket_, data, clampSize(size), 0);
   if (n == SOCKET_ERROR) return failure();
-  IoResult result;
-  result.status = IoStatus::kDone;
-  result.bytes = static_cast<std::size_t>(n);
-  return result;
+  if (n == 0) return Status(Status::Code::kWouldBlock, "");
+  return static_cast<std::size_t>(n);
 }
 
 }  // namespace didedudu

@@ -22,9 +22,9 @@ class WinsockStreamSocket : public StreamSocket {
   SocketId id() const override { return static_cast<SocketId>(socket_); }
   std::string peerName() const override;
   bool peerHasLeft() override;
-  bool startEvents(SocketRole role, std::string* cause) override;
-  IoResult receive(char* buffer, std::size_t capacity) override;
-  IoResult send(const char* data, std::size_t size) override;
+  Status startEvents(SocketRole role) override;
+  Expected<std::size_t> receive(char* buffer, std::size_t capacity) override;
+  Expected<std::size_t> send(const char* data, std::size_t size) override;
   void shutdownSend() override { shutdown(socket_, SD_SEND); }
   void setReadInterest(bool) override {}
   void setWriteInterest(bool) override {}

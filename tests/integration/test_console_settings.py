@@ -247,8 +247,8 @@ class ClipboardToolTest(ProxyCase):
     def test_threads_while_linked(self):
         """Accepting and connecting take no thread of their own: linked,
         with a second client waiting and an answer copied, the program runs
-        the loop, the look-up worker, the query worker and the clipboard
-        worker, and no more."""
+        the loop, the look-up worker, the query worker, the watcher of the
+        query's deadline and the clipboard worker, and no more."""
         proxy = self.start()
         first = connect(proxy.port)
         self.addCleanup(first.close)
@@ -259,7 +259,7 @@ class ClipboardToolTest(ProxyCase):
         self.addCleanup(second.close)
         recv_until(second, b"DideduDU: another client is connected")
         tasks = os.listdir(f"/proc/{proxy.process.pid}/task")
-        self.assertEqual(len(tasks), 4, tasks)
+        self.assertEqual(len(tasks), 5, tasks)
 
     def query(self):
         return subprocess.run(

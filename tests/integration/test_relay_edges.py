@@ -21,11 +21,20 @@ DO_SGA = bytes([IAC, DO, SGA])
 ESC = b"\x1b"
 
 
-def type_keys(client, keys):
-    """Sends each key as a packet of its own, as telnet in character mode."""
+def type_keys(client, keys, game=None):
+    """Sends each key as a packet of its own, as telnet in character mode.
+    With `game`, each key is sent only once the game has the one before:
+    the proxy then reads every key on its own however busy the machine,
+    as it does from a player typing. Use it where every key is relayed."""
     for key in keys:
-        client.sendall(bytes([key]) if isinstance(key, int) else key)
-        time.sleep(0.01)
+        before = len(game.received) if game else 0
+        key = bytes([key]) if isinstance(key, int) else key
+        client.sendall(key)
+        if game:
+            assert game.wait_for(lambda c: len(c.received) >= before + len(key),
+                                 30), key
+        else:
+            time.sleep(0.01)
 
 
 class TypedInputTest(ProxyTestCase):
@@ -42,9 +51,7 @@ class TypedInputTest(ProxyTestCase):
             with self.subTest(name):
                 client, game = self.link()
                 recv_until(client, fake_game.BANNER)
-                client.sendall(DO_SGA)
-                time.sleep(0.05)
-                type_keys(client, keys + [b"\r\0"])
+                type_keys(client, [DO_SGA] + keys + [b"\r\0"], game)
                 recv_until(client, answer)
                 # The game got every key as typed.
                 typed = b"".join(k if isinstance(k, bytes) else bytes([k])
@@ -111,7 +118,7 @@ class LogSecretsTest(ProxyTestCase):
                        [b"connect Name Zq", b"9x\r\n"],
                        [b"connect Name ", b"Secret\r\n"],
                        [DO_SGA, *b"connect Name hunter2\r\n"]):  # by key
-            type_keys(client, pieces)
+            type_keys(client, pieces, game if pieces[0] == DO_SGA else None)
             sent += b"".join(p if isinstance(p, bytes) else bytes([p])
                              for p in pieces)
             self.assertTrue(game.wait_received(sent))

@@ -26,48 +26,48 @@ std::uint16_t boundPort(SocketHandle s) {
 struct RefusedCase {
   const char* name;
   const char* address;
-  ListenStep step;
+  Status::Code code;
   const char* cause_begins;
 };
 
 class ListenSocketRefusedTest : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(ListenSocketRefusedTest, SaysWhatIsWrongAndNotThePort) {
-  const ListenSocket opened = openListenSocket(GetParam().address, 0);
-  EXPECT_EQ(opened.socket, kNoSocketHandle);
-  EXPECT_EQ(opened.failed_step, GetParam().step);
-  EXPECT_EQ(opened.cause.rfind(GetParam().cause_begins, 0), 0u) << opened.cause;
-  EXPECT_FALSE(opened.port_in_use);
+  const Expected<SocketHandle> opened = openListenSocket(GetParam().address, 0);
+  const std::string& cause = opened.status().message();
+  EXPECT_FALSE(opened.ok());
+  EXPECT_EQ(opened.status().code(), GetParam().code);
+  EXPECT_EQ(cause.rfind(GetParam().cause_begins, 0), 0u) << cause;
+  EXPECT_FALSE(opened.status().is(Status::Code::kInUse));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, ListenSocketRefusedTest,
     ::testing::Values(
-        RefusedCase{"OtherMachine", "192.0.2.1", ListenStep::kAddress,
+        RefusedCase{"OtherMachine", "192.0.2.1", Status::Code::kInvalidArgument,
                     "192.0.2.1 is not an address of this machine"},
-        RefusedCase{"NoSuchName", "no-such-host.invalid", ListenStep::kAddress,
+        RefusedCase{"NoSuchName", "no-such-host.invalid", Status::Code::kInvalidArgument,
                     "cannot look up no-such-host.invalid"},
-        RefusedCase{"Empty", "", ListenStep::kAddress, "no address set"}),
+        RefusedCase{"Empty", "", Status::Code::kInvalidArgument, "no address set"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ListenSocketTest, ANameOfThisMachineListens) {
-  const ListenSocket opened = openListenSocket("localhost", 0);
-  ASSERT_NE(opened.socket, kNoSocketHandle) << opened.cause;
-  closeSocketHandle(opened.socket);
+  const Expected<SocketHandle> opened = openListenSocket("localhost", 0);
+  ASSERT_TRUE(opened.ok()) << opened.status().toString();
+  closeSocketHandle(*opened);
 }
 
 TEST(ListenSocketTest, APortInUseSaysSo) {
-  const ListenSocket first = openListenSocket("127.0.0.1", 0);
-  ASSERT_NE(first.socket, kNoSocketHandle) << first.cause;
-  const std::uint16_t port = boundPort(first.socket);
-  const ListenSocket second = openListenSocket("127.0.0.1", port);
-  EXPECT_EQ(second.socket, kNoSocketHandle);
-  EXPECT_EQ(second.failed_step, ListenStep::kBind);
-  EXPECT_TRUE(second.port_in_use);
-  EXPECT_EQ(second.cause.rfind("127.0.0.1:" + std::to_string(port) + ": ", 0),
-            0u)
-      << second.cause;
-  closeSocketHandle(first.socket);
+  const Expected<SocketHandle> first = openListenSocket("127.0.0.1", 0);
+  ASSERT_TRUE(first.ok()) << first.status().toString();
+  const std::uint16_t port = boundPort(*first);
+  const Expected<SocketHandle> second = openListenSocket("127.0.0.1", port);
+  const std::string& cause = second.status().message();
+  EXPECT_FALSE(second.ok());
+  EXPECT_TRUE(second.status().is(Status::Code::kInUse));
+  EXPECT_EQ(cause.rfind("127.0.0.1:" + std::to_string(port) + ": ", 0), 0u)
+      << cause;
+  closeSocketHandle(*first);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "relay/relay_messages.h"
 #include "support/relay_test_harness.h"
 
 namespace didedudu {
@@ -20,7 +19,7 @@ using Errors = std::vector<std::string>;
 
 struct ListenFailureCase {
   const char* name;
-  ListenStep step;
+  Status::Code step;
   const char* message;
 };
 
@@ -36,13 +35,13 @@ TEST_P(ListenFailureTest, ReportedAndNothingAccepts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, ListenFailureTest,
-    ::testing::Values(ListenFailureCase{"Address", ListenStep::kAddress,
+    ::testing::Values(ListenFailureCase{"Address", Status::Code::kInvalidArgument,
                                         "Failed to bind to service port"},
-                      ListenFailureCase{"Create", ListenStep::kCreate,
+                      ListenFailureCase{"Create", Status::Code::kUnavailable,
                                         "Failed to create service socket"},
-                      ListenFailureCase{"BindWithoutDialog", ListenStep::kBind,
+                      ListenFailureCase{"BindWithoutDialog", Status::Code::kRefused,
                                         "Failed to bind to service port"},
-                      ListenFailureCase{"Listen", ListenStep::kListen,
+                      ListenFailureCase{"Listen", Status::Code::kIoError,
                                         "Failed to listen on service port"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -58,7 +57,7 @@ TEST(RelayListener, OpensOnTheListenAddressWithThePortsLow16Bits) {
 
 TEST(RelayListener, BindFailureLetsTheUserChooseAnotherPort) {
   RelayHarness h;
-  h.network.failNextListen(ListenStep::kBind);
+  h.network.failNextListen(Status::Code::kRefused);
   h.ui.choose_port = [&] {
     h.settings.service_port = 4001;
     h.relay->applySettings(h.settings);  // as the dialog's OK does
@@ -73,7 +72,7 @@ TEST(RelayListener, BindFailureLetsTheUserChooseAnotherPort) {
 
 TEST(RelayListener, AnAddressOfAnotherMachineOffersNoOtherPort) {
   RelayHarness h;
-  h.network.failNextListen(ListenStep::kAddress,
+  h.network.failNextListen(Status::Code::kInvalidArgument,
                            "192.0.2.1 is not an address of this machine");
   h.ui.choose_port = [] { return true; };
   EXPECT_FALSE(h.start());
@@ -83,8 +82,8 @@ TEST(RelayListener, AnAddressOfAnotherMachineOffersNoOtherPort) {
 
 TEST(RelayListener, SecondBindFailureIsFinal) {
   RelayHarness h;
-  h.network.failNextListen(ListenStep::kBind);
-  h.network.failNextListen(ListenStep::kBind);
+  h.network.failNextListen(Status::Code::kRefused);
+  h.network.failNextListen(Status::Code::kRefused);
   h.ui.choose_port = [] { return true; };
   EXPECT_FALSE(h.start());
   EXPECT_EQ(h.ui.errors(), Errors{"Failed to bind to service port"});
@@ -94,7 +93,7 @@ TEST(RelayListener, SecondBindFailureIsFinal) {
 
 TEST(RelayListener, ListenerOpenedByTheDialogItselfStaysInService) {
   RelayHarness h;
-  h.network.failNextListen(ListenStep::kBind);
+  h.network.failNextListen(Status::Code::kRefused);
   h.ui.choose_port = [&] {
     h.settings.service_port = 4002;
     return h.relay->restartListener();  // the dialog's OK does this

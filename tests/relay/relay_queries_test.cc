@@ -77,6 +77,30 @@ TEST_F(RelayQueriesTest, BeyondSixteenWaitingALineIsRefusedInItsTurn) {
   EXPECT_TRUE(link.client->read_interest) << "read again once fewer wait";
 }
 
+// One receive may take several chunks' worth; the client still pauses
+// between chunks, so queries in a later chunk wait their turn instead of
+// being refused.
+TEST_F(RelayQueriesTest, QueriesOfALaterChunkWaitWhileSixteenDo) {
+  std::string first;
+  for (int i = 0; i < RelayLink::kMaxQueriesWaiting; ++i)
+    first += "item q" + std::to_string(i) + "\r\n";
+  first += "say ";
+  first += std::string(ConnectionRelay::kReceiveSize - first.size() - 2, 'x');
+  first += "\r\n";
+  ASSERT_EQ(first.size(), ConnectionRelay::kReceiveSize);
+  h.clientSends(link, first + "item r\r\nsay hi\r\n");
+  EXPECT_EQ(h.processed.size(),
+            static_cast<std::size_t>(RelayLink::kMaxQueriesWaiting));
+  EXPECT_FALSE(link.client->read_interest);
+
+  h.releaseAnswers();
+  EXPECT_EQ(h.processed.back(), "item r\r\n") << "read again, not refused";
+  h.releaseAnswers();
+  EXPECT_EQ(link.client->sent.find(RelayLink::kTooManyQueries),
+            std::string::npos);
+  EXPECT_EQ(link.game->sent, first.substr(first.find("say ")) + "say hi\r\n");
+}
+
 TEST_F(RelayQueriesTest, WhatWaitsBehindAQueryIsBoundedLikeAQueue) {
   h.clientSends(link, "item a\r\n");
   const std::string paste(ConnectionRelay::kQueueBound, 'x');

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "relay/relay_messages.h"
 #include "support/fake_tls.h"
 #include "support/relay_test_harness.h"
 #include "tls/certificate_trust.h"
@@ -28,13 +27,14 @@ class RelayTlsTest : public ::testing::Test {
  protected:
   RelayTlsTest() {
     h.settings.tls = true;
-    h.relay->setGameTls(
-        {[script = script](const std::string& host, std::string*) {
-           script->host = host;
-           ++script->engines;
-           return std::make_unique<FakeTlsEngine>(script);
-         },
-         &store});
+    h.relay->setGameTls({[script = script](const std::string& host)
+                             -> Expected<std::unique_ptr<TlsEngine>> {
+                           script->host = host;
+                           ++script->engines;
+                           return std::unique_ptr<TlsEngine>(
+                               std::make_unique<FakeTlsEngine>(script));
+                         },
+                         &store});
     EXPECT_TRUE(h.start());
   }
 
@@ -169,7 +169,9 @@ TEST_F(RelayTlsTest, HandshakeFailuresTryTheNextAddressThenTellTheClient) {
                                    ": TLS handshake failed: ",
                                0),
       0u);
-  EXPECT_EQ(h.ui.errors(), std::vector<std::string>{kTlsGameFailed});
+  EXPECT_EQ(h.ui.errors(),
+            std::vector<std::string>{
+                "Failed to set up a secure connection to Orlith"});
 }
 
 TEST_F(RelayTlsTest, TheConnectTimeoutCoversTheHandshake) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "db/eq_columns.h"
+#include "db/equipment_database.h"
 #include "support/fake_relay_platform.h"
 #include "support/memory_local_files.h"
 #include "support/test_database.h"
@@ -31,6 +32,25 @@ class ProxySessionTest : public ::testing::Test {
   ProxySessionTest() { network_.setLoop(&threads_); }
   ~ProxySessionTest() override { session_.shutdown({}); }
 
+  // What openDatabase told, gathered from its Status and notices.
+  struct Started {
+    bool opened = false;
+    bool embedded_loaded = true;
+    std::vector<std::string> file_problems;
+  };
+  Started openDatabase(std::optional<std::string_view> image) {
+    std::vector<Status> notices;
+    Started started;
+    started.opened = session_.openDatabase(image, files_, &notices).ok();
+    for (const Status& notice : notices) {
+      if (notice.is(Status::Code::kCorruption))
+        started.embedded_loaded = false;
+      else
+        started.file_problems.push_back(notice.message());
+    }
+    return started;
+  }
+
   FakeRelayThreads threads_;
   FakeNetwork network_;
   FakeRelayUi ui_;
@@ -43,7 +63,7 @@ class ProxySessionTest : public ::testing::Test {
 TEST_F(ProxySessionTest, QueriesTypedOnALinkAreAnsweredFromTheDatabase) {
   const std::string_view data =
       embeddedSet({eqRecord("yeti fur boots"), "NAMEMAP", "POPS", "END"});
-  const DatabaseStart start = session_.openDatabase(data, files_);
+  const Started start = openDatabase(data);
   ASSERT_TRUE(start.opened);
   EXPECT_TRUE(start.embedded_loaded);
   RecordingClipboard clipboard;
@@ -77,7 +97,7 @@ TEST_F(ProxySessionTest, AProgramWithoutItsDataSetStillStarts) {
                {"damaged", damaged},
                {"cut short", damaged.substr(0, damaged.size() / 2)}};
   for (const auto& c : cases) {
-    const DatabaseStart start = session_.openDatabase(c.image, files_);
+    const Started start = openDatabase(c.image);
     EXPECT_TRUE(start.opened) << c.name;
     EXPECT_FALSE(start.embedded_loaded) << c.name;
     // The user's own rows are there all the same.
@@ -87,10 +107,10 @@ TEST_F(ProxySessionTest, AProgramWithoutItsDataSetStillStarts) {
 
 TEST_F(ProxySessionTest, MasslogNotesBothLoadsEvenWithoutSources) {
   settings_.masslog = true;
-  ASSERT_TRUE(session_.openDatabase(std::nullopt, files_).opened);
+  ASSERT_TRUE(openDatabase(std::nullopt).opened);
   EXPECT_EQ(files_.files["didedudu.log"], "PDB OK\nPDB OK\n");
   settings_.masslog = false;
-  ASSERT_TRUE(session_.openDatabase(std::nullopt, files_).opened);
+  ASSERT_TRUE(openDatabase(std::nullopt).opened);
   EXPECT_EQ(files_.files["didedudu.log"], "PDB OK\nPDB OK\n");
 }
 
@@ -98,8 +118,8 @@ TEST_F(ProxySessionTest, TheUserFileLoadsFirstAndWins) {
   files_.files["didedudu.csv"] =
       "\xEF\xBB\xBF" + eqRecord("yeti fur boots", {{kEqDamage, "'mine'"}}) +
       "\r\n";
-  const DatabaseStart start = session_.openDatabase(
-      embeddedSet({eqRecord("yeti fur boots"), "END"}), files_);
+  const Started start = openDatabase(
+      embeddedSet({eqRecord("yeti fur boots"), "END"}));
   EXPECT_TRUE(start.file_problems.empty());
   std::string damage;
   session_.database().execute(
@@ -114,8 +134,8 @@ TEST_F(ProxySessionTest, FilesThatAreNotFilesAreToldAndPassedOver) {
   settings_.masslog = true;
   files_.refused["didedudu.csv"] = "is a directory";
   files_.refused["didedudu.log"] = "is a FIFO";
-  const DatabaseStart start =
-      session_.openDatabase(embeddedSet({eqRecord("boots"), "END"}), files_);
+  const Started start =
+      openDatabase(embeddedSet({eqRecord("boots"), "END"}));
   EXPECT_TRUE(start.opened);
   EXPECT_TRUE(start.embedded_loaded);
   EXPECT_EQ(start.file_problems,
@@ -126,7 +146,7 @@ TEST_F(ProxySessionTest, FilesThatAreNotFilesAreToldAndPassedOver) {
 }
 
 TEST_F(ProxySessionTest, ShutdownClosesListenerDatabaseLinkThenRunsTheHooks) {
-  ASSERT_TRUE(session_.openDatabase(embeddedSet({"END"}), files_).opened);
+  ASSERT_TRUE(openDatabase(embeddedSet({"END"})).opened);
   session_.connectQueries(nullptr);
   ASSERT_TRUE(session_.startRelay());
   auto client = makeFakeConnection("127.0.0.1:50000");
@@ -151,10 +171,8 @@ TEST_F(ProxySessionTest, ShutdownClosesListenerDatabaseLinkThenRunsTheHooks) {
 // A qeq that would run for ten minutes: the relay keeps going while it
 // runs, and shutdown stops it.
 TEST_F(ProxySessionTest, ASlowQueryNeitherHoldsTheGameNorTheShutdown) {
-  ASSERT_TRUE(session_
-                  .openDatabase(embeddedSet({eqRecord("yeti fur boots"),
-                                             "NAMEMAP", "POPS", "END"}),
-                                files_)
+  ASSERT_TRUE(openDatabase(embeddedSet({eqRecord("yeti fur boots"),
+                                             "NAMEMAP", "POPS", "END"}))
                   .opened);
   session_.database().setStatementTimeLimit(std::chrono::minutes(20));
   session_.connectQueries(nullptr);

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "session/failure_text.h"
+
 namespace didedudu::testing {
 namespace {
 
@@ -19,37 +21,38 @@ std::shared_ptr<FakeConnection> makeFakeConnection(std::string peer) {
   return c;
 }
 
-bool FakeStreamSocket::startEvents(SocketRole role, std::string* cause) {
-  if (c_->register_fails) {
-    *cause = "scripted";
-    return false;
-  }
+Status FakeStreamSocket::startEvents(SocketRole role) {
+  if (c_->register_fails) return Status(Status::Code::kIoError, "scripted");
   c_->role = role;
-  return true;
+  return Status();
 }
 
-IoResult FakeStreamSocket::receive(char* buffer, std::size_t capacity) {
+Expected<std::size_t> FakeStreamSocket::receive(char* buffer,
+                                               std::size_t capacity) {
   ++c_->receive_calls;
   if (c_->incoming.empty()) {
-    if (c_->receive_error) return {IoStatus::kFailed, 0, *c_->receive_error};
-    if (c_->end_of_stream) return {IoStatus::kEndOfStream, 0, 0};
-    return {IoStatus::kWouldBlock, 0, 0};
+    if (c_->receive_error)
+      return Status(Status::Code::kIoError, "scripted", *c_->receive_error);
+    if (c_->end_of_stream) return std::size_t{0};
+    return Status(Status::Code::kWouldBlock, "");
   }
   std::string& chunk = c_->incoming.front();
   std::size_t n = std::min(capacity, chunk.size());
   std::memcpy(buffer, chunk.data(), n);
   chunk.erase(0, n);
   if (chunk.empty()) c_->incoming.pop_front();
-  return {IoStatus::kDone, n, 0};
+  return n;
 }
 
-IoResult FakeStreamSocket::send(const char* data, std::size_t size) {
-  if (c_->send_error) return {IoStatus::kFailed, 0, *c_->send_error};
-  if (c_->send_window == 0) return {IoStatus::kWouldBlock, 0, 0};
+Expected<std::size_t> FakeStreamSocket::send(const char* data,
+                                            std::size_t size) {
+  if (c_->send_error)
+    return Status(Status::Code::kIoError, "scripted", *c_->send_error);
+  if (c_->send_window == 0) return Status(Status::Code::kWouldBlock, "");
   std::size_t n = std::min(size, c_->send_window);
   c_->sent.append(data, n);
   if (c_->send_window != static_cast<std::size_t>(-1)) c_->send_window -= n;
-  return {IoStatus::kDone, n, 0};
+  return n;
 }
 
 void FakeListener::startAccepting(std::function<void()> ready) {
@@ -57,9 +60,9 @@ void FakeListener::startAccepting(std::function<void()> ready) {
   if (!queue_.empty()) postReady();
 }
 
-AcceptResult FakeListener::accept() {
-  if (closed_ || queue_.empty()) return {nullptr, ""};
-  AcceptResult r = std::move(queue_.front());
+Expected<std::unique_ptr<StreamSocket>> FakeListener::accept() {
+  if (closed_ || queue_.empty()) return std::unique_ptr<StreamSocket>();
+  Expected<std::unique_ptr<StreamSocket>> r = std::move(queue_.front());
   queue_.pop_front();
   return r;
 }
@@ -81,13 +84,13 @@ void FakeListener::postReady() {
 }
 
 void FakeListener::offerClient(std::shared_ptr<FakeConnection> connection) {
-  queue_.push_back(
-      {std::make_unique<FakeStreamSocket>(std::move(connection)), ""});
+  queue_.push_back(std::unique_ptr<StreamSocket>(
+      std::make_unique<FakeStreamSocket>(std::move(connection))));
   postReady();
 }
 
 void FakeListener::offerFailure(std::string cause) {
-  queue_.push_back({nullptr, std::move(cause)});
+  queue_.push_back(Status(Status::Code::kIoError, std::move(cause)));
   postReady();
 }
 
@@ -119,18 +122,18 @@ class FakePendingConnect : public PendingConnect {
 
 FakeNetwork::FakeNetwork() = default;
 
-ListenResult FakeNetwork::openListener(const std::string& address,
-                                       std::uint16_t port) {
+Expected<std::shared_ptr<Listener>> FakeNetwork::openListener(
+    const std::string& address, std::uint16_t port) {
   listen_calls_.emplace_back(address, port);
   if (!listen_failures_.empty()) {
-    auto [step, cause] = listen_failures_.front();
+    Status failure = listen_failures_.front();
     listen_failures_.pop_front();
-    return ListenResult::failed(step, cause);
+    return failure;
   }
   auto listener = std::make_shared<FakeListener>(
       address + ":" + std::to_string(port), loop_);
   listeners_.push_back(listener);
-  return ListenResult::opened(listener);
+  return std::shared_ptr<Listener>(listener);
 }
 
 Resolver FakeNetwork::resolver() {
@@ -139,11 +142,13 @@ Resolver FakeNetwork::resolver() {
         std::unique_lock<std::mutex> lock(script->mutex);
         script->lookups.push_back(host + ":" + service);
         script->released.wait(lock, [&] { return !script->held; });
-        LookupResult r;
+        PeerAddresses found;
         for (const std::string& name : script->addresses)
-          r.addresses.push_back({{}, name});
-        if (r.addresses.empty()) r.cause = "no such host";
-        return r;
+          found.push_back({{}, name});
+        if (found.empty())
+          return Expected<PeerAddresses>(Status::Code::kNotFound,
+                                         "no such host");
+        return Expected<PeerAddresses>(std::move(found));
       };
 }
 
@@ -155,38 +160,38 @@ void FakeNetwork::holdLookups(bool held) {
   script_->released.notify_all();
 }
 
-std::unique_ptr<PendingConnect> FakeNetwork::startConnect(
-    const PeerAddress& address, ConnectResult* failure,
-    std::function<void(ConnectResult)> done) {
+Expected<std::unique_ptr<PendingConnect>> FakeNetwork::startConnect(
+    const PeerAddress& address,
+    std::function<void(Expected<std::unique_ptr<StreamSocket>>)> done) {
+  using Connected = Expected<std::unique_ptr<StreamSocket>>;
   connects_.push_back(address.name);
   auto at_once = failures_at_once_.find(address.name);
-  if (at_once != failures_at_once_.end()) {
-    *failure = {nullptr, at_once->second, "failed at once"};
-    return nullptr;
-  }
+  if (at_once != failures_at_once_.end())
+    return Status(Status::Code::kRefused, "failed at once", at_once->second);
   auto pending = std::make_unique<FakePendingConnect>(pending_);
-  if (hold_connects_) return pending;
-  ConnectResult result;
+  if (hold_connects_) return std::unique_ptr<PendingConnect>(std::move(pending));
+  Connected result = std::unique_ptr<StreamSocket>();
   auto refused = refusals_.find(address.name);
   if (refused != refusals_.end()) {
-    result = {nullptr, refused->second, "refused"};
+    result = Status(Status::Code::kRefused, "refused", refused->second);
   } else {
     auto game = makeFakeConnection(address.name);
     games_.push_back(game);
-    result = {std::make_unique<FakeStreamSocket>(game), 0, ""};
+    result = std::unique_ptr<StreamSocket>(
+        std::make_unique<FakeStreamSocket>(game));
   }
-  auto holder = std::make_shared<ConnectResult>(std::move(result));
+  auto holder = std::make_shared<Connected>(std::move(result));
   FakePendingConnect* raw = pending.get();
   loop_->postToUiThread([alive = raw->alive(), raw, holder, done] {
     if (!*alive) return;  // abandoned: the socket closes with `holder`
     raw->done();
     done(std::move(*holder));
   });
-  return pending;
+  return std::unique_ptr<PendingConnect>(std::move(pending));
 }
 
-void FakeNetwork::failNextListen(ListenStep step, std::string cause) {
-  listen_failures_.emplace_back(step, std::move(cause));
+void FakeNetwork::failNextListen(Status::Code code, std::string cause) {
+  listen_failures_.emplace_back(code, std::move(cause));
 }
 
 void FakeNetwork::setAddresses(std::vector<std::string> names) {
@@ -283,16 +288,16 @@ bool FakeRelayThreads::waitUntilPosted() {
   return posted_.wait_for(lock, kPatience, [this] { return !tasks_.empty(); });
 }
 
-void FakeRelayUi::reportError(std::string_view message,
-                              std::string_view cause) {
+void FakeRelayUi::reportError(RelayFailure failure, const Status& why) {
   std::lock_guard<std::mutex> lock(mutex_);
-  errors_.emplace_back(message);
+  errors_.push_back(relayFailureText(failure, why));
 }
 
-void FakeRelayUi::reportGameUnreachable(std::string_view message,
+void FakeRelayUi::reportGameUnreachable(RelayFailure failure,
+                                        const Status& why,
                                         std::string_view line) {
   std::lock_guard<std::mutex> lock(mutex_);
-  errors_.emplace_back(message);
+  errors_.push_back(relayFailureText(failure, why));
   unreachable_lines_.emplace_back(line);
 }
 

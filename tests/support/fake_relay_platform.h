@@ -64,9 +64,9 @@ class FakeStreamSocket : public StreamSocket {
   SocketId id() const override { return c_->id; }
   std::string peerName() const override { return c_->peer; }
   bool peerHasLeft() override { return c_->left.load(); }
-  bool startEvents(SocketRole role, std::string* cause) override;
-  IoResult receive(char* buffer, std::size_t capacity) override;
-  IoResult send(const char* data, std::size_t size) override;
+  Status startEvents(SocketRole role) override;
+  Expected<std::size_t> receive(char* buffer, std::size_t capacity) override;
+  Expected<std::size_t> send(const char* data, std::size_t size) override;
   void shutdownSend() override { c_->send_shut = true; }
   void setReadInterest(bool wanted) override { c_->read_interest = wanted; }
   void setWriteInterest(bool wanted) override { c_->write_interest = wanted; }
@@ -89,7 +89,7 @@ class FakeListener : public Listener,
       : name_(std::move(name)), loop_(loop) {}
   void startAccepting(std::function<void()> ready) override;
   void stopAccepting() override { ready_ = nullptr; }
-  AcceptResult accept() override;
+  Expected<std::unique_ptr<StreamSocket>> accept() override;
   void close() override;  // refuses (closes) the clients in the backlog
   std::string localName() const override { return name_; }
 
@@ -102,7 +102,7 @@ class FakeListener : public Listener,
  private:
   void postReady();
 
-  std::deque<AcceptResult> queue_;
+  std::deque<Expected<std::unique_ptr<StreamSocket>>> queue_;
   bool closed_ = false;
   std::function<void()> ready_;
   std::string name_;
@@ -117,18 +117,20 @@ class FakeNetwork : public Network {
   // Where listeners and connects post their readiness; set before use.
   void setLoop(FakeRelayThreads* loop) { loop_ = loop; }
 
-  ListenResult openListener(const std::string& address,
-                            std::uint16_t port) override;
+  Expected<std::shared_ptr<Listener>> openListener(
+      const std::string& address, std::uint16_t port) override;
   Resolver resolver() override;
-  std::unique_ptr<PendingConnect> startConnect(
-      const PeerAddress& address, ConnectResult* failure,
-      std::function<void(ConnectResult)> done) override;
-  ConnectResult timedOut() const override {
-    return {nullptr, 110, "timed out"};
+  Expected<std::unique_ptr<PendingConnect>> startConnect(
+      const PeerAddress& address,
+      std::function<void(Expected<std::unique_ptr<StreamSocket>>)> done)
+      override;
+  Status timedOut() const override {
+    return Status(Status::Code::kTimedOut, "timed out", 110);
   }
 
-  // Scripts, consumed in order by the next openListener calls.
-  void failNextListen(ListenStep step, std::string cause = "scripted");
+  // Scripts, consumed in order by the next openListener calls (`code` as
+  // Network::openListener tells the failed step).
+  void failNextListen(Status::Code code, std::string cause = "scripted");
   // The addresses the look-up returns; empty: it fails.
   void setAddresses(std::vector<std::string> names);
   // Connecting to `name` fails with `error`.
@@ -164,7 +166,7 @@ class FakeNetwork : public Network {
   std::shared_ptr<LookupScript> script_ = std::make_shared<LookupScript>();
   bool hold_connects_ = false;
   std::shared_ptr<int> pending_ = std::make_shared<int>(0);
-  std::deque<std::pair<ListenStep, std::string>> listen_failures_;
+  std::deque<Status> listen_failures_;
   std::vector<std::shared_ptr<FakeListener>> listeners_;
   std::vector<std::pair<std::string, std::uint16_t>> listen_calls_;
   std::map<std::string, int> refusals_;
@@ -208,8 +210,8 @@ class FakeRelayThreads : public RelayThreads {
 
 class FakeRelayUi : public RelayUi {
  public:
-  void reportError(std::string_view message, std::string_view cause) override;
-  void reportGameUnreachable(std::string_view message,
+  void reportError(RelayFailure failure, const Status& why) override;
+  void reportGameUnreachable(RelayFailure failure, const Status& why,
                              std::string_view line) override;
   void note(RelayNote note, std::string_view detail) override;
   bool chooseServicePortAgain() override;
@@ -232,7 +234,8 @@ class FakeRelayUi : public RelayUi {
   }
   std::function<void()> trust_new_;
 
-  std::vector<std::string> errors();  // messages, in order
+  // The error boxes, in order, in the words of the front ends.
+  std::vector<std::string> errors();
   // The lines of reportGameUnreachable, in order.
   std::vector<std::string> unreachableLines();
   std::vector<std::pair<RelayNote, std::string>> notes();

@@ -96,15 +96,12 @@ std::optional<std::string> MapFingerprintStore::saved(const std::string& game) {
   return it->second;
 }
 
-bool MapFingerprintStore::save(const std::string& game,
-                               const std::string& value, std::string* why) {
+Status MapFingerprintStore::save(const std::string& game,
+                                 const std::string& value) {
   ++saves;
-  if (!writable) {
-    *why = "read-only file system";
-    return false;
-  }
+  if (!writable) return Status(Status::Code::kIoError, "read-only file system");
   values[game] = value;
-  return true;
+  return Status();
 }
 
 }  // namespace didedudu::testing

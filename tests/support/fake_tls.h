@@ -54,9 +54,9 @@ class FakeTlsEngine : public TlsEngine {
   void close() override { output_ += fakeTlsRecord('C', ""); }
   std::string failure() const override { return failure_; }
   std::string peerCertificate() const override { return certificate_; }
-  bool peerVerified(std::string* why) const override {
-    if (!script_->verified) *why = script_->why_not;
-    return script_->verified;
+  Status peerVerified() const override {
+    if (script_->verified) return Status();
+    return Status(Status::Code::kRefused, script_->why_not);
   }
 
  private:
@@ -76,8 +76,7 @@ class FakeTlsEngine : public TlsEngine {
 class MapFingerprintStore : public FingerprintStore {
  public:
   std::optional<std::string> saved(const std::string& game) override;
-  bool save(const std::string& game, const std::string& value,
-            std::string* why) override;
+  Status save(const std::string& game, const std::string& value) override;
   std::string howToForget(const std::string& game) const override {
     return "forget " + game;
   }

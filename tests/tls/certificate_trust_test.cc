@@ -75,6 +75,11 @@ using testing::MapFingerprintStore;
 constexpr char kGame[] = "game.example.org:4000";
 constexpr char kOther[] = "other.example.org:4000";
 
+// An engine's answer for a certificate that does not verify.
+Status notVerified(const std::string& why) {
+  return Status(Status::Code::kRefused, why);
+}
+
 TEST(CertificateTrustTest, DecidesAndRecords) {
   using Kind = TrustVerdict::Kind;
   const std::string cert = "self-signed";
@@ -106,8 +111,8 @@ TEST(CertificateTrustTest, DecidesAndRecords) {
     MapFingerprintStore store;
     store.values[kOther] = "SHA256:" + std::string(64, '0');
     if (c.saved) store.values[kGame] = *c.saved;
-    const TrustVerdict v =
-        decideCertificateTrust(store, kGame, cert, c.verified, "self-signed");
+    const TrustVerdict v = decideCertificateTrust(
+        store, kGame, cert, c.verified ? Status() : notVerified("self-signed"));
     EXPECT_EQ(v.kind, c.kind);
     EXPECT_EQ(store.saved(kGame), c.saved_after);
     // Another game's line is never touched.
@@ -120,14 +125,15 @@ TEST(CertificateTrustTest, MessagesNameTheFingerprints) {
   const std::string old_fp = certificateFingerprint("old");
   MapFingerprintStore store;
 
-  TrustVerdict first = decideCertificateTrust(store, kGame, "new", false, "");
+  TrustVerdict first =
+      decideCertificateTrust(store, kGame, "new", notVerified(""));
   EXPECT_EQ(first.message.rfind("DideduDU: ", 0), 0u);
   EXPECT_NE(first.message.find(fp), std::string::npos);
   EXPECT_NE(first.message.find("trusted from now on"), std::string::npos);
 
   store.values[kGame] = old_fp;
   TrustVerdict changed =
-      decideCertificateTrust(store, kGame, "new", false, "self-signed");
+      decideCertificateTrust(store, kGame, "new", notVerified("self-signed"));
   EXPECT_NE(changed.message.find(old_fp), std::string::npos);
   EXPECT_NE(changed.message.find(fp), std::string::npos);
   EXPECT_NE(changed.message.find("forget " + std::string(kGame)),
@@ -135,8 +141,8 @@ TEST(CertificateTrustTest, MessagesNameTheFingerprints) {
   EXPECT_EQ(changed.fingerprint, fp);
 
   store.values[kGame] = "authority";
-  TrustVerdict downgraded =
-      decideCertificateTrust(store, kGame, "new", false, "hostname mismatch");
+  TrustVerdict downgraded = decideCertificateTrust(
+      store, kGame, "new", notVerified("hostname mismatch"));
   EXPECT_NE(downgraded.message.find(fp), std::string::npos);
   EXPECT_NE(downgraded.message.find("authority-signed certificate was seen"),
             std::string::npos);
@@ -146,7 +152,8 @@ TEST(CertificateTrustTest, MessagesNameTheFingerprints) {
 TEST(CertificateTrustTest, FirstUseGoesAheadWhenTheLineCannotBeSaved) {
   MapFingerprintStore store;
   store.writable = false;
-  TrustVerdict v = decideCertificateTrust(store, kGame, "cert", false, "");
+  TrustVerdict v =
+      decideCertificateTrust(store, kGame, "cert", notVerified(""));
   EXPECT_EQ(v.kind, TrustVerdict::Kind::kFirstUse);
   EXPECT_NE(v.message.find("not saved (read-only file system)"),
             std::string::npos);
@@ -156,7 +163,7 @@ TEST(CertificateTrustTest, FirstUseGoesAheadWhenTheLineCannotBeSaved) {
 TEST(CertificateTrustTest, AnAuthorityRecordIsNotRewrittenEachTime) {
   MapFingerprintStore store;
   store.values[kGame] = "authority";
-  decideCertificateTrust(store, kGame, "cert", true, "");
+  decideCertificateTrust(store, kGame, "cert", Status());
   EXPECT_EQ(store.saves, 0);
 }
 

@@ -94,6 +94,9 @@ class EventWindow {
   bool marker_seen_ = false;
 };
 
+using Connected = Expected<std::unique_ptr<StreamSocket>>;
+using Opened = Expected<std::shared_ptr<Listener>>;
+
 class WinsockDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -105,46 +108,46 @@ class WinsockDriverTest : public ::testing::Test {
 
   // A listener on a port of the system's choice, and that port.
   std::shared_ptr<Listener> listen(std::uint16_t* port) {
-    ListenResult r = network_.openListener("127.0.0.1", 0);
-    EXPECT_TRUE(r.listener) << r.cause;
-    if (!r.listener) return nullptr;
-    const std::string name = r.listener->localName();
+    Expected<std::shared_ptr<Listener>> r =
+        network_.openListener("127.0.0.1", 0);
+    EXPECT_TRUE(r.ok()) << r.status().toString();
+    if (!r.ok()) return nullptr;
+    const std::string name = (*r)->localName();
     *port =
         static_cast<std::uint16_t>(std::stoi(name.substr(name.rfind(':') + 1)));
-    return r.listener;
+    return *r;
   }
   // Starts a connect through the driver, as the relay does, and pumps the
   // window until it is done.
-  ConnectResult connectTo(std::uint16_t port) {
-    LookupResult found = network_.resolver()("127.0.0.1", std::to_string(port));
-    EXPECT_FALSE(found.addresses.empty()) << found.cause;
-    if (found.addresses.empty()) return {};
-    ConnectResult failure;
-    std::optional<ConnectResult> done;
+  Connected connectTo(std::uint16_t port) {
+    Expected<PeerAddresses> found =
+        network_.resolver()("127.0.0.1", std::to_string(port));
+    EXPECT_TRUE(found.ok()) << found.status().toString();
+    if (!found.ok()) return found.status();
+    std::optional<Connected> done;
     auto pending = network_.startConnect(
-        found.addresses[0], &failure,
-        [&](ConnectResult result) { done = std::move(result); });
-    if (!pending) return failure;
+        (*found)[0], [&](Connected result) { done = std::move(result); });
+    if (!pending.ok()) return pending.status();
     EXPECT_TRUE(window_.pumpUntil([&] { return done.has_value(); }));
-    return done ? std::move(*done) : ConnectResult{};
+    return done ? std::move(*done) : Connected(nullptr);
   }
   std::unique_ptr<StreamSocket> dial(std::uint16_t port) {
-    ConnectResult c = connectTo(port);
-    EXPECT_TRUE(c.socket) << c.cause;
-    return std::move(c.socket);
+    Connected c = connectTo(port);
+    EXPECT_TRUE(c.ok() && *c) << c.status().toString();
+    return std::move(*c);
   }
   // A connected pair: the client as accepted, and the end that dialled.
   std::pair<std::unique_ptr<StreamSocket>, std::unique_ptr<StreamSocket>> pair(
       Listener& listener, std::uint16_t port) {
-    AcceptResult accepted;
+    Connected accepted(nullptr);
     listener.startAccepting([&] {
-      if (!accepted.socket) accepted = listener.accept();
+      if (!*accepted) accepted = listener.accept();
     });
     auto dialled = dial(port);
-    EXPECT_TRUE(window_.pumpUntil([&] { return accepted.socket != nullptr; }))
-        << accepted.cause;
+    EXPECT_TRUE(window_.pumpUntil([&] { return *accepted != nullptr; }))
+        << accepted.status().toString();
     listener.stopAccepting();
-    return {std::move(accepted.socket), std::move(dialled)};
+    return {std::move(*accepted), std::move(dialled)};
   }
 
   WinsockNetwork network_;
@@ -157,9 +160,9 @@ TEST_F(WinsockDriverTest, AcceptAndConnect) {
   ASSERT_TRUE(listener);
   EXPECT_EQ(listener->localName(), "127.0.0.1:" + std::to_string(port));
   // Nothing waits: accept returns at once, without a failure.
-  AcceptResult none = listener->accept();
-  EXPECT_FALSE(none.socket);
-  EXPECT_EQ(none.cause, "");
+  Connected none = listener->accept();
+  EXPECT_FALSE(*none);
+  EXPECT_TRUE(none.ok()) << none.status().toString();
   auto [accepted, client] = pair(*listener, port);
   ASSERT_TRUE(accepted);
   ASSERT_TRUE(client);
@@ -175,12 +178,12 @@ TEST_F(WinsockDriverTest, CloseRefusesClients) {
   bool called = false;
   listener->startAccepting([&] { called = true; });
   listener->close();
-  EXPECT_FALSE(listener->accept().socket);
+  EXPECT_FALSE(*listener->accept());
   listener->close();  // idempotent
-  ConnectResult refused = connectTo(port);
-  EXPECT_FALSE(refused.socket);
-  EXPECT_EQ(refused.error, WSAECONNREFUSED);
-  EXPECT_FALSE(refused.cause.empty());
+  Connected refused = connectTo(port);
+  EXPECT_FALSE(*refused);
+  EXPECT_EQ(refused.status().systemError(), WSAECONNREFUSED);
+  EXPECT_FALSE(refused.status().message().empty());
   EXPECT_FALSE(called);
 }
 
@@ -188,14 +191,14 @@ TEST_F(WinsockDriverTest, AnAbandonedConnectNeverCallsBack) {
   std::uint16_t port = 0;
   auto listener = listen(&port);
   ASSERT_TRUE(listener);
-  LookupResult found = network_.resolver()("127.0.0.1", std::to_string(port));
-  ASSERT_FALSE(found.addresses.empty());
-  ConnectResult failure;
+  Expected<PeerAddresses> found =
+      network_.resolver()("127.0.0.1", std::to_string(port));
+  ASSERT_TRUE(found.ok());
   bool called = false;
-  auto pending = network_.startConnect(found.addresses[0], &failure,
-                                       [&](ConnectResult) { called = true; });
-  ASSERT_TRUE(pending) << failure.cause;
-  pending.reset();
+  auto pending = network_.startConnect((*found)[0],
+                                       [&](Connected) { called = true; });
+  ASSERT_TRUE(pending.ok()) << pending.status().toString();
+  pending->reset();
   window_.pumpQueued();
   EXPECT_FALSE(called);
 }
@@ -204,35 +207,36 @@ TEST_F(WinsockDriverTest, ListenFailures) {
   std::uint16_t port = 0;
   auto listener = listen(&port);
   ASSERT_TRUE(listener);
-  ListenResult taken = network_.openListener("127.0.0.1", port);
-  EXPECT_FALSE(taken.listener);
-  EXPECT_EQ(taken.failed_step, ListenStep::kBind);
-  EXPECT_TRUE(taken.port_in_use);
-  EXPECT_FALSE(taken.cause.empty());
+  Opened taken = network_.openListener("127.0.0.1", port);
+  EXPECT_FALSE(taken.ok());
+  // A port in use is a failed bind, and the one that another port mends.
+  EXPECT_TRUE(taken.status().is(Status::Code::kInUse));
+  EXPECT_FALSE(taken.status().message().empty());
 
-  ListenResult bad = network_.openListener("no-such-host.invalid", 0);
-  EXPECT_FALSE(bad.listener);
-  EXPECT_EQ(bad.failed_step, ListenStep::kAddress);
-  EXPECT_FALSE(bad.port_in_use);
+  Opened bad = network_.openListener("no-such-host.invalid", 0);
+  EXPECT_FALSE(bad.ok());
+  EXPECT_TRUE(bad.status().is(Status::Code::kInvalidArgument));
 
-  ListenResult foreign = network_.openListener("192.0.2.1", 0);
-  EXPECT_EQ(foreign.failed_step, ListenStep::kAddress);
-  EXPECT_EQ(foreign.cause, "192.0.2.1 is not an address of this machine");
+  Opened foreign = network_.openListener("192.0.2.1", 0);
+  EXPECT_TRUE(foreign.status().is(Status::Code::kInvalidArgument));
+  EXPECT_EQ(foreign.status().message(),
+            "192.0.2.1 is not an address of this machine");
 
-  ListenResult named = network_.openListener("localhost", 0);
-  EXPECT_TRUE(named.listener) << named.cause;
+  Opened named = network_.openListener("localhost", 0);
+  EXPECT_TRUE(named.ok()) << named.status().toString();
 
   // The port is free again once the listener is closed.
   listener->close();
   listener.reset();
-  ListenResult again = network_.openListener("127.0.0.1", port);
-  EXPECT_TRUE(again.listener) << again.cause;
+  Opened again = network_.openListener("127.0.0.1", port);
+  EXPECT_TRUE(again.ok()) << again.status().toString();
 }
 
 TEST_F(WinsockDriverTest, LookUpFailureHasACause) {
-  LookupResult r = network_.resolver()("no-such-host.invalid", "4000");
-  EXPECT_TRUE(r.addresses.empty());
-  EXPECT_FALSE(r.cause.empty());
+  Expected<PeerAddresses> r =
+      network_.resolver()("no-such-host.invalid", "4000");
+  EXPECT_FALSE(r.ok());
+  EXPECT_FALSE(r.status().message().empty());
 }
 
 TEST_F(WinsockDriverTest, EventsArriveAsWindowMessagesWithTheirSocket) {
@@ -243,28 +247,30 @@ TEST_F(WinsockDriverTest, EventsArriveAsWindowMessagesWithTheirSocket) {
   ASSERT_TRUE(accepted && server);
   StreamSocket& client = *accepted;
 
-  std::string cause;
-  ASSERT_TRUE(client.startEvents(SocketRole::kClient, &cause)) << cause;
-  ASSERT_TRUE(server->startEvents(SocketRole::kServer, &cause)) << cause;
+  Status registered = client.startEvents(SocketRole::kClient);
+  ASSERT_TRUE(registered.ok()) << registered.toString();
+  registered = server->startEvents(SocketRole::kServer);
+  ASSERT_TRUE(registered.ok()) << registered.toString();
   char buffer[64];
   // Non-blocking from now on: nothing to read yet.
-  EXPECT_EQ(client.receive(buffer, sizeof(buffer)).status,
-            IoStatus::kWouldBlock);
+  EXPECT_TRUE(client.receive(buffer, sizeof(buffer))
+                  .status()
+                  .is(Status::Code::kWouldBlock));
 
-  ASSERT_EQ(server->send("item yeti\n", 10).status, IoStatus::kDone);
+  ASSERT_TRUE(server->send("item yeti\n", 10).ok());
   ASSERT_TRUE(window_.pumpUntil(
       [&] { return window_.saw(WM_CLIENT_SOCKET, client.id(), FD_READ); }));
-  IoResult got = client.receive(buffer, sizeof(buffer));
-  ASSERT_EQ(got.status, IoStatus::kDone);
-  EXPECT_EQ(std::string(buffer, got.bytes), "item yeti\n");
+  Expected<std::size_t> got = client.receive(buffer, sizeof(buffer));
+  ASSERT_TRUE(got.ok() && *got > 0) << got.status().toString();
+  EXPECT_EQ(std::string(buffer, *got), "item yeti\n");
   EXPECT_TRUE(window_.saw(WM_SERVER_SOCKET, server->id(), FD_WRITE));
 
   const SocketId server_id = server->id();
   server.reset();  // the game hangs up
   ASSERT_TRUE(window_.pumpUntil(
       [&] { return window_.saw(WM_CLIENT_SOCKET, client.id(), FD_CLOSE); }));
-  EXPECT_EQ(client.receive(buffer, sizeof(buffer)).status,
-            IoStatus::kEndOfStream);
+  Expected<std::size_t> end = client.receive(buffer, sizeof(buffer));
+  EXPECT_TRUE(end.ok() && *end == 0) << end.status().toString();
   // No event names the closed socket as a client.
   EXPECT_FALSE(window_.saw(WM_CLIENT_SOCKET, server_id, FD_CLOSE));
 }
@@ -282,9 +288,9 @@ TEST_F(WinsockDriverTest, AcceptedSocketsStartBlocking) {
     peer->send("x", 1);
   });
   char c;
-  IoResult r = accepted->receive(&c, 1);
+  Expected<std::size_t> r = accepted->receive(&c, 1);
   sender.join();
-  EXPECT_EQ(r.status, IoStatus::kDone);
+  EXPECT_TRUE(r.ok() && *r == 1) << r.status().toString();
 }
 
 }  // namespace

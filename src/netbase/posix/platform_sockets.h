@@ -1,7 +1,8 @@
-// The system headers and error texts that the shared socket code
-// (src/netbase) needs, as POSIX gives them.
-#ifndef DIDEDUDU_POSIX_PLATFORM_SOCKETS_H_
-#define DIDEDUDU_POSIX_PLATFORM_SOCKETS_H_
+// The system headers and calls that the shared socket code (src/netbase)
+// needs, as POSIX gives them. The build puts this folder on netbase's
+// include path on every system but Windows.
+#ifndef DIDEDUDU_NETBASE_POSIX_PLATFORM_SOCKETS_H_
+#define DIDEDUDU_NETBASE_POSIX_PLATFORM_SOCKETS_H_
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -10,14 +11,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
+
+#include "netbase/system_error_text.h"
 
 namespace didedudu {
 
 // The resolver's text for a getaddrinfo status.
 inline std::string lookupErrorText(int status) {
-  return status == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(status);
+  return status == EAI_SYSTEM ? systemErrorText(errno) : ::gai_strerror(status);
 }
 
 using SocketHandle = int;
@@ -26,7 +28,6 @@ inline constexpr int kAddressInUse = EADDRINUSE;
 inline constexpr int kAddressNotLocal = EADDRNOTAVAIL;
 
 inline int lastSocketError() { return errno; }
-inline std::string socketErrorText(int error) { return std::strerror(error); }
 inline void closeSocketHandle(SocketHandle s) { ::close(s); }
 // Lets a listener bind its port again at once while connections of the
 // one before it wind down.
@@ -41,4 +42,4 @@ inline SocketHandle newStreamSocket(int family) {
 
 }  // namespace didedudu
 
-#endif  // DIDEDUDU_POSIX_PLATFORM_SOCKETS_H_
+#endif  // DIDEDUDU_NETBASE_POSIX_PLATFORM_SOCKETS_H_

@@ -1,7 +1,8 @@
-// The system headers and error texts that the shared socket code
-// (src/netbase) needs, as Winsock gives them.
-#ifndef DIDEDUDU_WIN32_PLATFORM_SOCKETS_H_
-#define DIDEDUDU_WIN32_PLATFORM_SOCKETS_H_
+// The system headers and calls that the shared socket code (src/netbase)
+// needs, as Winsock gives them. The build puts this folder on netbase's
+// include path on Windows.
+#ifndef DIDEDUDU_NETBASE_WIN32_PLATFORM_SOCKETS_H_
+#define DIDEDUDU_NETBASE_WIN32_PLATFORM_SOCKETS_H_
 
 #include <winsock2.h>
 // winsock2.h first, as Winsock wants.
@@ -9,13 +10,13 @@
 
 #include <string>
 
-#include "win32/winsock_text.h"
+#include "netbase/system_error_text.h"
 
 namespace didedudu {
 
 // getaddrinfo returns a socket error number on Windows.
 inline std::string lookupErrorText(int status) {
-  return socketErrorText(status);
+  return systemErrorText(status);
 }
 
 using SocketHandle = SOCKET;
@@ -34,4 +35,4 @@ inline SocketHandle newStreamSocket(int family) {
 
 }  // namespace didedudu
 
-#endif  // DIDEDUDU_WIN32_PLATFORM_SOCKETS_H_
+#endif  // DIDEDUDU_NETBASE_WIN32_PLATFORM_SOCKETS_H_
