@@ -112,15 +112,16 @@ class OpenSslEngine : public TlsEngine {
 
   std::string failure() const override { return failure_; }
 
-  std::string peerCertificate() const override {
+  std::string peerCertificateDigest() const override {
     X509* cert = SSL_get0_peer_certificate(ssl_);
     if (cert == nullptr) return {};
-    const int size = i2d_X509(cert, nullptr);
-    if (size <= 0) return {};
-    std::string der(static_cast<std::size_t>(size), '\0');
-    auto* p = reinterpret_cast<unsigned char*>(der.data());
-    i2d_X509(cert, &p);
-    return der;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (X509_digest(cert, EVP_sha256(), digest, &size) != 1) {
+      ERR_clear_error();
+      return {};
+    }
+    return std::string(reinterpret_cast<const char*>(digest), size);
   }
 
   Status peerVerified() const override {

@@ -274,7 +274,7 @@ void ConnectionRelay::decideTrust() {
   TrustVerdict verdict;
   if (tls_.fingerprints != nullptr) {
     verdict = decideCertificateTrust(*tls_.fingerprints, game,
-                                     engine.peerCertificate(), verified);
+                                     engine.peerCertificateDigest(), verified);
   } else if (verified.ok()) {
     verdict.kind = TrustVerdict::Kind::kAuthority;
   } else {

@@ -1,7 +1,5 @@
 #include "tls/certificate_trust.h"
 
-#include "tls/sha256.h"
-
 namespace didedudu {
 namespace {
 
@@ -41,10 +39,11 @@ std::string gameTrustKey(const std::string& host, std::int32_t port) {
   return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
-std::string certificateFingerprint(std::string_view der) {
+std::string certificateFingerprint(std::string_view digest) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out = kPrefix;
-  for (std::uint8_t byte : sha256(der)) {
+  for (char c : digest) {
+    const auto byte = static_cast<unsigned char>(c);
     out += kHex[byte >> 4];
     out += kHex[byte & 15];
   }
@@ -77,11 +76,16 @@ std::optional<std::string> parseFingerprint(std::string_view text) {
 
 TrustVerdict decideCertificateTrust(FingerprintStore& store,
                                     const std::string& game,
-                                    std::string_view der,
+                                    std::string_view digest,
                                     const Status& verified) {
-  const std::string now = certificateFingerprint(der);
-  const std::optional<std::string> saved = store.saved(game);
   TrustVerdict verdict;
+  if (digest.size() != kCertificateDigestSize) {
+    // Nothing to pin: a game without a certificate is never trusted.
+    verdict.message = "the game sent no certificate";
+    return verdict;
+  }
+  const std::string now = certificateFingerprint(digest);
+  const std::optional<std::string> saved = store.saved(game);
   verdict.fingerprint = now;
   if (verified.ok()) {
     verdict.kind = TrustVerdict::Kind::kAuthority;

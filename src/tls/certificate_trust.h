@@ -4,6 +4,7 @@
 #ifndef DIDEDUDU_TLS_CERTIFICATE_TRUST_H_
 #define DIDEDUDU_TLS_CERTIFICATE_TRUST_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,8 +23,12 @@ inline constexpr char kAuthorityTrust[] = "authority";
 // address in brackets ("[::1]:4000").
 std::string gameTrustKey(const std::string& host, std::int32_t port);
 
-// "SHA256:" and the 64 lowercase hex digits of the SHA-256 of `der`.
-std::string certificateFingerprint(std::string_view der);
+// The length of a SHA-256 digest.
+inline constexpr std::size_t kCertificateDigestSize = 32;
+
+// "SHA256:" and the 64 lowercase hex digits of `digest`, the 32 bytes of a
+// certificate's SHA-256 (TlsEngine::peerCertificateDigest).
+std::string certificateFingerprint(std::string_view digest);
 
 // A saved value as a fingerprint in the form certificateFingerprint
 // gives: "SHA256:" (any case, may be left out) and 32 bytes of hex, in
@@ -54,7 +59,7 @@ struct TrustVerdict {
 // saved value is never replaced by a fingerprint. UI thread.
 TrustVerdict decideCertificateTrust(FingerprintStore& store,
                                     const std::string& game,
-                                    std::string_view der,
+                                    std::string_view digest,
                                     const Status& verified);
 
 }  // namespace didedudu

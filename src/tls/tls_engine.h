@@ -36,7 +36,7 @@ class TlsEngine {
 
   // Starts or continues the client handshake. The certificate is checked
   // but never refused here: the caller decides on trust afterwards, from
-  // peerVerified() and peerCertificate().
+  // peerVerified() and peerCertificateDigest().
   virtual TlsProgress handshake() = 0;
 
   // Ciphertext received from the game, all of it taken.
@@ -65,11 +65,12 @@ class TlsEngine {
   // Why the last step failed, for the player ("wrong version number").
   virtual std::string failure() const = 0;
 
-  // After the handshake: the game's certificate (DER), empty when it sent
-  // none; and whether its chain verifies against the system's authorities
-  // and it names the host that was asked for (ok), or the reason it does
-  // not (kRefused).
-  virtual std::string peerCertificate() const = 0;
+  // After the handshake: the SHA-256 of the game's certificate (DER), its
+  // 32 bytes as made by the platform's own crypto library, empty when it
+  // sent none; and whether its chain verifies against the system's
+  // authorities and it names the host that was asked for (ok), or the
+  // reason it does not (kRefused).
+  virtual std::string peerCertificateDigest() const = 0;
   virtual Status peerVerified() const = 0;
 };
 

@@ -12,6 +12,8 @@
 #include <schannel.h>
 #include <security.h>
 #include <wincrypt.h>
+// CNG's hashes, for the certificate's fingerprint.
+#include <bcrypt.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +27,27 @@ constexpr DWORD kContextFlags =
     ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |
     ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM | ISC_REQ_MANUAL_CRED_VALIDATION |
     ISC_REQ_USE_SUPPLIED_CREDS;
+
+// The SHA-256 of the certificate's DER, by CNG; empty if it fails.
+std::string sha256Of(PCCERT_CONTEXT cert) {
+  BCRYPT_ALG_HANDLE algorithm = nullptr;
+  if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(
+          &algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0)))
+    return {};
+  std::string digest(32, '\0');
+  BCRYPT_HASH_HANDLE hash = nullptr;
+  bool done = BCRYPT_SUCCESS(BCryptCreateHash(algorithm, &hash, nullptr, 0,
+                                              nullptr, 0, 0)) &&
+              BCRYPT_SUCCESS(BCryptHashData(hash, cert->pbCertEncoded,
+                                            cert->cbCertEncoded, 0)) &&
+              BCRYPT_SUCCESS(BCryptFinishHash(
+                  hash, reinterpret_cast<PUCHAR>(digest.data()),
+                  static_cast<ULONG>(digest.size()), 0));
+  if (hash != nullptr) BCryptDestroyHash(hash);
+  BCryptCloseAlgorithmProvider(algorithm, 0);
+  if (!done) digest.clear();
+  return digest;
+}
 
 std::string statusText(const char* what, SECURITY_STATUS status) {
   char number[16];
@@ -229,7 +252,7 @@ class SchannelEngine : public TlsEngine {
   }
 
   std::string failure() const override { return failure_; }
-  std::string peerCertificate() const override { return certificate_; }
+  std::string peerCertificateDigest() const override { return digest_; }
   Status peerVerified() const override {
     if (verified_) return Status();
     return Status(Status::Code::kRefused, why_not_);
@@ -289,8 +312,7 @@ class SchannelEngine : public TlsEngine {
       why_not_ = "no certificate";
       return;
     }
-    certificate_.assign(reinterpret_cast<const char*>(cert->pbCertEncoded),
-                        cert->cbCertEncoded);
+    digest_ = sha256Of(cert);
     verify(cert);
     CertFreeCertificateContext(cert);
   }
@@ -343,7 +365,7 @@ class SchannelEngine : public TlsEngine {
   bool ended_ = false;
   bool closed_ = false;
   std::string failure_;
-  std::string certificate_;
+  std::string digest_;  // SHA-256 of the certificate, empty without one
   bool verified_ = false;
   std::string why_not_;
 };

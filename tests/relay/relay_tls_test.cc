@@ -13,6 +13,7 @@
 namespace didedudu {
 namespace {
 
+using testing::fakeCertificateDigest;
 using testing::FakeTlsEngine;
 using testing::fakeTlsPlaintext;
 using testing::fakeTlsRecord;
@@ -76,7 +77,8 @@ TEST_F(RelayTlsTest, FirstUseIsSavedToldAndLinked) {
   EXPECT_FALSE(linked(link));
   gameHello(link, "cert A");
   ASSERT_TRUE(linked(link));
-  const std::string fp = certificateFingerprint("cert A");
+  const std::string fp =
+      certificateFingerprint(fakeCertificateDigest("cert A"));
   EXPECT_EQ(store.values[kGame], fp);
   ASSERT_EQ(h.ui.certificateLines().size(), 1u);
   const std::string line = h.ui.certificateLines()[0];
@@ -96,7 +98,7 @@ TEST_F(RelayTlsTest, FirstUseIsSavedToldAndLinked) {
 
 TEST_F(RelayTlsTest, TextThatCameWithTheHandshakeReachesTheClient) {
   RelayHarness::Link link = arrive();
-  store.values[kGame] = certificateFingerprint("cert A");
+  store.values[kGame] = certificateFingerprint(fakeCertificateDigest("cert A"));
   gameHello(link, "cert A", fakeTlsRecord('D', "Welcome!\r\n"));
   ASSERT_TRUE(linked(link));
   h.threads.runPosted();
@@ -105,7 +107,8 @@ TEST_F(RelayTlsTest, TextThatCameWithTheHandshakeReachesTheClient) {
 }
 
 TEST_F(RelayTlsTest, AChangedCertificateDropsTheGameBeforeAnyData) {
-  const std::string old_fp = certificateFingerprint("cert A");
+  const std::string old_fp =
+      certificateFingerprint(fakeCertificateDigest("cert A"));
   store.values[kGame] = old_fp;
   RelayHarness::Link link = arrive();
   h.clientSends(link, "password\r\n");  // not read before the link anyway
@@ -114,7 +117,8 @@ TEST_F(RelayTlsTest, AChangedCertificateDropsTheGameBeforeAnyData) {
   EXPECT_TRUE(link.game->closed);
   EXPECT_TRUE(link.client->closed);
   EXPECT_EQ(fakeTlsPlaintext(link.game->sent), "");
-  const std::string new_fp = certificateFingerprint("cert B");
+  const std::string new_fp =
+      certificateFingerprint(fakeCertificateDigest("cert B"));
   EXPECT_EQ(link.client->sent.rfind(
                 "DideduDU: cannot reach " + std::string(kGame) + ": ", 0),
             0u);
@@ -185,7 +189,7 @@ TEST_F(RelayTlsTest, TheConnectTimeoutCoversTheHandshake) {
 }
 
 TEST_F(RelayTlsTest, HeldCiphertextIsSentOnWritableAndTheCloseFollowsIt) {
-  store.values[kGame] = certificateFingerprint("cert A");
+  store.values[kGame] = certificateFingerprint(fakeCertificateDigest("cert A"));
   RelayHarness::Link link = arrive();
   gameHello(link, "cert A");
   ASSERT_TRUE(linked(link));

@@ -40,6 +40,12 @@ std::string fakeTlsPlaintext(std::string_view wire, bool* closed) {
   return out;
 }
 
+std::string fakeCertificateDigest(std::string_view name) {
+  std::string digest(name.substr(0, 32));
+  digest.resize(32, '.');
+  return digest;
+}
+
 bool FakeTlsEngine::nextRecord(char* kind, std::string* payload) {
   std::string_view wire = input_;
   if (!splitRecord(&wire, kind, payload)) return false;

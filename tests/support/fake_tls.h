@@ -23,6 +23,11 @@ std::string fakeTlsRecord(char kind, std::string_view payload);
 // a 'C' record came. Stops at an incomplete record.
 std::string fakeTlsPlaintext(std::string_view wire, bool* closed = nullptr);
 
+// The digest the fake engine reports for a certificate named `name`: the
+// name padded with '.' or cut to a digest's 32 bytes, so a test can tell
+// certificates apart by name.
+std::string fakeCertificateDigest(std::string_view name);
+
 // What a test decides of each engine made, and sees of it.
 struct FakeTlsScript {
   bool verified = false;
@@ -53,7 +58,9 @@ class FakeTlsEngine : public TlsEngine {
   bool write(std::string_view plaintext) override;
   void close() override { output_ += fakeTlsRecord('C', ""); }
   std::string failure() const override { return failure_; }
-  std::string peerCertificate() const override { return certificate_; }
+  std::string peerCertificateDigest() const override {
+    return fakeCertificateDigest(certificate_);
+  }
   Status peerVerified() const override {
     if (script_->verified) return Status();
     return Status(Status::Code::kRefused, script_->why_not);

@@ -7,42 +7,15 @@
 #include <string>
 
 #include "support/fake_tls.h"
-#include "tls/sha256.h"
 
 namespace didedudu {
 namespace {
 
-std::string hex(const Sha256Digest& digest) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (auto b : digest) {
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
-  }
-  return out;
-}
-
-TEST(Sha256Test, KnownDigests) {
-  struct Case {
-    std::string input;
-    const char* digest;
-  };
-  const Case cases[] = {
-      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
-      {"abc",
-       "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-      // 56 bytes: the length no longer fits the first padding block.
-      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
-       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-      {std::string(1000000, 'a'),
-       "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(hex(sha256(c.input)), c.digest) << c.input.size() << " bytes";
-}
+using testing::fakeCertificateDigest;
 
 TEST(FingerprintTest, ReadsTheFormsPlayersPaste) {
-  const std::string canonical = certificateFingerprint("certificate");
+  const std::string canonical =
+      certificateFingerprint(fakeCertificateDigest("certificate"));
   ASSERT_EQ(canonical.size(), 7u + 64u);
   const std::string digits = canonical.substr(7);
   std::string upper_colons;
@@ -80,11 +53,20 @@ Status notVerified(const std::string& why) {
   return Status(Status::Code::kRefused, why);
 }
 
+TEST(CertificateTrustTest, AGameWithoutACertificateIsNeverTrusted) {
+  MapFingerprintStore store;
+  const TrustVerdict v =
+      decideCertificateTrust(store, kGame, "", notVerified("no certificate"));
+  EXPECT_EQ(v.kind, TrustVerdict::Kind::kRefused);
+  EXPECT_EQ(store.saves, 0);
+}
+
 TEST(CertificateTrustTest, DecidesAndRecords) {
   using Kind = TrustVerdict::Kind;
-  const std::string cert = "self-signed";
+  const std::string cert = fakeCertificateDigest("self-signed");
   const std::string fp = certificateFingerprint(cert);
-  const std::string old_fp = certificateFingerprint("the one before");
+  const std::string old_fp =
+      certificateFingerprint(fakeCertificateDigest("the one before"));
   struct Case {
     const char* name;
     std::optional<std::string> saved;
@@ -121,19 +103,20 @@ TEST(CertificateTrustTest, DecidesAndRecords) {
 }
 
 TEST(CertificateTrustTest, MessagesNameTheFingerprints) {
-  const std::string fp = certificateFingerprint("new");
-  const std::string old_fp = certificateFingerprint("old");
+  const std::string fp = certificateFingerprint(fakeCertificateDigest("new"));
+  const std::string old_fp =
+      certificateFingerprint(fakeCertificateDigest("old"));
   MapFingerprintStore store;
 
-  TrustVerdict first =
-      decideCertificateTrust(store, kGame, "new", notVerified(""));
+  TrustVerdict first = decideCertificateTrust(
+      store, kGame, fakeCertificateDigest("new"), notVerified(""));
   EXPECT_EQ(first.message.rfind("DideduDU: ", 0), 0u);
   EXPECT_NE(first.message.find(fp), std::string::npos);
   EXPECT_NE(first.message.find("trusted from now on"), std::string::npos);
 
   store.values[kGame] = old_fp;
-  TrustVerdict changed =
-      decideCertificateTrust(store, kGame, "new", notVerified("self-signed"));
+  TrustVerdict changed = decideCertificateTrust(
+      store, kGame, fakeCertificateDigest("new"), notVerified("self-signed"));
   EXPECT_NE(changed.message.find(old_fp), std::string::npos);
   EXPECT_NE(changed.message.find(fp), std::string::npos);
   EXPECT_NE(changed.message.find("forget " + std::string(kGame)),
@@ -141,8 +124,9 @@ TEST(CertificateTrustTest, MessagesNameTheFingerprints) {
   EXPECT_EQ(changed.fingerprint, fp);
 
   store.values[kGame] = "authority";
-  TrustVerdict downgraded = decideCertificateTrust(
-      store, kGame, "new", notVerified("hostname mismatch"));
+  TrustVerdict downgraded =
+      decideCertificateTrust(store, kGame, fakeCertificateDigest("new"),
+                             notVerified("hostname mismatch"));
   EXPECT_NE(downgraded.message.find(fp), std::string::npos);
   EXPECT_NE(downgraded.message.find("authority-signed certificate was seen"),
             std::string::npos);
@@ -152,8 +136,8 @@ TEST(CertificateTrustTest, MessagesNameTheFingerprints) {
 TEST(CertificateTrustTest, FirstUseGoesAheadWhenTheLineCannotBeSaved) {
   MapFingerprintStore store;
   store.writable = false;
-  TrustVerdict v =
-      decideCertificateTrust(store, kGame, "cert", notVerified(""));
+  TrustVerdict v = decideCertificateTrust(
+      store, kGame, fakeCertificateDigest("cert"), notVerified(""));
   EXPECT_EQ(v.kind, TrustVerdict::Kind::kFirstUse);
   EXPECT_NE(v.message.find("not saved (read-only file system)"),
             std::string::npos);
@@ -163,7 +147,7 @@ TEST(CertificateTrustTest, FirstUseGoesAheadWhenTheLineCannotBeSaved) {
 TEST(CertificateTrustTest, AnAuthorityRecordIsNotRewrittenEachTime) {
   MapFingerprintStore store;
   store.values[kGame] = "authority";
-  decideCertificateTrust(store, kGame, "cert", Status());
+  decideCertificateTrust(store, kGame, fakeCertificateDigest("cert"), Status());
   EXPECT_EQ(store.saves, 0);
 }
 
