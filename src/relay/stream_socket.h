@@ -73,6 +73,13 @@ class StreamSocket {
   // not.
   virtual void setReadInterest(bool wanted) = 0;
   virtual void setWriteInterest(bool wanted) = 0;
+
+  // A socket that layers a protocol over its stream (TLS) hears of each of
+  // its events here, from the relay, before anything else reads or writes
+  // it, and sends what it holds; and says whether it holds input taken
+  // from the stream already, which no event will announce.
+  virtual void onEvent(SocketEvent event) {}
+  virtual bool holdsInput() { return false; }
 };
 
 }  // namespace didedudu

@@ -16,6 +16,9 @@ SettingsFields SettingsFields::from(const ProxySettings& s) {
   f.detail_command = s.detail_command;
   f.mxp = s.mxp;
   f.use_clipboard = s.use_clipboard;
+  f.host_name = s.host_name;
+  f.host_port = static_cast<uint32_t>(s.host_port);
+  f.tls = s.tls;
   return f;
 }
 
@@ -23,14 +26,37 @@ bool SettingsFields::operator==(const SettingsFields& o) const {
   auto tie = [](const SettingsFields& f) {
     return std::tie(f.service_port, f.item_command, f.qeq_command,
                     f.pops_command, f.loads_command, f.detail_command, f.mxp,
-                    f.use_clipboard);
+                    f.use_clipboard, f.host_name, f.host_port, f.tls);
   };
   return tie(*this) == tie(o);
 }
 
-std::vector<SettingProblem> checkSettingsFields(std::string_view port_text,
-                                                SettingsFields* fields) {
+std::vector<SettingProblem> checkSettingsFields(
+    std::string_view port_text, SettingsFields* fields,
+    std::optional<std::string_view> host_port_text) {
   std::vector<SettingProblem> problems;
+  if (host_port_text) {
+    const std::string& name = fields->host_name;
+    const char* fault = nullptr;
+    if (name.empty()) {
+      fault = "empty";
+    } else if (name.size() > kMaxTextValue) {
+      fault = "longer than 255 characters";
+    } else {
+      for (char c : name)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 127)
+          fault = "holds a blank or a control character";
+    }
+    if (fault != nullptr)
+      problems.push_back({kHostNameKey, showSettingValue(name), fault,
+                          "a host name or address"});
+    SettingProblem host_port_problem;
+    if (std::optional<int32_t> port =
+            parsePortText(kHostPortKey, *host_port_text, &host_port_problem))
+      fields->host_port = static_cast<uint32_t>(*port);
+    else
+      problems.push_back(host_port_problem);
+  }
   SettingProblem port_problem;
   if (std::optional<int32_t> port =
           parsePortText(kServicePortKey, port_text, &port_problem))
@@ -66,6 +92,9 @@ bool applySettingsFields(const SettingsFields& fields, ProxySettings* settings,
   settings->loads_command = fields.loads_command;
   settings->use_clipboard = fields.use_clipboard;
   settings->mxp = fields.mxp;
+  settings->host_name = fields.host_name;
+  settings->host_port = static_cast<int32_t>(fields.host_port);
+  settings->tls = fields.tls;
   if (save) save();
   return true;
 }

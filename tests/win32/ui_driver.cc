@@ -28,6 +28,8 @@
 //       appears; it is dismissed
 //   ui_driver error-box-has PART...            the same, for a box whose
 //       text holds every PART
+//   ui_driver error-box-yes PART... | error-box-no PART...
+//       an error box that asks, holding every PART, answered Yes or No
 //   ui_driver refuse FIELD VALUE PART          Settings from the tray menu;
 //       FIELD (port, item, qeq, pops, loads or detail) set to VALUE, OK: an
 //       error box holding PART appears over the dialog, which stays open
@@ -449,7 +451,7 @@ int commandCloseAll() {
 
 // Waits for an error box, checks its text with `holds`, and dismisses it.
 int dismissErrorBox(const std::function<bool(const std::string&)>& holds,
-                    const std::string& what) {
+                    const std::string& what, int button = IDOK) {
   HWND box = waitDialog("Error");
   check(box != nullptr, "an error box appears");
   if (box == nullptr) return failures;
@@ -457,7 +459,7 @@ int dismissErrorBox(const std::function<bool(const std::string&)>& holds,
   const std::string text = windowText(GetDlgItem(box, 0xFFFF));
   std::printf("error box: \"%s\"\n", text.c_str());
   check(holds(text), what);
-  pressButton(box, IDOK);
+  pressButton(box, button);
   check(waitGone(box), "the error box closes");
   return failures;
 }
@@ -468,7 +470,8 @@ int commandErrorBox(const std::string& expected) {
       "the error box says \"" + expected + "\"");
 }
 
-int commandErrorBoxHas(const std::vector<std::string>& parts) {
+int commandErrorBoxHas(const std::vector<std::string>& parts,
+                       int button = IDOK) {
   std::string what = "the error box says";
   for (const std::string& part : parts) what += " \"" + part + "\"";
   return dismissErrorBox(
@@ -477,7 +480,7 @@ int commandErrorBoxHas(const std::vector<std::string>& parts) {
           if (text.find(part) == std::string::npos) return false;
         return true;
       },
-      what);
+      what, button);
 }
 
 // The dialog's field for a word of the command line.
@@ -556,6 +559,11 @@ int main(int argc, char** argv) {
   } else if (command == "error-box-has" && args.size() >= 2) {
     result = commandErrorBoxHas(
         std::vector<std::string>(args.begin() + 1, args.end()));
+  } else if ((command == "error-box-yes" || command == "error-box-no") &&
+             args.size() >= 2) {
+    result = commandErrorBoxHas(
+        std::vector<std::string>(args.begin() + 1, args.end()),
+        command == "error-box-yes" ? IDYES : IDNO);
   } else if (command == "refuse" && args.size() == 4) {
     result = commandRefuse(arg(1), arg(2), arg(3));
   } else {
