@@ -2,7 +2,12 @@
 """Relay benchmarks on loopback: our proxy beside socat and beside no proxy.
 
   relay_bench.py --proxy build-bench/didedudu [--down-mib 64] [--up-mib 64]
-                 [--rounds 3] [--pings 2000]
+                 [--rounds 3] [--pings 2000] [--tls]
+
+With --tls the game speaks TLS (socat OPENSSL-LISTEN in front of the game
+server, with a self-signed certificate made for the run) and our proxy,
+with `host tls` on and the certificate's fingerprint saved, is measured
+beside socat relaying TCP-LISTEN to OPENSSL (verify=0).
 
 Measures throughput from a game server to a client and back, the round trip
 of one key stroke, and the proxy's peak resident size (VmHWM). Prints the
@@ -175,11 +180,12 @@ class Relay:
             os.unlink(self.config)
 
 
-def start_ours(binary, game_port):
+def start_ours(binary, game_port, extra=""):
     port = free_port()
     fd, config = tempfile.mkstemp(prefix="didedudu-bench-", suffix=".conf")
     with os.fdopen(fd, "w") as f:
-        f.write("listen address = 127.0.0.1\nmasslog = 0\nuse clipboard = 0\n")
+        f.write("listen address = 127.0.0.1\nmasslog = 0\nuse clipboard = 0\n"
+                + extra)
     process = subprocess.Popen(
         [binary, "--host", "127.0.0.1", "--host-port", str(game_port),
          "--port", str(port), "--config", config],
@@ -195,6 +201,59 @@ def start_socat(game_port):
     process = subprocess.Popen(
         ["socat", "TCP-LISTEN:%d,bind=127.0.0.1,reuseaddr,fork" % port,
          "TCP:127.0.0.1:%d" % game_port],
+        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL)
+    relay = Relay("socat", port, process)
+    wait_listening(port, "socat")
+    return relay
+
+
+class TlsGame:
+    """socat terminating TLS in front of the game server, with a
+    self-signed certificate made for the run."""
+
+    def __init__(self, game_port):
+        import hashlib
+        import shutil
+        import ssl
+        self.dir = tempfile.mkdtemp(prefix="didedudu-bench-tls-")
+        self._rmtree = shutil.rmtree
+        self.cert = os.path.join(self.dir, "game.pem")
+        key = os.path.join(self.dir, "game.key")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                        "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
+                        "-subj", "/CN=127.0.0.1", "-keyout", key,
+                        "-out", self.cert], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(self.cert) as f:
+            der = ssl.PEM_cert_to_DER_cert(f.read())
+        self.fingerprint = "SHA256:" + hashlib.sha256(der).hexdigest()
+        self.port = free_port()
+        self.process = subprocess.Popen(
+            ["socat", "OPENSSL-LISTEN:%d,bind=127.0.0.1,reuseaddr,fork,"
+             "cert=%s,key=%s,verify=0" % (self.port, self.cert, key),
+             "TCP:127.0.0.1:%d" % game_port],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        wait_listening(self.port, "the TLS game")
+
+    def stop(self):
+        self.process.send_signal(signal.SIGTERM)
+        self.process.wait()
+        self._rmtree(self.dir, ignore_errors=True)
+
+
+def start_ours_tls(binary, tls_game):
+    extra = "host tls = 1\ntls fingerprint 127.0.0.1:%d = %s\n" % (
+        tls_game.port, tls_game.fingerprint)
+    return start_ours(binary, tls_game.port, extra)
+
+
+def start_socat_tls(tls_game):
+    port = free_port()
+    process = subprocess.Popen(
+        ["socat", "TCP-LISTEN:%d,bind=127.0.0.1,reuseaddr,fork" % port,
+         "OPENSSL:127.0.0.1:%d,verify=0" % tls_game.port],
         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
         stderr=subprocess.DEVNULL)
     relay = Relay("socat", port, process)
@@ -330,24 +389,59 @@ def row(measure, ours, reference, ratio, target, met):
     sys.stdout.flush()
 
 
-def throughput_rows(label, mib, seconds):
+def throughput_rows(label, mib, seconds, target=1.0, prefix=""):
     rate = {name: mib / statistics.median(s) for name, s in seconds.items()}
     ratio = rate["ours"] / rate["socat"]
-    row("relay throughput, %s (%d MiB)" % (label, mib),
-        "%.0f MiB/s" % rate["ours"],
-        "socat %.0f MiB/s (no proxy %.0f)" % (rate["socat"], rate["direct"]),
-        "%.2f×" % ratio, "≥ 1.0×", ratio >= 1.0)
+    reference = "socat %.0f MiB/s" % rate["socat"]
+    if "direct" in rate:
+        reference += " (no proxy %.0f)" % rate["direct"]
+    row("%srelay throughput, %s (%d MiB)" % (prefix, label, mib),
+        "%.0f MiB/s" % rate["ours"], reference,
+        "%.2f×" % ratio, "≥ %.1f×" % target, ratio >= target)
 
 
-def latency_rows(pings):
-    for label, q, target in (("median", 0.5, 1.0), ("p99", 0.99, 1.1)):
+def latency_rows(pings, prefix="", quantiles=(("median", 0.5, 1.0),
+                                               ("p99", 0.99, 1.1))):
+    for label, q, target in quantiles:
         ours = quantile(pings["ours"], q)
         socat = quantile(pings["socat"], q)
-        direct = quantile(pings["direct"], q)
+        reference = "socat %.1f µs" % socat
+        if "direct" in pings:
+            reference += " (no proxy %.1f)" % quantile(pings["direct"], q)
         ratio = ours / socat
-        row("key-stroke round trip, %s" % label, "%.1f µs" % ours,
-            "socat %.1f µs (no proxy %.1f)" % (socat, direct),
-            "%.2f×" % ratio, "≤ %.1f×" % target, ratio <= target)
+        row("%skey-stroke round trip, %s" % (prefix, label), "%.1f µs" % ours,
+            reference, "%.2f×" % ratio, "≤ %.1f×" % target, ratio <= target)
+
+
+def run_tls(args, game_port):
+    """Our proxy speaking TLS to the game beside socat doing the same, in
+    the same run: game → client throughput and the key-stroke round trip,
+    medians of the rounds."""
+    tls_game = TlsGame(game_port)
+    relays = []
+    try:
+        relays.append(start_ours_tls(args.proxy, tls_game))
+        relays.append(start_socat_tls(tls_game))
+        down = {r.name: [] for r in relays}
+        for i in range(args.rounds):
+            for relay in relays:
+                down[relay.name].append(run_down(relay, args.down_mib * MIB))
+                print("TLS round %d %-6s down %.3f s" % (
+                    i + 1, relay.name, down[relay.name][-1]), file=sys.stderr)
+        # One round-trip run per round; the median of each run's median.
+        medians = {r.name: [] for r in relays}
+        for i in range(args.rounds):
+            pings = run_pings(relays, args.pings, warmup=100)
+            for name, samples in pings.items():
+                medians[name].append(statistics.median(samples))
+        throughput_rows("game → client", args.down_mib, down, target=1.0,
+                        prefix="TLS ")
+        latency_rows(medians, prefix="TLS ",
+                     quantiles=(("median of run medians", 0.5, 1.0),))
+    finally:
+        for relay in relays:
+            relay.stop()
+        tls_game.stop()
 
 
 def main():
@@ -358,6 +452,8 @@ def main():
     parser.add_argument("--up-mib", type=int, default=64)
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--pings", type=int, default=2000)
+    parser.add_argument("--tls", action="store_true",
+                        help="the TLS rows only (see above)")
     parser.add_argument("--realtime", choices=("auto", "on", "off"),
                         default="auto",
                         help="real-time scheduling for the round trips "
@@ -377,6 +473,9 @@ def main():
     try:
         if game.stdout.readline().strip() != b"ready":
             raise RuntimeError("the game server did not start")
+        if args.tls:
+            run_tls(args, game_port)
+            return 0
         ours = start_ours(args.proxy, game_port)
         relays.append(ours)
         idle_kib = peak_rss_kib(ours.process.pid)

@@ -42,6 +42,7 @@ if [ "$quick" -eq 1 ]; then
   query_args=(--rounds 30)
   tail_args=(--rounds 1)
   relay_args=(--down-mib 32 --up-mib 8 --rounds 1 --pings 300)
+  tls_args=(--down-mib 16 --rounds 3 --pings 200)
   slow_args=(--rounds 1)
 else
   startup_args=(--runs 60)
@@ -49,6 +50,7 @@ else
   query_args=(--rounds 300)
   tail_args=(--rounds 5)
   relay_args=(--down-mib 64 --up-mib 64 --rounds 3 --pings 3000)
+  tls_args=(--down-mib 128 --rounds 3 --pings 2000)
   slow_args=(--rounds 3)
 fi
 
@@ -79,6 +81,9 @@ if command -v socat >/dev/null; then
   python3 bench/relay_bench.py --proxy "$dir/didedudu" "${relay_args[@]}" \
     2>>"$details" | tee -a "$rows" ||
     echo "| relay | failed (see details) | | | | |" | tee -a "$rows"
+  python3 bench/relay_bench.py --proxy "$dir/didedudu" --tls "${tls_args[@]}" \
+    2>>"$details" | tee -a "$rows" ||
+    echo "| TLS relay | failed (see details) | | | | |" | tee -a "$rows"
 else
   echo "| relay | skipped: socat is not installed | | | | |" | tee -a "$rows"
 fi

@@ -160,9 +160,8 @@ class KeepingClipboard : public Clipboard {
 
 int schemaObjects(EquipmentDatabase& db) {
   int count = -1;
-  db.execute(
-      "select count(*) from sqlite_master",
-      [&](const RowView& row) { count = readIntColumn(row); }, nullptr);
+  db.execute("select count(*) from sqlite_master",
+             [&](const RowView& row) { count = readIntColumn(row); });
   return count;
 }
 
@@ -194,27 +193,24 @@ std::string storedSummary(EquipmentDatabase& db, std::string_view tail,
                           const ProxySettings& settings) {
   std::vector<std::vector<std::string>> rows;
   std::vector<std::vector<bool>> nulls;
-  if (!db.executeReadOnly(
-          "select * from eq " + std::string(tail),
-          [&](const RowView& row) {
-            rows.emplace_back();
-            nulls.emplace_back();
-            for (int i = 0; i < row.columns(); ++i) {
-              rows.back().emplace_back(row.value(i));
-              nulls.back().push_back(row.value(i).data() == nullptr);
-            }
-          },
-          nullptr) ||
-      rows.size() != 1)
-    return "";
+  const Status status = db.executeReadOnly(
+      "select * from eq " + std::string(tail), [&](const RowView& row) {
+        rows.emplace_back();
+        nulls.emplace_back();
+        for (int i = 0; i < row.columns(); ++i) {
+          rows.back().emplace_back(row.value(i));
+          nulls.back().push_back(row.value(i).data() == nullptr);
+        }
+      });
+  if (!status.ok() || rows.size() != 1) return "";
   std::vector<const char*> values;
   for (size_t i = 0; i < rows[0].size(); ++i)
     values.push_back(nulls[0][i] ? nullptr : rows[0][i].c_str());
   std::string long_name;
   if (settings.mxp) {
-    db.execute(
-        "select longname from namemap where shortname = ?1", {rows[0][0]},
-        [&](const RowView& row) { long_name.assign(row.value(0)); }, nullptr);
+    db.execute("select longname from namemap where shortname = ?1",
+               {rows[0][0]},
+               [&](const RowView& row) { long_name.assign(row.value(0)); });
   }
   SummaryStyle style;
   style.mxp = settings.mxp;

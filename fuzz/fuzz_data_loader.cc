@@ -69,13 +69,11 @@ class CountingObserver : public LoadObserver {
 size_t countAllRows(EquipmentDatabase& db) {
   size_t rows = 0;
   for (const char* table : {"eq", "namemap", "pops"}) {
-    bool ok = db.execute(
-        std::string("select count(*) from ") + table,
-        [&](const RowView& row) {
+    const Status status = db.execute(
+        std::string("select count(*) from ") + table, [&](const RowView& row) {
           rows += std::strtoul(std::string(row.value(0)).c_str(), nullptr, 10);
-        },
-        nullptr);
-    check(ok);
+        });
+    check(status.ok());
   }
   return rows;
 }
@@ -85,7 +83,8 @@ void load(EquipmentDatabase& db, RecordReader& reader) {
   // for every input would cost more than the load itself.
   if (!db.isOpen()) check(db.open());
   check(db.execute("DELETE FROM eq; DELETE FROM pops; DELETE FROM namemap;",
-                   nullptr, nullptr));
+                   nullptr)
+            .ok());
   CountingObserver observer;
   LoadSummary summary = db.loadRecords(reader, &observer);
   check(summary.records == observer.calls);

@@ -36,11 +36,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "didedudu_make_image: %s did not load\n", argv[1]);
     return 1;
   }
-  std::string error;
-  const std::optional<std::string> image = db.sealedImage(&error);
-  if (!image) {
+  const Expected<std::string> image = db.sealedImage();
+  if (!image.ok()) {
     std::fprintf(stderr, "didedudu_make_image: SQLite made no image: %s\n",
-                 error.c_str());
+                 image.status().message().c_str());
     return 1;
   }
   // Written under another name first, so that a failed write never leaves

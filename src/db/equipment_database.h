@@ -16,6 +16,7 @@
 #include "db/data_loader.h"
 #include "db/deadline_watch.h"
 #include "db/row_view.h"
+#include "util/status.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -101,37 +102,36 @@ class EquipmentDatabase {
   bool openImage(std::string_view sealed, bool writable = true);
 
   // The sealed image of the database as it stands (compacted first), or
-  // nullopt (and SQLite's message in *error, when not null) when SQLite
-  // cannot make one. For the build's image tool.
-  std::optional<std::string> sealedImage(std::string* error);
+  // the failure (SQLite's message) when SQLite cannot make one. For the
+  // build's image tool.
+  Expected<std::string> sealedImage();
 
   // Closes the database; further calls fail. Safe to call twice.
   void close();
   bool isOpen() const { return db_ != nullptr; }
 
   // Executes one or more statements of the program's own making, calling
-  // `callback` (may be empty) per result row. Returns true on success; on
-  // failure stores the database's message in *error when it is not null.
+  // `callback` (may be empty) per result row. On failure the Status holds
+  // the database's message.
   // Every statement is bounded by statementTimeLimit(). `params` are bound
   // to the parameters of every statement: what a player typed goes there,
   // never into the text.
-  bool execute(std::string_view sql, const RowCallback& callback,
-               std::string* error);
-  bool execute(std::string_view sql, const SqlParams& params,
-               const RowCallback& callback, std::string* error);
+  Status execute(std::string_view sql, const RowCallback& callback);
+  Status execute(std::string_view sql, const SqlParams& params,
+                 const RowCallback& callback);
 
   // Executes a statement that holds player-written SQL. It runs only when
   // the whole text is exactly one statement that only reads, calls no
   // function that reaches outside the query, and is at most
-  // kPlayerSqlLength bytes long; anything else fails with a message and
-  // executes nothing. The rules hold from compiling to the last step,
-  // including any step in which SQLite compiles the statement again.
+  // kPlayerSqlLength bytes long; anything else fails (kInvalidArgument,
+  // with a message) and executes nothing. The rules hold from compiling to
+  // the last step, including any step in which SQLite compiles the
+  // statement again.
   // Compiling and running together are bounded by
   // readOnlyTimeLimit() (past it the statement fails with "interrupted"),
   // and may grow SQLite's heap by 4 MiB at most (past it, "out of
   // memory").
-  bool executeReadOnly(std::string_view sql, const RowCallback& callback,
-                       std::string* error);
+  Status executeReadOnly(std::string_view sql, const RowCallback& callback);
 
   // How long one statement may run before it is interrupted. A player's
   // query that never ends must not freeze the relay.
@@ -179,9 +179,9 @@ class EquipmentDatabase {
                    LoadSummary* summary);
   RecordOutcome insertRecord(SectionStatements& statements, Section section,
                              Placement placement, std::string_view record);
-  bool runStatement(sqlite3_stmt* stmt, bool read_only,
-                    const RowCallback& callback, std::string* error,
-                    std::chrono::steady_clock::time_point deadline);
+  Status runStatement(sqlite3_stmt* stmt, bool read_only,
+                      const RowCallback& callback,
+                      std::chrono::steady_clock::time_point deadline);
 
   sqlite3* db_ = nullptr;
   std::chrono::milliseconds time_limit_{1000};

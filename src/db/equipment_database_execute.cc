@@ -11,6 +11,7 @@
 
 #include "db/allocation_guard.h"
 #include "db/equipment_database.h"
+#include "util/status.h"
 
 namespace didedudu {
 namespace {
@@ -118,12 +119,45 @@ class PlayerCompileLimits {
   int saved_sql_length_;
 };
 
-void storeError(sqlite3* db, std::string* error) {
-  if (error != nullptr) *error = db ? sqlite3_errmsg(db) : "database is closed";
+// SQLite's own account of its last failure on `db`, with a code saying
+// what kind it was.
+Status sqliteError(sqlite3* db) {
+  if (db == nullptr)
+    return Status(Status::Code::kIoError, "database is closed");
+  Status::Code code;
+  switch (sqlite3_errcode(db)) {
+    case SQLITE_INTERRUPT:
+      code = Status::Code::kTimedOut;
+      break;
+    case SQLITE_NOMEM:
+      code = Status::Code::kUnavailable;
+      break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      code = Status::Code::kCorruption;
+      break;
+    case SQLITE_ERROR:
+    case SQLITE_AUTH:
+    case SQLITE_TOOBIG:
+    case SQLITE_RANGE:
+    case SQLITE_MISMATCH:
+    case SQLITE_CONSTRAINT:
+      code = Status::Code::kInvalidArgument;
+      break;
+    default:
+      code = Status::Code::kIoError;
+      break;
+  }
+  return Status(code, sqlite3_errmsg(db));
 }
 
-void storeMessage(const char* message, std::string* error) {
-  if (error != nullptr) *error = message;
+// A statement the rules of player SQL (or of any statement) refuse.
+Status refused(const char* message) {
+  return Status(Status::Code::kInvalidArgument, message);
+}
+
+Status interrupted() {
+  return Status(Status::Code::kTimedOut, kInterruptedMessage);
 }
 
 // The statements compiled from one text, finalized together on every path
@@ -148,8 +182,8 @@ class StatementList {
 // (`*player_rules` set by the caller) is compiled under the read-only
 // rules; when its second statement fails to compile, the message says that
 // only one may be run.
-bool compileStatements(sqlite3* db, std::string_view sql, bool read_only,
-                       StatementList* statements, std::string* error) {
+Status compileStatements(sqlite3* db, std::string_view sql, bool read_only,
+                         StatementList* statements) {
   const char* text = sql.data();
   const char* end = sql.data() + sql.size();
   while (text < end) {
@@ -157,39 +191,34 @@ bool compileStatements(sqlite3* db, std::string_view sql, bool read_only,
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(db, text, static_cast<int>(end - text), &stmt,
                            &tail) != SQLITE_OK) {
-      storeError(db, error);
       if (read_only && !statements->all().empty())
-        storeMessage(kSingleSelectMessage, error);
-      return false;
+        return refused(kSingleSelectMessage);
+      return sqliteError(db);
     }
     if (stmt != nullptr) statements->add(stmt);
     if (tail == nullptr || tail <= text) break;
     text = tail;
   }
-  return true;
+  return Status();
 }
 
 // Binds `params` to ?1, ?2, ... of `stmt`, as texts (copied: the caller's
 // views need not outlive the call).
-bool bindParams(sqlite3* db, sqlite3_stmt* stmt, const SqlParams& params,
-                std::string* error) {
+Status bindParams(sqlite3* db, sqlite3_stmt* stmt, const SqlParams& params) {
   for (size_t i = 0; i < params.size(); ++i) {
     if (sqlite3_bind_text(stmt, static_cast<int>(i + 1), params[i].data(),
                           static_cast<int>(params[i].size()),
-                          SQLITE_TRANSIENT) != SQLITE_OK) {
-      storeError(db, error);
-      return false;
-    }
+                          SQLITE_TRANSIENT) != SQLITE_OK)
+      return sqliteError(db);
   }
-  return true;
+  return Status();
 }
 
 // Player SQL runs only as exactly one statement that only reads.
-bool isSingleRead(const StatementList& statements, std::string* error) {
+Status isSingleRead(const StatementList& statements) {
   const std::vector<sqlite3_stmt*>& all = statements.all();
-  if (all.size() == 1 && sqlite3_stmt_readonly(all[0])) return true;
-  storeMessage(all.empty() ? "no statement" : kSingleSelectMessage, error);
-  return false;
+  if (all.size() == 1 && sqlite3_stmt_readonly(all[0])) return Status();
+  return refused(all.empty() ? "no statement" : kSingleSelectMessage);
 }
 
 // Steps `stmt` to its end, handing every row to `callback` (may be empty).
@@ -219,16 +248,11 @@ int stepRows(sqlite3_stmt* stmt, const RowCallback& callback,
 
 // A statement can be run on `db`: it is open and the text holds no NUL
 // (SQLite would stop reading there, and run a prefix of what was meant).
-bool canRun(sqlite3* db, std::string_view sql, std::string* error) {
-  if (db == nullptr) {
-    storeError(nullptr, error);
-    return false;
-  }
-  if (sql.find('\0') != std::string_view::npos) {
-    storeMessage("the statement holds a NUL byte", error);
-    return false;
-  }
-  return true;
+Status canRun(sqlite3* db, std::string_view sql) {
+  if (db == nullptr) return sqliteError(nullptr);
+  if (sql.find('\0') != std::string_view::npos)
+    return refused("the statement holds a NUL byte");
+  return Status();
 }
 
 }  // namespace
@@ -255,32 +279,32 @@ void EquipmentDatabase::installReadOnlyRules() {
   sqlite3_set_authorizer(db_, authorize, &player_rules_);
 }
 
-bool EquipmentDatabase::execute(std::string_view sql,
-                                const RowCallback& callback,
-                                std::string* error) {
-  return execute(sql, SqlParams(), callback, error);
+Status EquipmentDatabase::execute(std::string_view sql,
+                                  const RowCallback& callback) {
+  return execute(sql, SqlParams(), callback);
 }
 
-bool EquipmentDatabase::execute(std::string_view sql, const SqlParams& params,
-                                const RowCallback& callback,
-                                std::string* error) {
-  if (!canRun(db_, sql, error)) return false;
+Status EquipmentDatabase::execute(std::string_view sql, const SqlParams& params,
+                                  const RowCallback& callback) {
+  Status status = canRun(db_, sql);
+  if (!status.ok()) return status;
   StatementList statements;
-  if (!compileStatements(db_, sql, /*read_only=*/false, &statements, error))
-    return false;
+  status = compileStatements(db_, sql, /*read_only=*/false, &statements);
+  if (!status.ok()) return status;
   for (sqlite3_stmt* stmt : statements.all()) {
-    if (!bindParams(db_, stmt, params, error) ||
-        !runStatement(stmt, /*read_only=*/false, callback, error,
-                      Clock::now() + time_limit_))
-      return false;
+    status = bindParams(db_, stmt, params);
+    if (!status.ok()) return status;
+    status = runStatement(stmt, /*read_only=*/false, callback,
+                          Clock::now() + time_limit_);
+    if (!status.ok()) return status;
   }
-  return true;
+  return Status();
 }
 
-bool EquipmentDatabase::executeReadOnly(std::string_view sql,
-                                        const RowCallback& callback,
-                                        std::string* error) {
-  if (!canRun(db_, sql, error)) return false;
+Status EquipmentDatabase::executeReadOnly(std::string_view sql,
+                                          const RowCallback& callback) {
+  Status status = canRun(db_, sql);
+  if (!status.ok()) return status;
   // One deadline for compiling and running: compiling can take as long as
   // running, and only the allocator sees it happen.
   const Clock::time_point deadline = Clock::now() + readOnlyTimeLimit();
@@ -289,38 +313,33 @@ bool EquipmentDatabase::executeReadOnly(std::string_view sql,
   // Everything is compiled first: player SQL must prove to be exactly one
   // reading statement before any of it runs.
   StatementList statements;
-  bool ok;
   {
     PlayerCompileLimits limits(db_);
     PlayerRules rules(&player_rules_, true);
-    ok = compileStatements(db_, sql, /*read_only=*/true, &statements, error);
+    status = compileStatements(db_, sql, /*read_only=*/true, &statements);
   }
-  ok = ok && isSingleRead(statements, error) &&
-       runStatement(statements.all()[0], /*read_only=*/true, callback, error,
-                    deadline);
+  if (status.ok()) status = isSingleRead(statements);
+  if (status.ok()) {
+    status = runStatement(statements.all()[0], /*read_only=*/true, callback,
+                          deadline);
+  }
   // An allocation refused for the deadline shows as "out of memory"; say
   // what happened.
-  if (!ok && guard.refusedLate()) storeMessage(kInterruptedMessage, error);
-  return ok;
+  if (!status.ok() && guard.refusedLate()) return interrupted();
+  return status;
 }
 
-bool EquipmentDatabase::runStatement(sqlite3_stmt* stmt, bool read_only,
-                                     const RowCallback& callback,
-                                     std::string* error,
-                                     Clock::time_point deadline) {
+Status EquipmentDatabase::runStatement(sqlite3_stmt* stmt, bool read_only,
+                                       const RowCallback& callback,
+                                       Clock::time_point deadline) {
   // sqlite3_interrupt is forgotten once no statement runs; the flag is not.
-  if (cancelled()) {
-    storeMessage(kInterruptedMessage, error);
-    return false;
-  }
+  if (cancelled()) return interrupted();
   // A row callback may run statements of its own; they run under the outer
   // statement's deadline.
   DeadlineScope scope(&deadline_watch_, deadline);
-  if (stepRows(stmt, callback, &player_rules_, read_only) != SQLITE_DONE) {
-    storeError(db_, error);
-    return false;
-  }
-  return true;
+  if (stepRows(stmt, callback, &player_rules_, read_only) != SQLITE_DONE)
+    return sqliteError(db_);
+  return Status();
 }
 
 }  // namespace didedudu

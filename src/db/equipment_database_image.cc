@@ -50,31 +50,29 @@ bool EquipmentDatabase::openImage(std::string_view sealed, bool writable) {
   // The seal says the bytes are the ones the build made; this says SQLite
   // reads them as the three tables.
   int tables = 0;
-  if (!execute(
-          "select count(*) from sqlite_schema where type = 'table' and name "
-          "in ('eq', 'pops', 'namemap')",
-          [&](const RowView& row) { tables = row.value(0) == "3" ? 3 : 0; },
-          nullptr) ||
-      tables != 3) {
+  const Status counted = execute(
+      "select count(*) from sqlite_schema where type = 'table' and name "
+      "in ('eq', 'pops', 'namemap')",
+      [&](const RowView& row) { tables = row.value(0) == "3" ? 3 : 0; });
+  if (!counted.ok() || tables != 3) {
     close();
     return false;
   }
   return true;
 }
 
-std::optional<std::string> EquipmentDatabase::sealedImage(std::string* error) {
-  if (db_ == nullptr) return std::nullopt;
+Expected<std::string> EquipmentDatabase::sealedImage() {
+  if (db_ == nullptr)
+    return Status(Status::Code::kIoError, "database is closed");
   // VACUUM copies the tables through an attached database.
   sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, 1);
-  const bool compacted = execute("VACUUM", nullptr, error);
+  Status compacted = execute("VACUUM", nullptr);
   sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, 0);
-  if (!compacted) return std::nullopt;
+  if (!compacted.ok()) return compacted;
   sqlite3_int64 size = 0;
   unsigned char* bytes = sqlite3_serialize(db_, "main", &size, 0);
-  if (bytes == nullptr) {
-    if (error != nullptr) *error = "out of memory";
-    return std::nullopt;
-  }
+  if (bytes == nullptr)
+    return Status(Status::Code::kUnavailable, "out of memory");
   std::string sealed = sealImage(std::string_view(
       reinterpret_cast<const char*>(bytes), static_cast<size_t>(size)));
   sqlite3_free(bytes);

@@ -44,6 +44,16 @@ const std::vector<Option>& options() {
          o.mxp = false;
          return true;
        }},
+      {"--tls", false,
+       [](ConsoleOptions& o, const std::string&, std::string*) {
+         o.tls = true;
+         return true;
+       }},
+      {"--no-tls", false,
+       [](ConsoleOptions& o, const std::string&, std::string*) {
+         o.tls = false;
+         return true;
+       }},
       {"--config", true,
        [](ConsoleOptions& o, const std::string& v, std::string*) {
          o.config = v;
@@ -147,6 +157,8 @@ std::string consoleUsage() {
          "  --mxp, --no-mxp    MXP or plain replies for this run\n"
          "  --host NAME        the game server's host name for this run\n"
          "  --host-port N      the game server's port for this run (1-65535)\n"
+         "  --tls, --no-tls    TLS to the game server, or plain TCP, for this\n"
+         "                     run (the \"host tls\" setting otherwise)\n"
          "  --port N           the service port the client connects to\n"
          "                     (0-65535; 0: any free port)\n"
          "  --listen ADDRESS   the address the service port listens on\n"

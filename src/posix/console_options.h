@@ -12,6 +12,7 @@ namespace didedudu {
 struct ConsoleOptions {
   std::vector<std::string> queries;       // --query, in order
   std::optional<bool> mxp;                // --mxp / --no-mxp
+  std::optional<bool> tls;                // --tls / --no-tls
   std::optional<std::string> config;      // --config FILE
   std::optional<std::string> host;        // --host NAME
   std::optional<int32_t> host_port;       // --host-port N

@@ -9,6 +9,19 @@ namespace didedudu {
 void ConsoleRelayUi::say(std::string_view text) {
   std::string line = "didedudu: ";
   line += text;
+  writeLine(std::move(line));
+}
+
+void ConsoleRelayUi::reportCertificateTrusted(std::string_view line) {
+  writeLine(std::string(line));
+}
+
+void ConsoleRelayUi::reportCertificateRefused(
+    std::string_view line, std::function<void()> /*trust_new*/) {
+  writeLine(std::string(line));
+}
+
+void ConsoleRelayUi::writeLine(std::string line) {
   line += '\n';
   std::lock_guard<std::mutex> lock(mutex_);
   size_t done = 0;

@@ -3,6 +3,7 @@
 #ifndef DIDEDUDU_POSIX_CONSOLE_RELAY_UI_H_
 #define DIDEDUDU_POSIX_CONSOLE_RELAY_UI_H_
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@ class ConsoleRelayUi : public RelayUi {
   void reportGameUnreachable(RelayFailure failure, const Status& why,
                              std::string_view line) override;
   void note(RelayNote note, std::string_view detail) override;
+  // Shown as they are, "DideduDU: " and all; the console asks nothing.
+  void reportCertificateTrusted(std::string_view line) override;
+  void reportCertificateRefused(std::string_view line,
+                                std::function<void()> trust_new) override;
   bool chooseServicePortAgain() override { return false; }
   void restartAnimation() override {}
 
@@ -27,6 +32,8 @@ class ConsoleRelayUi : public RelayUi {
   void say(std::string_view text);
 
  private:
+  void writeLine(std::string line);
+
   std::mutex mutex_;
 };
 

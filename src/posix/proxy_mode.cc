@@ -7,6 +7,8 @@
 
 #include "posix/console_app.h"
 #include "posix/console_relay_ui.h"
+#include "posix/file_fingerprint_store.h"
+#include "posix/openssl_engine.h"
 #include "posix/poll_loop.h"
 #include "posix/posix_network.h"
 #include "relay/traffic_log.h"
@@ -25,6 +27,9 @@ int runProxy(ConsoleContext& context) {
   auto lower_priority = [] {
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
   };
+  // Both outlive the session, whose relay borrows them.
+  OpenSslEngines engines;
+  FileFingerprintStore fingerprints(context.store.path());
   ProxySession session(context.settings,
                        {network, loop, ui, log, lower_priority});
   if (!startConsoleDatabase(session, context.files)) return kExitFailure;
@@ -32,6 +37,9 @@ int runProxy(ConsoleContext& context) {
     if (std::string problem = log.checkAtStart(); !problem.empty())
       ui.say(problem);
   }
+  session.relay().setGameTls(
+      {[&engines](const std::string& host) { return engines.make(host); },
+       &fingerprints});
   session.connectQueries(
       CommandClipboard::displayReachable() ? &context.clipboard : nullptr);
 

@@ -92,11 +92,10 @@ bool QueryCommandProcessor::run(const std::string& sql, bool player_sql,
                                 const SqlParams& params,
                                 const RowCallback& callback) {
   if (error_) return false;
-  std::string error;
-  const bool ok = player_sql ? db_.executeReadOnly(sql, callback, &error)
-                             : db_.execute(sql, params, callback, &error);
-  if (!ok && !error_) error_ = error;
-  return ok;
+  Status status = player_sql ? db_.executeReadOnly(sql, callback)
+                             : db_.execute(sql, params, callback);
+  if (!status.ok() && !error_) error_ = status.message();
+  return status.ok();
 }
 
 bool QueryCommandProcessor::count(const std::string& sql, bool player_sql,
@@ -115,10 +114,10 @@ bool QueryCommandProcessor::cannotMatch(SearchColumn column,
         "select max(length(cast(what as blob))) from pops",
         "select max(length(cast(who as blob))) from pops"};
     int bytes = -1;
-    const bool ok = db_.execute(
-        kLongest[static_cast<int>(column)],
-        [&](const RowView& row) { bytes = readIntColumn(row); }, nullptr);
-    if (!ok || bytes < 0) return false;  // let the query itself tell
+    const Status status =
+        db_.execute(kLongest[static_cast<int>(column)],
+                    [&](const RowView& row) { bytes = readIntColumn(row); });
+    if (!status.ok() || bytes < 0) return false;  // let the query tell
     longest = static_cast<size_t>(bytes);
   }
   return word.size() > *longest;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "relay/game_address_text.h"
+#include "tls/certificate_trust.h"
 
 namespace didedudu {
 namespace {
@@ -161,6 +162,7 @@ void ConnectionRelay::connectGameFor(std::unique_ptr<StreamSocket> client) {
   connect_port_ = settings_.host_port;
   addresses_left_.clear();
   last_failure_ = Status();
+  last_failure_kind_ = RelayFailure::kConnectGame;
   const std::uint64_t serial = ++connect_serial_;
   threads_.postDelayed(
       std::chrono::seconds(std::max(1, settings_.connect_timeout)),
@@ -196,7 +198,8 @@ void ConnectionRelay::tryNextAddress() {
     addresses_left_.pop_front();
     const std::uint64_t serial = connect_serial_;
     Expected<std::unique_ptr<PendingConnect>> started = network_.startConnect(
-        address, [this, serial, name = address.name](Expected<std::unique_ptr<StreamSocket>> result) {
+        address, [this, serial, name = address.name](
+                     Expected<std::unique_ptr<StreamSocket>> result) {
           if (serial == connect_serial_ && connectingGame())
             onConnectDone(name, std::move(result));
         });
@@ -205,36 +208,144 @@ void ConnectionRelay::tryNextAddress() {
       return;
     }
     last_failure_ = started.status();
+    last_failure_kind_ = RelayFailure::kConnectGame;
   }
-  failGameConnect(RelayFailure::kConnectGame, last_failure_);
+  failGameConnect(last_failure_kind_, last_failure_);
 }
 
-void ConnectionRelay::onConnectDone(const std::string& address,
-                                    Expected<std::unique_ptr<StreamSocket>> result) {
+void ConnectionRelay::onConnectDone(
+    const std::string& address,
+    Expected<std::unique_ptr<StreamSocket>> result) {
   // `done` may let go of the connect that calls it; it touches nothing
   // more after the call.
   pending_connect_.reset();
   if (!result.ok()) {
     last_failure_ = result.status();
+    last_failure_kind_ = RelayFailure::kConnectGame;
     tryNextAddress();
+    return;
+  }
+  connect_address_ = address;
+  if (settings_.tls) {
+    startHandshake(std::move(*result));
     return;
   }
   ui_.note(RelayNote::kGameConnected, describeGame(connect_host_, address));
   linkUp(std::move(*result));
 }
 
-void ConnectionRelay::onConnectTimeout() {
-  if (pending_connect_) {
-    pending_connect_.reset();
-    last_failure_ = network_.timedOut();
-  } else {
-    last_failure_ = Status(Status::Code::kTimedOut, "no answer in time");
+void ConnectionRelay::startHandshake(std::unique_ptr<StreamSocket> socket) {
+  last_failure_kind_ = RelayFailure::kTlsGame;
+  Expected<std::unique_ptr<TlsEngine>> engine =
+      tls_.make_engine ? tls_.make_engine(connect_host_)
+                       : Expected<std::unique_ptr<TlsEngine>>(
+                             Status::Code::kUnavailable,
+                             "TLS is not available in this build");
+  if (!engine.ok()) {
+    // No other address would do better.
+    addresses_left_.clear();
+    last_failure_ = engine.status();
+    tryNextAddress();
+    return;
   }
-  failGameConnect(RelayFailure::kConnectGame, last_failure_);
+  handshaking_ =
+      std::make_unique<TlsStreamSocket>(std::move(socket), std::move(*engine));
+  Status registered = handshaking_->startEvents(SocketRole::kServer);
+  if (!registered.ok()) {
+    handshaking_.reset();
+    last_failure_ = std::move(registered);
+    tryNextAddress();
+    return;
+  }
+  continueHandshake();
 }
 
-void ConnectionRelay::failGameConnect(RelayFailure failure,
-                                      const Status& why) {
+void ConnectionRelay::continueHandshake() {
+  const Status progress = handshaking_->continueHandshake();
+  if (progress.is(Status::Code::kWouldBlock)) return;
+  if (progress.ok()) {
+    decideTrust();
+    return;
+  }
+  handshaking_.reset();
+  last_failure_ =
+      Status(progress.code(), "TLS handshake failed: " + progress.message(),
+             progress.systemError());
+  last_failure_kind_ = RelayFailure::kTlsGame;
+  tryNextAddress();
+}
+
+void ConnectionRelay::decideTrust() {
+  const TlsEngine& engine = handshaking_->engine();
+  const Status verified = engine.peerVerified();
+  const std::string game = gameTrustKey(connect_host_, connect_port_);
+  TrustVerdict verdict;
+  if (tls_.fingerprints != nullptr) {
+    verdict = decideCertificateTrust(*tls_.fingerprints, game,
+                                     engine.peerCertificateDigest(), verified);
+  } else if (verified.ok()) {
+    verdict.kind = TrustVerdict::Kind::kAuthority;
+  } else {
+    verdict.message =
+        "the game's certificate is not signed by a known "
+        "authority (" +
+        verified.message() + ")";
+  }
+  if (verdict.kind == TrustVerdict::Kind::kRefused) {
+    refuseGame(verdict.message, verdict.fingerprint);
+    return;
+  }
+  if (verdict.kind == TrustVerdict::Kind::kFirstUse) {
+    const std::string text = verdict.message + "\r\n";
+    connecting_client_->send(text.data(), text.size());
+    ui_.reportCertificateTrusted(verdict.message);
+  }
+  ui_.note(RelayNote::kGameConnected,
+           describeGame(connect_host_, connect_address_) + " (TLS)");
+  linkUp(std::move(handshaking_));
+}
+
+void ConnectionRelay::refuseGame(const std::string& reason,
+                                 const std::string& fingerprint) {
+  // The game goes first, with nothing written to it but the handshake.
+  handshaking_.reset();
+  const std::string line =
+      unreachableLine(connect_host_, connect_port_, reason);
+  const std::string text = line + "\r\n";
+  connecting_client_->send(text.data(), text.size());
+  abandonConnect();
+  std::function<void()> trust_new;
+  if (tls_.fingerprints != nullptr) {
+    trust_new = [store = tls_.fingerprints,
+                 game = gameTrustKey(connect_host_, connect_port_),
+                 fingerprint] {
+      // Nothing to tell: the player chose it, and a failure to save shows
+      // as the same question at the next connection.
+      store->save(game, fingerprint);
+    };
+  }
+  ui_.reportCertificateRefused(line, std::move(trust_new));
+  serveNextClient();
+}
+
+void ConnectionRelay::onConnectTimeout() {
+  if (handshaking_) {
+    handshaking_.reset();
+    last_failure_ = Status(Status::Code::kTimedOut,
+                           "the TLS handshake did not finish in time");
+    last_failure_kind_ = RelayFailure::kTlsGame;
+  } else if (pending_connect_) {
+    pending_connect_.reset();
+    last_failure_ = network_.timedOut();
+    last_failure_kind_ = RelayFailure::kConnectGame;
+  } else {
+    last_failure_ = Status(Status::Code::kTimedOut, "no answer in time");
+    last_failure_kind_ = RelayFailure::kConnectGame;
+  }
+  failGameConnect(last_failure_kind_, last_failure_);
+}
+
+void ConnectionRelay::failGameConnect(RelayFailure failure, const Status& why) {
   // The client hears why before it is let go.
   const std::string line =
       unreachableLine(connect_host_, connect_port_, why.message());
@@ -248,6 +359,7 @@ void ConnectionRelay::failGameConnect(RelayFailure failure,
 void ConnectionRelay::abandonConnect() {
   ++connect_serial_;
   pending_connect_.reset();
+  handshaking_.reset();
   connecting_client_.reset();
   addresses_left_.clear();
 }
@@ -311,6 +423,12 @@ void ConnectionRelay::linkUp(std::unique_ptr<StreamSocket> server) {
       RelayLink::Limits{kReceiveSize, kQueueBound, kQueueHardBound},
       linkHooks(), clipboard_, std::move(replay));
   afterEvent();
+  // Text that came with the end of a TLS handshake is already taken from
+  // the stream: no event will say it is there.
+  if (link_ && server_socket_->holdsInput()) {
+    const std::uint64_t serial = link_serial_;
+    threads_.postToUiThread([this, serial] { continueLink(serial); });
+  }
 }
 
 RelayLink::Hooks ConnectionRelay::linkHooks() {
@@ -358,7 +476,13 @@ void ConnectionRelay::onClientSocketEvent(SocketId socket, SocketEvent event) {
 }
 
 void ConnectionRelay::onServerSocketEvent(SocketId socket, SocketEvent event) {
+  if (handshaking_ && socket != kNoSocket && socket == handshaking_->id()) {
+    handshaking_->onEvent(event);
+    continueHandshake();
+    return;
+  }
   if (!link_ || socket == kNoSocket || socket != serverSocketId()) return;
+  server_socket_->onEvent(event);
   link_->onEvent(SocketRole::kServer, event);
   afterEvent();
 }

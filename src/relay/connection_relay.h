@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "query/clipboard.h"
+#include "relay/game_tls.h"
 #include "relay/listener.h"
 #include "relay/lookup_worker.h"
 #include "relay/network.h"
@@ -24,6 +25,7 @@
 #include "relay/socket_event_handler.h"
 #include "relay/socket_types.h"
 #include "relay/stream_socket.h"
+#include "relay/tls_stream_socket.h"
 #include "relay/traffic_log.h"
 #include "settings/proxy_settings.h"
 #include "telnet/line_assembler.h"
@@ -81,6 +83,14 @@ namespace didedudu {
 // its new game connection. A link whose client's user is unknown is not
 // kept.
 //
+// TLS. With `host tls` on, each game connection runs the TLS handshake
+// (within the `connect timeout` budget) and the decision on the game's
+// certificate (decideCertificateTrust) before it is linked; the link then
+// carries plaintext over a TlsStreamSocket and knows no difference. A
+// handshake that fails tries the next address; a certificate refused
+// drops the game at once, before any application data, and the client
+// is told why.
+//
 // Settings. The relay works from a copy of its own, replaced by
 // applySettings; every link reads it (see RelayLink for when a change
 // applies), and each query takes its own copy to the worker.
@@ -127,6 +137,11 @@ class ConnectionRelay : public SocketEventHandler {
     runner_ = runner;
     clipboard_ = clipboard;
   }
+
+  // The front end's TLS (borrowed pieces, see GameTls). Without it a game
+  // connect with `host tls` on fails, saying TLS is not available. UI
+  // thread, before the first client.
+  void setGameTls(GameTls tls) { tls_ = std::move(tls); }
 
   // The settings changed (the Settings dialog's OK): the relay and its
   // link work from `settings` from now on. A new port takes effect with
@@ -191,8 +206,15 @@ class ConnectionRelay : public SocketEventHandler {
   void connectGameFor(std::unique_ptr<StreamSocket> client);
   void onLookedUp(Expected<PeerAddresses> found);
   void tryNextAddress();
-  void onConnectDone(const std::string& address, Expected<std::unique_ptr<StreamSocket>> result);
+  void onConnectDone(const std::string& address,
+                     Expected<std::unique_ptr<StreamSocket>> result);
   void onConnectTimeout();
+  // TLS over a connected game socket: the handshake, then the trust.
+  void startHandshake(std::unique_ptr<StreamSocket> socket);
+  void continueHandshake();
+  void decideTrust();
+  // The certificate was refused: the client is told `reason` and let go.
+  void refuseGame(const std::string& reason, const std::string& fingerprint);
   void failGameConnect(RelayFailure failure, const Status& why);
   void linkUp(std::unique_ptr<StreamSocket> server);
   // Drops the connect under way, if any; its answers arrive stale.
@@ -247,6 +269,12 @@ class ConnectionRelay : public SocketEventHandler {
   std::deque<PeerAddress> addresses_left_;
   std::unique_ptr<PendingConnect> pending_connect_;
   Status last_failure_;
+  // What last_failure_ is a failure of: the connect, or TLS over it.
+  RelayFailure last_failure_kind_ = RelayFailure::kConnectGame;
+  // The game's address (text) and TLS handshake under way, if any.
+  std::string connect_address_;
+  std::unique_ptr<TlsStreamSocket> handshaking_;
+  GameTls tls_;
   // Counts game connects, so a posted look-up answer or timer finds out
   // whether its connect is still the current one.
   std::uint64_t connect_serial_ = 0;

@@ -5,6 +5,7 @@
 #ifndef DIDEDUDU_RELAY_RELAY_UI_H_
 #define DIDEDUDU_RELAY_RELAY_UI_H_
 
+#include <functional>
 #include <string_view>
 
 #include "util/status.h"
@@ -41,6 +42,9 @@ enum class RelayFailure {
   kConnectGame,          // no address of the game took the connect (the
                          // Status's systemError() is the socket error; 0
                          // when the look-up used up the time)
+  kTlsGame,              // a game connected, but TLS to it could not be set
+                         // up (no engine, the handshake failed or did not
+                         // finish in time); the message says why
   kRegisterSockets,      // the link's sockets could not join the loop
 };
 
@@ -56,11 +60,25 @@ class RelayUi {
   virtual void reportError(RelayFailure failure, const Status& why) = 0;
 
   // The game could not be reached for a client (`failure` is
-  // kResolveGameHost or kConnectGame), which has been told `line`
+  // kResolveGameHost, kConnectGame or kTlsGame), which has been told `line`
   // ("DideduDU: cannot reach game.example.org:4000: connection refused").
   // Must not wait for the user, as reportError.
   virtual void reportGameUnreachable(RelayFailure failure, const Status& why,
                                      std::string_view line) = 0;
+
+  // The game's certificate is trusted on first use: `line` ("DideduDU:
+  // ...", naming its SHA256 fingerprint) has gone to the client, and the
+  // console shows it as it is, the tray as a notification.
+  virtual void reportCertificateTrusted(std::string_view line) = 0;
+
+  // The game's certificate is not the one trusted before, and the game
+  // was dropped: `line` ("DideduDU: cannot reach ...", with both
+  // fingerprints and how to accept the new one) has gone to the client.
+  // A front end that can ask the player may run `trust_new` (on the UI
+  // thread, at most once, while the relay lives) to save the new
+  // certificate for the next connection. Must not wait for the user.
+  virtual void reportCertificateRefused(std::string_view line,
+                                        std::function<void()> trust_new) = 0;
 
   // A change of state, for the tray tooltip or a status line.
   virtual void note(RelayNote note, std::string_view detail) = 0;

@@ -86,6 +86,12 @@ class StreamSocket {
   // them), so that a router's idle timeout does not drop a link kept
   // while nobody plays. The default does nothing.
   virtual void enableKeepAlive() {}
+  // A socket that layers a protocol over its stream (TLS) hears of each of
+  // its events here, from the relay, before anything else reads or writes
+  // it, and sends what it holds; and says whether it holds input taken
+  // from the stream already, which no event will announce.
+  virtual void onEvent(SocketEvent event) {}
+  virtual bool holdsInput() { return false; }
 };
 
 }  // namespace didedudu

@@ -28,6 +28,8 @@ std::string relayFailureText(RelayFailure failure, const Status& why) {
     case RelayFailure::kConnectGame:
       return "Failed to connect to Orlith (error " +
              std::to_string(why.systemError()) + ")";
+    case RelayFailure::kTlsGame:
+      return "Failed to set up a secure connection to Orlith";
     case RelayFailure::kRegisterSockets:
       return "Failed to connect sockets to event loop";
   }

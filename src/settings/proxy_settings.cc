@@ -50,7 +50,20 @@ auto tie(const ProxySettings& s) {
   return std::tie(s.host_name, s.host_port, s.service_port, s.item_command,
                   s.qeq_command, s.pops_command, s.loads_command,
                   s.detail_command, s.mxp, s.use_clipboard, s.masslog,
-                  s.listen_address, s.connect_timeout, s.keep_link);
+                  s.listen_address, s.connect_timeout, s.keep_link, s.tls);
+}
+
+// The nine saved values, inside a batch.
+void writeSaved(const ProxySettings& s, SettingsStore& store) {
+  store.writeNumber(kServicePortKey, static_cast<uint32_t>(s.service_port));
+  store.writeText(kPopsCommandKey, s.pops_command);
+  store.writeText(kLoadsCommandKey, s.loads_command);
+  store.writeText(kItemCommandKey, s.item_command);
+  store.writeText(kQeqCommandKey, s.qeq_command);
+  store.writeText(kDetailCommandKey, s.detail_command);
+  store.writeNumber(kMxpKey, s.mxp ? 1 : 0);
+  store.writeNumber(kUseClipboardKey, s.use_clipboard ? 1 : 0);
+  store.writeNumber(kKeepLinkKey, static_cast<uint32_t>(s.keep_link));
 }
 
 }  // namespace
@@ -72,20 +85,22 @@ std::vector<SettingProblem> ProxySettings::load(SettingsStore& store) {
   readFlag(store, kMxpKey, &mxp, &problems);
   readFlag(store, kUseClipboardKey, &use_clipboard, &problems);
   readFlag(store, kMasslogKey, &masslog, &problems);
+  readFlag(store, kHostTlsKey, &tls, &problems);
   return problems;
 }
 
 bool ProxySettings::save(SettingsStore& store) const {
   if (!store.beginWrite()) return false;
-  store.writeNumber(kServicePortKey, static_cast<uint32_t>(service_port));
-  store.writeText(kPopsCommandKey, pops_command);
-  store.writeText(kLoadsCommandKey, loads_command);
-  store.writeText(kItemCommandKey, item_command);
-  store.writeText(kQeqCommandKey, qeq_command);
-  store.writeText(kDetailCommandKey, detail_command);
-  store.writeNumber(kMxpKey, mxp ? 1 : 0);
-  store.writeNumber(kUseClipboardKey, use_clipboard ? 1 : 0);
-  store.writeNumber(kKeepLinkKey, static_cast<uint32_t>(keep_link));
+  writeSaved(*this, store);
+  return store.endWrite();
+}
+
+bool ProxySettings::saveWithGameServer(SettingsStore& store) const {
+  if (!store.beginWrite()) return false;
+  writeSaved(*this, store);
+  store.writeText(kHostNameKey, host_name);
+  store.writeNumber(kHostPortKey, static_cast<uint32_t>(host_port));
+  store.writeNumber(kHostTlsKey, tls ? 1 : 0);
   return store.endWrite();
 }
 

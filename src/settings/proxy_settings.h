@@ -27,6 +27,9 @@ inline constexpr char kMasslogKey[] = "masslog";
 // Where the service port listens. Like `host name` it is set by hand and
 // never written by the program; loopback unless the player opens it up.
 inline constexpr char kListenAddressKey[] = "listen address";
+// TLS to the game (a flag). Off by default; the console's --tls and
+// --no-tls override it for a run.
+inline constexpr char kHostTlsKey[] = "host tls";
 // Seconds a connect to the game may take; set by hand, never written.
 inline constexpr char kConnectTimeoutKey[] = "connect timeout";
 
@@ -54,6 +57,7 @@ struct ProxySettings {
   std::string listen_address = "127.0.0.1";
   int32_t connect_timeout = 10;  // seconds; below 1 counts as 1
   int32_t keep_link = 0;         // seconds, 0 to 86400; 0: off
+  bool tls = false;
 
   // Resets every setting to its default, then overlays what `store` holds.
   // A value that is missing, unreadable or too long keeps its default; a
@@ -66,10 +70,14 @@ struct ProxySettings {
 
   // Writes the nine saved settings (service port, the five command words,
   // mxp, use clipboard, keep link) to `store`. `host name`, `host port`,
-  // `masslog` and `listen address` are never written. Returns false when the
-  // store could not be opened for writing or could not keep the batch; the
-  // store may tell why.
+  // `host tls`, `masslog` and `listen address` are never written. Returns
+  // false when the store could not be opened for writing or could not keep
+  // the batch; the store may tell why.
   bool save(SettingsStore& store) const;
+  // The same batch with the game server too (`host name`, `host port`,
+  // `host tls`): the Windows Settings dialog edits them, so the tray
+  // program saves them at OK and at Exit.
+  bool saveWithGameServer(SettingsStore& store) const;
 
   bool operator==(const ProxySettings& o) const;
   bool operator!=(const ProxySettings& o) const { return !(*this == o); }

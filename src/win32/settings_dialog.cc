@@ -39,6 +39,8 @@ int fieldOf(const std::string& setting) {
   if (setting == kKeepLinkKey) return IDC_KEEP_LINK;
   for (const WordField& w : kWordFields)
     if (setting == w.setting) return w.id;
+  if (setting == kHostNameKey) return IDC_GAME_SERVER;
+  if (setting == kHostPortKey) return IDC_GAME_PORT;
   return IDC_LOCAL_PORT;
 }
 
@@ -63,6 +65,10 @@ void fillFields(HWND dialog, const SettingsFields& fields) {
     SendDlgItemMessageA(dialog, IDC_USE_CLIPBOARD, BM_SETCHECK, BST_CHECKED, 0);
   if (fields.mxp)
     SendDlgItemMessageA(dialog, IDC_USE_MXP, BM_SETCHECK, BST_CHECKED, 0);
+  SetDlgItemTextA(dialog, IDC_GAME_SERVER, fields.host_name.c_str());
+  SetDlgItemInt(dialog, IDC_GAME_PORT, fields.host_port, FALSE);
+  if (fields.tls)
+    SendDlgItemMessageA(dialog, IDC_USE_TLS, BM_SETCHECK, BST_CHECKED, 0);
 }
 
 // The fields as OK would store them; what it must refuse goes to
@@ -72,8 +78,12 @@ SettingsFields readFields(HWND dialog, std::vector<SettingProblem>* problems) {
   SettingsFields fields;
   for (const WordField& w : kWordFields)
     fields.*w.field = fieldText(dialog, w.id);
-  *problems = checkSettingsFields(fieldText(dialog, IDC_LOCAL_PORT),
-                                  fieldText(dialog, IDC_KEEP_LINK), &fields);
+  fields.host_name = fieldText(dialog, IDC_GAME_SERVER);
+  *problems = checkSettingsFields(fieldText(dialog, IDC_LOCAL_PORT), &fields,
+                                  fieldText(dialog, IDC_GAME_PORT),
+                                  fieldText(dialog, IDC_KEEP_LINK));
+  fields.tls = SendDlgItemMessageA(dialog, IDC_USE_TLS, BM_GETCHECK, 0, 0) ==
+               BST_CHECKED;
   fields.use_clipboard = SendDlgItemMessageA(dialog, IDC_USE_CLIPBOARD,
                                              BM_GETCHECK, 0, 0) == BST_CHECKED;
   fields.mxp = SendDlgItemMessageA(dialog, IDC_USE_MXP, BM_GETCHECK, 0, 0) ==

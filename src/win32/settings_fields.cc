@@ -17,6 +17,9 @@ SettingsFields SettingsFields::from(const ProxySettings& s) {
   f.mxp = s.mxp;
   f.use_clipboard = s.use_clipboard;
   f.keep_link = static_cast<uint32_t>(s.keep_link);
+  f.host_name = s.host_name;
+  f.host_port = static_cast<uint32_t>(s.host_port);
+  f.tls = s.tls;
   return f;
 }
 
@@ -24,21 +27,39 @@ bool SettingsFields::operator==(const SettingsFields& o) const {
   auto tie = [](const SettingsFields& f) {
     return std::tie(f.service_port, f.item_command, f.qeq_command,
                     f.pops_command, f.loads_command, f.detail_command, f.mxp,
-                    f.use_clipboard, f.keep_link);
+                    f.use_clipboard, f.keep_link, f.host_name, f.host_port,
+                    f.tls);
   };
   return tie(*this) == tie(o);
 }
 
-std::vector<SettingProblem> checkSettingsFields(std::string_view port_text,
-                                                SettingsFields* fields) {
-  return checkSettingsFields(port_text, std::to_string(fields->keep_link),
-                             fields);
-}
-
-std::vector<SettingProblem> checkSettingsFields(std::string_view port_text,
-                                                std::string_view keep_text,
-                                                SettingsFields* fields) {
+std::vector<SettingProblem> checkSettingsFields(
+    std::string_view port_text, SettingsFields* fields,
+    std::optional<std::string_view> host_port_text,
+    std::optional<std::string_view> keep_text) {
   std::vector<SettingProblem> problems;
+  if (host_port_text) {
+    const std::string& name = fields->host_name;
+    const char* fault = nullptr;
+    if (name.empty()) {
+      fault = "empty";
+    } else if (name.size() > kMaxTextValue) {
+      fault = "longer than 255 characters";
+    } else {
+      for (char c : name)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 127)
+          fault = "holds a blank or a control character";
+    }
+    if (fault != nullptr)
+      problems.push_back({kHostNameKey, showSettingValue(name), fault,
+                          "a host name or address"});
+    SettingProblem host_port_problem;
+    if (std::optional<int32_t> port =
+            parsePortText(kHostPortKey, *host_port_text, &host_port_problem))
+      fields->host_port = static_cast<uint32_t>(*port);
+    else
+      problems.push_back(host_port_problem);
+  }
   SettingProblem port_problem;
   if (std::optional<int32_t> port =
           parsePortText(kServicePortKey, port_text, &port_problem))
@@ -54,12 +75,14 @@ std::vector<SettingProblem> checkSettingsFields(std::string_view port_text,
   candidate.detail_command = fields->detail_command;
   for (SettingProblem& problem : checkSettings(candidate))
     problems.push_back(std::move(problem));
-  SettingProblem keep_problem;
-  if (std::optional<int32_t> keep =
-          parsePortText(kKeepLinkKey, keep_text, &keep_problem))
-    fields->keep_link = static_cast<uint32_t>(*keep);
-  else
-    problems.push_back(keep_problem);
+  if (keep_text) {
+    SettingProblem keep_problem;
+    if (std::optional<int32_t> keep =
+            parsePortText(kKeepLinkKey, *keep_text, &keep_problem))
+      fields->keep_link = static_cast<uint32_t>(*keep);
+    else
+      problems.push_back(keep_problem);
+  }
   return problems;
 }
 
@@ -81,6 +104,9 @@ bool applySettingsFields(const SettingsFields& fields, ProxySettings* settings,
   settings->use_clipboard = fields.use_clipboard;
   settings->mxp = fields.mxp;
   settings->keep_link = static_cast<int32_t>(fields.keep_link);
+  settings->host_name = fields.host_name;
+  settings->host_port = static_cast<int32_t>(fields.host_port);
+  settings->tls = fields.tls;
   if (save) save();
   return true;
 }

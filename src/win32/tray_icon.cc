@@ -50,6 +50,24 @@ void TrayIcon::add() { notify(NIM_ADD); }
 void TrayIcon::update() { notify(NIM_MODIFY); }
 void TrayIcon::remove() { notify(NIM_DELETE); }
 
+void TrayIcon::showNotice(std::string_view title, std::string_view text) {
+  NOTIFYICONDATAA notice{};
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::memcpy(&notice, &data_, NOTIFYICONDATAA_V1_SIZE);
+  }
+  notice.cbSize = sizeof notice;
+  notice.uFlags = NIF_INFO;
+  notice.dwInfoFlags = NIIF_INFO;
+  const size_t n = std::min(text.size(), sizeof notice.szInfo - 1);
+  std::memcpy(notice.szInfo, text.data(), n);
+  notice.szInfo[n] = '\0';
+  const size_t t = std::min(title.size(), sizeof notice.szInfoTitle - 1);
+  std::memcpy(notice.szInfoTitle, title.data(), t);
+  notice.szInfoTitle[t] = '\0';
+  Shell_NotifyIconA(NIM_MODIFY, &notice);
+}
+
 void TrayIcon::notify(DWORD action) {
   NOTIFYICONDATAA copy;
   {

@@ -36,6 +36,9 @@ class TrayIcon {
   void add();
   void update();
   void remove();
+  // A notification balloon from the icon (NIF_INFO, the record in its
+  // full size for this once); `text` is cut to 255 characters.
+  void showNotice(std::string_view title, std::string_view text);
 
  private:
   void notify(DWORD action);

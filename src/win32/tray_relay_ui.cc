@@ -1,5 +1,8 @@
 #include "win32/tray_relay_ui.h"
 
+#include <string>
+#include <thread>
+
 #include "session/failure_text.h"
 #include "win32/error_box.h"
 #include "win32/window_messages.h"
@@ -10,8 +13,7 @@ void TrayRelayUi::reportError(RelayFailure failure, const Status& why) {
   showErrorBoxAside(relayFailureText(failure, why));
 }
 
-void TrayRelayUi::reportGameUnreachable(RelayFailure failure,
-                                        const Status& why,
+void TrayRelayUi::reportGameUnreachable(RelayFailure failure, const Status& why,
                                         std::string_view /*line*/) {
   showErrorBoxAside(relayFailureText(failure, why));
 }
@@ -41,6 +43,33 @@ void TrayRelayUi::note(RelayNote note, std::string_view detail) {
 
 std::string TrayRelayUi::keptTip(std::string_view seconds) {
   return "game kept for " + std::string(seconds) + " s; no client";
+void TrayRelayUi::reportCertificateTrusted(std::string_view line) {
+  constexpr std::string_view kPrefix = "DideduDU: ";
+  if (line.substr(0, kPrefix.size()) == kPrefix)
+    line.remove_prefix(kPrefix.size());
+  tray_.showNotice("DideduDU", line);
+}
+
+void TrayRelayUi::reportCertificateRefused(std::string_view line,
+                                           std::function<void()> trust_new) {
+  std::string text(line);
+  if (!trust_new) {
+    showErrorBoxAside(text);
+    return;
+  }
+  text +=
+      "\n\nTrust the new certificate from the next connection on? (No keeps "
+      "the one trusted before.)";
+  // The box waits on a thread of its own; a Yes comes back to the UI
+  // thread, where the relay's store lives.
+  RelayThreads* threads = &threads_;
+  std::thread([text = std::move(text), threads,
+               trust_new = std::move(trust_new)]() mutable {
+    if (MessageBoxA(nullptr, text.c_str(), kErrorCaption,
+                    MB_YESNO | MB_ICONERROR | MB_DEFBUTTON2 |
+                        MB_SETFOREGROUND) == IDYES)
+      threads->postToUiThread(std::move(trust_new));
+  }).detach();
 }
 
 bool TrayRelayUi::chooseServicePortAgain() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "relay/relay_threads.h"
 #include "relay/relay_ui.h"
 #include "win32/tray_icon.h"
 
@@ -19,7 +20,10 @@ namespace didedudu {
 // runner are set by the shell once the main window exists.
 class TrayRelayUi : public RelayUi {
  public:
-  explicit TrayRelayUi(TrayIcon& tray) : tray_(tray) {}
+  // `threads` brings the player's answer to a refused certificate back
+  // to the UI thread.
+  TrayRelayUi(TrayIcon& tray, RelayThreads& threads)
+      : tray_(tray), threads_(threads) {}
 
   void setWindow(HWND window) { window_.store(window); }
   // Runs the Settings dialog modally (UI thread).
@@ -38,6 +42,13 @@ class TrayRelayUi : public RelayUi {
   // keptTip(seconds) and a client that then takes over "connected", each
   // updating the icon; the other notes change nothing that the user sees.
   void note(RelayNote note, std::string_view detail) override;
+  // A tray notification with the line.
+  void reportCertificateTrusted(std::string_view line) override;
+  // An error box with the line that asks whether to trust the new
+  // certificate: Yes runs `trust_new` (posted to the UI thread), No keeps
+  // the old one. The box has a thread of its own.
+  void reportCertificateRefused(std::string_view line,
+                                std::function<void()> trust_new) override;
   // The Settings dialog; false only when there is none to run.
   bool chooseServicePortAgain() override;
   // SetTimer id 69, 200 ms on the main window.
@@ -48,6 +59,7 @@ class TrayRelayUi : public RelayUi {
 
  private:
   TrayIcon& tray_;
+  RelayThreads& threads_;
   std::atomic<HWND> window_{nullptr};
   std::function<void()> run_settings_dialog_;
   bool keeping_ = false;  // the tip says the game is kept

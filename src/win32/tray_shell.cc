@@ -8,6 +8,7 @@
 #include "win32/about_dialog.h"
 #include "win32/embedded_data_set.h"
 #include "win32/error_box.h"
+#include "win32/schannel_engine.h"
 #include "win32/window_messages.h"
 
 namespace didedudu {
@@ -68,7 +69,7 @@ TrayShell::TrayShell(HINSTANCE instance)
                                  session_.restartListener();
                                },
                                [this] {
-                                 settings_.save(store_);
+                                 settings_.saveWithGameServer(store_);
                                  session_.applySettings(settings_);
                                }} {
   current_ = this;
@@ -116,6 +117,7 @@ int TrayShell::run() {
   // first copy is made only once the relay runs.
   clipboard_ = std::make_unique<WindowsClipboard>(class_name_);
   session_.connectQueries(clipboard_.get());
+  session_.relay().setGameTls({&makeSchannelEngine, &fingerprints_});
 
   if (!createMainWindowAndTrayIcon()) return 0;
   accelerators_ = LoadAcceleratorsA(instance_, MAKEINTRESOURCEA(IDC_DIDEDUDU));
@@ -290,7 +292,8 @@ void TrayShell::runSettingsDialog() {
 }
 
 void TrayShell::shutdown() {
-  session_.shutdown({[] { WSACleanup(); }, [this] { settings_.save(store_); }});
+  session_.shutdown(
+      {[] { WSACleanup(); }, [this] { settings_.saveWithGameServer(store_); }});
   tray_.remove();
   PostQuitMessage(0);
 }

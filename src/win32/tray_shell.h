@@ -14,6 +14,7 @@
 #include "session/proxy_session.h"
 #include "settings/proxy_settings.h"
 #include "win32/error_box.h"
+#include "win32/registry_fingerprint_store.h"
 #include "win32/registry_settings_store.h"
 #include "win32/settings_dialog.h"
 #include "win32/tray_animation.h"
@@ -79,7 +80,8 @@ class TrayShell {
       [](const std::string& message) { showErrorBoxAside(message); }};
   WinsockNetwork network_;
   WindowRelayThreads threads_;
-  TrayRelayUi relay_ui_{tray_};
+  TrayRelayUi relay_ui_{tray_, threads_};
+  RegistryFingerprintStore fingerprints_;
   // A query that takes a whole core yields to the relay and the tray.
   ProxySession session_{settings_,
                         {network_, threads_, relay_ui_, traffic_log_, [] {

@@ -33,28 +33,29 @@ class CancelFlagTest : public ::testing::Test {
 
 TEST_F(CancelFlagTest, SetFlagFailsEveryStatementUntilCleared) {
   cancel_ = true;
-  std::string error;
-  EXPECT_FALSE(db_.execute("select 1", nullptr, &error));
-  EXPECT_EQ(error, "interrupted");
-  EXPECT_FALSE(db_.executeReadOnly("select * from eq", nullptr, &error));
+  Status status = db_.execute("select 1", nullptr);
+  EXPECT_FALSE(status.ok());
+  EXPECT_EQ(status.message(), "interrupted");
+  EXPECT_FALSE(db_.executeReadOnly("select * from eq", nullptr).ok());
   cancel_ = false;
-  EXPECT_TRUE(db_.execute("select 1", nullptr, &error)) << error;
+  status = db_.execute("select 1", nullptr);
+  EXPECT_TRUE(status.ok()) << status.message();
 }
 
 TEST_F(CancelFlagTest, AnotherThreadStopsAStatementUnderWay) {
   for (bool interrupt : {false, true}) {
     cancel_ = false;
     std::atomic<bool> started{false};
-    std::string error;
+    Status status;
     std::thread query([&] {
       started = true;
-      db_.executeReadOnly(kEndless, nullptr, &error);
+      status = db_.executeReadOnly(kEndless, nullptr);
     });
     while (!started) std::this_thread::yield();
     cancel_ = true;
     if (interrupt) db_.interrupt();
     query.join();  // an hour without the flag
-    EXPECT_EQ(error, "interrupted") << "interrupt " << interrupt;
+    EXPECT_EQ(status.message(), "interrupted") << "interrupt " << interrupt;
   }
 }
 

@@ -21,19 +21,19 @@ namespace {
 std::vector<std::string> rowsInOrder(EquipmentDatabase& db) {
   std::vector<std::string> rows;
   for (const char* table : {"eq", "pops", "namemap"}) {
-    EXPECT_TRUE(db.execute(
-        std::string("select * from ") + table + " order by rowid",
-        [&](const RowView& row) {
-          std::string joined = table;
-          for (int i = 0; i < row.columns(); ++i) {
-            joined += '|';
-            joined += row.value(i).data() == nullptr
-                          ? std::string("NULL")
-                          : "'" + std::string(row.value(i)) + "'";
-          }
-          rows.push_back(joined);
-        },
-        nullptr));
+    EXPECT_TRUE(
+        db.execute(std::string("select * from ") + table + " order by rowid",
+                   [&](const RowView& row) {
+                     std::string joined = table;
+                     for (int i = 0; i < row.columns(); ++i) {
+                       joined += '|';
+                       joined += row.value(i).data() == nullptr
+                                     ? std::string("NULL")
+                                     : "'" + std::string(row.value(i)) + "'";
+                     }
+                     rows.push_back(joined);
+                   })
+            .ok());
   }
   return rows;
 }

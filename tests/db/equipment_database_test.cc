@@ -20,8 +20,7 @@ using testing::loadLines;
 
 std::string firstValue(EquipmentDatabase& db, const std::string& sql) {
   std::string value = "<no row>";
-  db.execute(
-      sql, [&](const RowView& row) { value.assign(row.value(0)); }, nullptr);
+  db.execute(sql, [&](const RowView& row) { value.assign(row.value(0)); });
   return value;
 }
 
@@ -35,8 +34,7 @@ TEST(EquipmentDatabaseTest, SchemaHasTheDeclaredColumnsAndTypes) {
         columns.push_back(std::string(row.value(0)) + " " +
                           std::string(row.value(1)) + " " +
                           std::string(row.value(2)));
-      },
-      nullptr);
+      });
   ASSERT_EQ(columns.size(), 38u);
   EXPECT_EQ(columns[0], "name varchar(255) 1");
   EXPECT_EQ(columns[1], "damage varchar(255) 0");
@@ -210,7 +208,7 @@ class StatementAtFirstRecord : public LoadObserver {
       : db_(db), sql_(sql) {}
   void onRecord(size_t number, Section, std::string_view,
                 RecordOutcome) override {
-    if (number == 1 && sql_ != nullptr) db_->execute(sql_, nullptr, nullptr);
+    if (number == 1 && sql_ != nullptr) db_->execute(sql_, nullptr);
   }
 
  private:
@@ -236,7 +234,7 @@ TEST(EquipmentDatabaseTest, FailedBeginOrCommitFailsTheLoad) {
     EquipmentDatabase db;
     ASSERT_TRUE(db.open());
     if (c.before != nullptr) {
-      ASSERT_TRUE(db.execute(c.before, nullptr, nullptr)) << c.name;
+      ASSERT_TRUE(db.execute(c.before, nullptr).ok()) << c.name;
     }
     StatementAtFirstRecord observer(&db, c.at_first_record);
     LineRecordReader reader(data);
@@ -245,7 +243,7 @@ TEST(EquipmentDatabaseTest, FailedBeginOrCommitFailsTheLoad) {
     EXPECT_EQ(summary.records, c.records) << c.name;
     // The loader leaves no transaction of its own open: once the test's
     // own has ended, the next load commits.
-    if (c.before != nullptr) db.execute("ROLLBACK", nullptr, nullptr);
+    if (c.before != nullptr) db.execute("ROLLBACK", nullptr);
     const std::string three = eqRecord("three");  // the reader borrows it
     LineRecordReader next(three);
     EXPECT_TRUE(db.loadRecords(next, nullptr).committed) << c.name;
@@ -257,10 +255,10 @@ TEST(EquipmentDatabaseTest, LoadersReportATransactionThatCannotBegin) {
   const std::string_view embedded("END", 4);  // the NUL included
   EquipmentDatabase db;
   ASSERT_TRUE(db.open());
-  ASSERT_TRUE(db.execute("BEGIN", nullptr, nullptr));
+  ASSERT_TRUE(db.execute("BEGIN", nullptr).ok());
   EXPECT_FALSE(db.loadUserDataFile(user_file));
   EXPECT_FALSE(db.loadEmbeddedDataSet(embedded));
-  ASSERT_TRUE(db.execute("ROLLBACK", nullptr, nullptr));
+  ASSERT_TRUE(db.execute("ROLLBACK", nullptr).ok());
   EXPECT_TRUE(db.loadUserDataFile(user_file));
   EXPECT_TRUE(db.loadEmbeddedDataSet(embedded));
   EXPECT_EQ(countRows(&db, "eq"), 1);
@@ -268,9 +266,9 @@ TEST(EquipmentDatabaseTest, LoadersReportATransactionThatCannotBegin) {
 
 TEST(EquipmentDatabaseTest, ClosedDatabaseFailsCleanly) {
   EquipmentDatabase db;
-  std::string error;
-  EXPECT_FALSE(db.execute("select 1", nullptr, &error));
-  EXPECT_FALSE(error.empty());
+  const Status closed = db.execute("select 1", nullptr);
+  EXPECT_FALSE(closed.ok());
+  EXPECT_FALSE(closed.message().empty());
   EXPECT_FALSE(db.loadEmbeddedDataSet(std::string_view("END", 3)));
   ASSERT_TRUE(db.open());
   db.close();

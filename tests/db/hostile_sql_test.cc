@@ -45,9 +45,11 @@ class HostileSqlTest : public ::testing::Test {
 
   // Runs a qeq-style count; on success `result` is the count.
   bool count(const std::string& tail, std::string* result) {
-    return db_.executeReadOnly(
+    const Status status = db_.executeReadOnly(
         "select count(*) from eq " + tail,
-        [&](const RowView& row) { result->assign(row.value(0)); }, result);
+        [&](const RowView& row) { result->assign(row.value(0)); });
+    if (!status.ok()) *result = status.message();
+    return status.ok();
   }
 
   EquipmentDatabase db_;
@@ -184,10 +186,9 @@ TEST_F(HostileSqlTest, LimitsHoldAtTheirEdges) {
       {"parameter 101", "select ?101", false, false},
   };
   for (const Edge& e : kEdges) {
-    std::string error;
-    const bool ok = e.player ? db_.executeReadOnly(e.sql, nullptr, &error)
-                             : db_.execute(e.sql, nullptr, &error);
-    EXPECT_EQ(ok, e.ok) << e.name << ": " << error;
+    const Status status = e.player ? db_.executeReadOnly(e.sql, nullptr)
+                                   : db_.execute(e.sql, nullptr);
+    EXPECT_EQ(status.ok(), e.ok) << e.name << ": " << status.message();
   }
 }
 
@@ -203,13 +204,12 @@ TEST_F(HostileSqlTest, AllocatorIsGuarded) {
 // soon as compiling needs more than the connection's small-block pool).
 TEST_F(HostileSqlTest, CompilingStopsAtTheDeadline) {
   db_.setStatementTimeLimit(std::chrono::milliseconds(-2));
-  std::string error;
-  EXPECT_FALSE(
-      db_.executeReadOnly("select * from eq limit 0", nullptr, &error));
-  EXPECT_EQ(error, "interrupted");
+  Status status = db_.executeReadOnly("select * from eq limit 0", nullptr);
+  EXPECT_FALSE(status.ok());
+  EXPECT_EQ(status.message(), "interrupted");
   db_.setStatementTimeLimit(std::chrono::milliseconds(200));
-  EXPECT_TRUE(db_.executeReadOnly("select * from eq", nullptr, &error))
-      << error;
+  status = db_.executeReadOnly("select * from eq", nullptr);
+  EXPECT_TRUE(status.ok()) << status.message();
 }
 
 // Telling 2000 values of 4000 bytes apart needs about 8 MB: too much for
@@ -220,10 +220,11 @@ TEST_F(HostileSqlTest, PlayerSqlHasAHeapBudget) {
       "select count(distinct b) from (select randomblob(4000) as b from "
       "(with recursive r(i) as (select 1 union all select i+1 from r limit "
       "2000) select i from r))";
-  std::string error;
-  EXPECT_FALSE(db_.executeReadOnly(sql, nullptr, &error));
-  EXPECT_EQ(error, "out of memory");
-  EXPECT_TRUE(db_.execute(sql, nullptr, &error)) << error;
+  Status status = db_.executeReadOnly(sql, nullptr);
+  EXPECT_FALSE(status.ok());
+  EXPECT_EQ(status.message(), "out of memory");
+  status = db_.execute(sql, nullptr);
+  EXPECT_TRUE(status.ok()) << status.message();
   EXPECT_EQ(state(), before_);
 }
 

@@ -38,11 +38,10 @@ TEST(TextFunctionsTest, HoldsIsAPlainCaseFoldedSubstringTest) {
   };
   for (const auto& c : cases) {
     std::string result = "<no row>";
-    std::string error;
-    ASSERT_TRUE(db.execute(
-        std::string("select ") + c.sql,
-        [&](const RowView& row) { result.assign(row.value(0)); }, &error))
-        << c.sql << ": " << error;
+    const Status status =
+        db.execute(std::string("select ") + c.sql,
+                   [&](const RowView& row) { result.assign(row.value(0)); });
+    ASSERT_TRUE(status.ok()) << c.sql << ": " << status.message();
     EXPECT_EQ(result, c.result) << c.sql;
   }
 }
@@ -52,9 +51,10 @@ TEST(TextFunctionsTest, WordsLongerThanTheBufferAreFoldedToo) {
   ASSERT_TRUE(db.open());
   const std::string text(1000, 'a');
   std::string result;
-  ASSERT_TRUE(db.execute(
-      "select holds(?1, ?2)", {text, std::string(300, 'A')},
-      [&](const RowView& row) { result.assign(row.value(0)); }, nullptr));
+  ASSERT_TRUE(
+      db.execute("select holds(?1, ?2)", {text, std::string(300, 'A')},
+                 [&](const RowView& row) { result.assign(row.value(0)); })
+          .ok());
   EXPECT_EQ(result, "1");
 }
 

@@ -11,12 +11,14 @@ skipped. DIDEDUDU_BINARY names the program to test.
 """
 import os
 import shutil
+import socket
 import subprocess
 import time
 import unittest
 
 import fake_game
-from proxy_harness import Proxy
+import tls_game
+from proxy_harness import Proxy, free_port
 
 TMUX_SOCKET = f"didedudu-e2e-{os.getpid()}"
 
@@ -146,6 +148,58 @@ class TintinTest(ClientCase):
         self.assertTrue(game.wait_received(b"look\r\nsay hi\r\n"),
                         bytes(game.received))
         self.assertNotIn(b"item yeti", bytes(game.received))
+
+
+class TintinTlsTest(ClientCase):
+    """tintin++ through the proxy to a game behind a TLS terminator (socat
+    with a self-signed certificate made for the test): the player is told
+    the certificate is trusted from now on, and then plays as over TCP."""
+
+    def setUp(self):
+        program = find_program("tt++")
+        if program is None or shutil.which("socat") is None:
+            self.skipTest("tintin++ or socat is not installed")
+        self.program = program
+        self.certs = tls_game.Certificates()
+        self.addCleanup(self.certs.cleanup)
+        self.game = fake_game.FakeGame()
+        self.addCleanup(self.game.close)
+        tls_port = free_port()
+        cert, key = self.certs.self_a
+        self.socat = subprocess.Popen(
+            ["socat", f"OPENSSL-LISTEN:{tls_port},bind=127.0.0.1,reuseaddr,fork,"
+             f"cert={cert},key={key},verify=0",
+             f"TCP:127.0.0.1:{self.game.port}"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(self.stop_socat)
+        deadline = time.monotonic() + 10
+        while True:
+            try:
+                socket.create_connection(("127.0.0.1", tls_port), 1).close()
+                break
+            except OSError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.05)
+        self.proxy = Proxy(tls_port, ("host tls = 1",))
+        self.addCleanup(self.proxy.cleanup)
+        self.proxy.wait_listening()
+        self.answer = self.proxy.query("item yeti", "--no-mxp").decode("latin-1")
+        self.answer_line = self.answer.split("\n")[0].strip()
+
+    def stop_socat(self):
+        self.socat.terminate()
+        self.socat.wait(10)
+
+    def test_line_client_over_tls(self):
+        client = self.start(
+            "tintin-tls", f"{self.program} -G -e '#session mud 127.0.0.1 {self.proxy.port}'")
+        fingerprint = tls_game.fingerprint(self.certs.self_a[0])
+        self.assertTrue(client.wait_screen(fake_game.BANNER.decode().strip()),
+                        client.screen())
+        self.assertIn("trusted from now on", client.screen())
+        self.assertIn(fingerprint[:40], client.screen().replace("\n", ""))
+        self.check_query_and_line(client, typed_by_key=False)
 
 
 class TintinMxpTest(ClientCase):

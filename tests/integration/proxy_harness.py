@@ -88,7 +88,7 @@ class Proxy:
     bound later could be taken in between by any other test's socket."""
 
     def __init__(self, game_port, settings=(), port=None, extra_args=(),
-                 prepare=None):
+                 prepare=None, env=None):
         self.dir = tempfile.mkdtemp(prefix="didedudu-it-")
         shutil.copy(os.path.join(HERE, "didedudu.csv"), self.dir)
         if prepare:  # puts what the test wants in the working directory
@@ -105,7 +105,8 @@ class Proxy:
             [binary(), "--config", self.config, "--port", str(port or 0),
              *extra_args],
             cwd=self.dir, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.PIPE)
+            stderr=subprocess.PIPE,
+            env=None if env is None else {**os.environ, **env})
         self._reader = threading.Thread(target=self._read_stderr, daemon=True)
         self._reader.start()
 
@@ -163,6 +164,10 @@ class Proxy:
             [binary(), "--config", self.config, *options, "--query", text],
             cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
             check=True, timeout=30).stdout
+
+    def settings_text(self):
+        with open(self.config) as f:
+            return f.read()
 
     def traffic_log(self):
         path = os.path.join(self.dir, "masslog.log")

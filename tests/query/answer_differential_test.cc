@@ -30,13 +30,12 @@ using StoredRow = std::vector<std::optional<std::string>>;
 // Every eq row, copied out of the database in rowid order.
 std::vector<StoredRow> storedRows(EquipmentDatabase& db) {
   std::vector<StoredRow> rows;
-  EXPECT_TRUE(db.execute(
-      "select * from eq order by rowid",
-      [&](const RowView& row) {
-        StoredRow& copy = rows.emplace_back();
-        for (int i = 0; i < row.columns(); ++i) copy.emplace_back(row.value(i));
-      },
-      nullptr));
+  EXPECT_TRUE(
+      db.execute("select * from eq order by rowid", [&](const RowView& row) {
+          StoredRow& copy = rows.emplace_back();
+          for (int i = 0; i < row.columns(); ++i)
+            copy.emplace_back(row.value(i));
+        }).ok());
   return rows;
 }
 
@@ -44,13 +43,12 @@ std::vector<StoredRow> storedRows(EquipmentDatabase& db) {
 // greatest (the lookup walks the key's index and keeps the last).
 std::map<std::string, std::string> longNames(EquipmentDatabase& db) {
   std::map<std::string, std::string> names;
-  EXPECT_TRUE(db.execute(
-      "select shortname, longname from namemap",
-      [&](const RowView& row) {
-        std::string& name = names[std::string(row.value(0))];
-        name = std::max(name, std::string(row.value(1)));
-      },
-      nullptr));
+  EXPECT_TRUE(db.execute("select shortname, longname from namemap",
+                         [&](const RowView& row) {
+                           std::string& name = names[std::string(row.value(0))];
+                           name = std::max(name, std::string(row.value(1)));
+                         })
+                  .ok());
   return names;
 }
 

@@ -333,8 +333,9 @@ TEST_F(QueryTest, AFailureAfterTheCountIsAnswered) {
         "where name like '" + c.names + "'";
     int count = -1;
     ASSERT_TRUE(db_.executeReadOnly(
-        "select count(*) from (select * from eq " + tail + ")",
-        [&](const RowView& row) { count = readIntColumn(row); }, nullptr));
+                       "select count(*) from (select * from eq " + tail + ")",
+                       [&](const RowView& row) { count = readIntColumn(row); })
+                    .ok());
     ASSERT_EQ(count, c.count);
     for (bool mxp : {false, true}) {
       settings_.mxp = mxp;

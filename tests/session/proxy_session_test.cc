@@ -122,9 +122,9 @@ TEST_F(ProxySessionTest, TheUserFileLoadsFirstAndWins) {
       embeddedSet({eqRecord("yeti fur boots"), "END"}));
   EXPECT_TRUE(start.file_problems.empty());
   std::string damage;
-  session_.database().execute(
-      "select damage from eq",
-      [&](const RowView& row) { damage += row.value(0); }, nullptr);
+  session_.database().execute("select damage from eq", [&](const RowView& row) {
+    damage += row.value(0);
+  });
   EXPECT_EQ(damage, "mine");
 }
 

@@ -108,6 +108,20 @@ TEST(ProxySettingsTest, LoadTellsTheValuesItCannotTake) {
   }
 }
 
+// The tray program's Settings dialog edits the game server too.
+TEST(ProxySettingsTest, SaveWithGameServerAddsHostNamePortAndTls) {
+  MemorySettingsStore store;
+  ProxySettings settings;
+  settings.host_name = "game.example.org";
+  settings.host_port = 4443;
+  settings.tls = true;
+  ASSERT_TRUE(settings.saveWithGameServer(store));
+  EXPECT_EQ(store.values.size(), 12u);
+  ProxySettings reloaded;
+  reloaded.load(store);
+  EXPECT_EQ(reloaded, settings);
+}
+
 TEST(ProxySettingsTest, SaveWritesTheNineSavedSettingsOnly) {
   MemorySettingsStore store;
   ProxySettings settings;

@@ -221,6 +221,23 @@ class FakeRelayUi : public RelayUi {
   void note(RelayNote note, std::string_view detail) override;
   bool chooseServicePortAgain() override;
   void restartAnimation() override { ++animation_restarts; }
+  void reportCertificateTrusted(std::string_view line) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    certificate_lines_.emplace_back(line);
+  }
+  void reportCertificateRefused(std::string_view line,
+                                std::function<void()> trust_new) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    certificate_lines_.emplace_back(line);
+    trust_new_ = std::move(trust_new);
+  }
+  // The lines of both certificate reports, in order; and the last
+  // refusal's way to trust the new certificate.
+  std::vector<std::string> certificateLines() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return certificate_lines_;
+  }
+  std::function<void()> trust_new_;
 
   // The error boxes, in order, in the words of the front ends.
   std::vector<std::string> errors();
@@ -239,6 +256,7 @@ class FakeRelayUi : public RelayUi {
   std::mutex mutex_;
   std::vector<std::string> errors_;
   std::vector<std::string> unreachable_lines_;
+  std::vector<std::string> certificate_lines_;
   std::vector<std::pair<RelayNote, std::string>> notes_;
 };
 

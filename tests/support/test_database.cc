@@ -47,17 +47,17 @@ std::string sealedImageOf(const std::vector<std::string>& records) {
   EXPECT_TRUE(db.open());
   EmbeddedRecordReader reader(data);
   db.loadRecords(reader, nullptr);
-  std::optional<std::string> image = db.sealedImage(nullptr);
-  EXPECT_TRUE(image.has_value());
-  return image ? *image : std::string();
+  Expected<std::string> image = db.sealedImage();
+  EXPECT_TRUE(image.ok()) << image.status().message();
+  return image.ok() ? *image : std::string();
 }
 
 int countRows(EquipmentDatabase* db, std::string_view table) {
   int count = -1;
-  db->execute(
-      "select count(*) from " + std::string(table),
-      [&](const RowView& row) { count = std::stoi(std::string(row.value(0))); },
-      nullptr);
+  db->execute("select count(*) from " + std::string(table),
+              [&](const RowView& row) {
+                count = std::stoi(std::string(row.value(0)));
+              });
   return count;
 }
 

@@ -17,6 +17,11 @@ import tempfile
 import threading
 import time
 
+# The TLS scenarios share the certificates of the Linux integration tests.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "integration"))
+import tls_game  # noqa: E402
+
 KEY = r"HKCU\Software\Orlith EQ Proxy"
 YETI_REPLY = b"3 items: yeti fur boots, yeti skin robe thick, yeti white pelt\n"
 
@@ -79,6 +84,25 @@ class GameServer:
         self.sock.close()
 
 
+class TlsGame(GameServer):
+    """The game over TLS 1.2 (what Wine's Schannel speaks) with the
+    certificate `pair`, which a test may change between connections."""
+
+    def __init__(self, pair):
+        self.pair = pair
+        super().__init__()
+
+    def _talk(self, conn):
+        import ssl
+        ctx = tls_game.server_context(self.pair, ssl.TLSVersion.TLSv1_2)
+        try:
+            conn = ctx.wrap_socket(conn, server_side=True)
+        except OSError:
+            conn.close()
+            return
+        super()._talk(conn)
+
+
 class TickingGame(GameServer):
     """Greets, then writes a numbered line every 20 ms, whatever it gets."""
 
@@ -127,15 +151,21 @@ def session(port, timeout=10.0):
     replaced (the previous link just ended) and be dropped with it, so this
     tries again until the time is up."""
     end = time.time() + timeout
+    tries = []  # what each attempt met, shown if none is greeted
     while time.time() < end:
         try:
             conn = connect(port, timeout=2)
-        except OSError:
+        except OSError as e:
+            tries.append("connect: %r" % e)
             time.sleep(0.2)
             continue
-        if b"Welcome" in read_until(conn, b"Welcome", timeout=2):
+        got = read_until(conn, b"Welcome", timeout=2)
+        if b"Welcome" in got:
             return conn
+        tries.append("after connecting: %r" % got[:80])
         conn.close()
+    for t in tries:
+        print("    no greeting, %s" % t)
     return None
 
 
@@ -495,42 +525,89 @@ def scenario_files_that_are_not_files(wine):
     game.close()
 
 
-class KeptGame(GameServer):
-    """A GameServer that counts its connections and keeps the last, so the
-    test can speak on it while no client is linked."""
-
-    def __init__(self):
-        self.connections = []
-        super().__init__()
-
-    def _talk(self, conn):
-        self.connections.append(conn)
-        super()._talk(conn)
+CERTS = None
 
 
-def scenario_keep_link(wine):
-    """A client of this user leaves, and the next one takes over the same
-    game connection and sees what came meanwhile."""
-    game = KeptGame()
+def fingerprint_in_registry(wine, game_port):
+    r = subprocess.run(["wine", "reg", "query", KEY + r"\tls fingerprints",
+                        "/v", "127.0.0.1:%d" % game_port], env=wine.env,
+                       capture_output=True, text=True)
+    return r.stdout
+
+
+def scenario_tls_trust_on_first_use(wine):
+    """TLS 1.2 through Schannel: a self-signed game trusted on first use,
+    then silently; a changed certificate refused with a box that asks, No
+    keeping the old one and Yes trusting the new one."""
+    game = TlsGame(CERTS.self_a)
     port = free_port()
-    wine.settings(game.port, port, keep_link=("REG_DWORD", 30))
+    wine.settings(game.port, port, host_tls=("REG_DWORD", 1))
     wine.start()
-    check(wine.driver("wait-listening", port), "the program listens")
-    check(wine.driver("client", port, "Welcome", "say one\\r\\n",
-                      "game got: say one"),
-          "a client of this user plays, then leaves")
-    time.sleep(1)
-    if not check(len(game.connections) == 1, "one game connection"):
-        return
-    game.connections[0].sendall(b"A goblin arrives.\r\n")
-    time.sleep(0.5)
-    check(wine.driver("client", port,
-                      "1 line arrived while you were away\\r\\nA goblin",
-                      "say two\\r\\n", "game got: say two"),
-          "the next client of this user takes over and sees what came")
-    check(len(game.connections) == 1, "the game counts one connection")
-    check(b"say one\r\nsay two\r\n" in game.received,
-          "both clients' lines reached the same game")
+    fp_a = tls_game.fingerprint(CERTS.self_a[0])
+    fp_b = tls_game.fingerprint(CERTS.self_b[0])
+    client = connect(port)
+    got = read_until(client, b"Welcome", timeout=15)
+    check(got.startswith(b"DideduDU: ") and fp_a.encode() in got
+          and b"trusted from now on" in got and b"Welcome" in got,
+          "first use: the client is told the fingerprint, then plays (%r)"
+          % got[:200])
+    client.sendall(b"say hi\r\n")
+    check(read_until(client, b"hi\r\n").endswith(b"game got: say hi\r\n"),
+          "lines go to the game over TLS and back")
+    client.sendall(b"item yeti\r\n")
+    check(read_until(client, b"pelt\n") == YETI_REPLY,
+          "queries are answered locally over TLS")
+    check(fp_a in fingerprint_in_registry(wine, game.port),
+          "the fingerprint is saved under tls fingerprints")
+    client.close()
+    again = session(port)
+    check(again is not None, "the saved certificate is accepted silently")
+    if again:
+        again.close()
+
+    game.pair = CERTS.self_b
+    client = connect(port)
+    check(wine.driver("error-box-no", fp_a, fp_b),
+          "a changed certificate shows both fingerprints and asks; No")
+    told = read_until(client, b"never", timeout=5)
+    check(told.startswith(b"DideduDU: cannot reach ") and fp_b.encode() in told,
+          "the client is told why and let go (%r)" % told[:200])
+    check(fp_a in fingerprint_in_registry(wine, game.port),
+          "No keeps the old fingerprint")
+    client.close()
+    client = connect(port)
+    check(wine.driver("error-box-yes", fp_a, fp_b), "refused again; Yes")
+    read_until(client, b"never", timeout=5)
+    client.close()
+    # The answer comes back to the program's loop after the box is gone.
+    end = time.time() + 10
+    while fp_b not in fingerprint_in_registry(wine, game.port) and time.time() < end:
+        time.sleep(0.2)
+    check(fp_b in fingerprint_in_registry(wine, game.port),
+          "Yes saves the new fingerprint")
+    check(greeted(port), "the next connection is accepted")
+    game.close()
+
+
+def scenario_tls_authority(wine):
+    """A certificate signed by an authority in the ROOT store, for the name
+    set: accepted without a word and recorded as authority."""
+    subprocess.run(["wine", os.path.join(wine.build, "add_root_certificate.exe"),
+                    CERTS.ca], env=wine.env, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    game = TlsGame(CERTS.signed)
+    port = free_port()
+    wine.settings(game.port, port, host_tls=("REG_DWORD", 1))
+    wine.reg_add("host name", "REG_SZ", "localhost")
+    wine.start()
+    client = connect(port)
+    got = read_until(client, b"Welcome", timeout=15)
+    check(got.startswith(b"Welcome"), "the game is played at once (%r)" % got[:200])
+    client.close()
+    r = subprocess.run(["wine", "reg", "query", KEY + r"\tls fingerprints",
+                        "/v", "localhost:%d" % game.port], env=wine.env,
+                       capture_output=True, text=True)
+    check("authority" in r.stdout, "authority is recorded")
     game.close()
 
 
@@ -543,13 +620,16 @@ def main():
                    stderr=subprocess.DEVNULL)
     subprocess.run(["wineserver", "-w"], env=env)
     print("wine prefix prepared in %.1f s" % (time.time() - t), flush=True)
+    global CERTS
+    CERTS = tls_game.Certificates()
     scenarios = [scenario_relay_clipboard_exit, scenario_settings_dialog,
                  scenario_port_taken, scenario_port_taken_cancel,
                  scenario_bad_settings, scenario_game_down,
                  scenario_lines_and_second_client, scenario_masslog,
                  scenario_files_that_are_not_files,
                  scenario_port_change_while_a_client_waits,
-                 scenario_slow_query, scenario_keep_link]
+                 scenario_slow_query, scenario_keep_link,
+                 scenario_tls_trust_on_first_use, scenario_tls_authority]
     only = os.environ.get("E2E_ONLY")
     for scenario in scenarios:
         if only and only not in scenario.__name__:
@@ -563,6 +643,7 @@ def main():
         finally:
             wine.close()
     shutil.rmtree(template, ignore_errors=True)
+    CERTS.cleanup()
     print("e2e: %d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
 

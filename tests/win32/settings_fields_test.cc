@@ -179,7 +179,8 @@ TEST(SettingsFieldsTest, KeepLinkField) {
   for (const auto& c : cases) {
     SettingsFields fields = SettingsFields::from(ProxySettings());
     std::vector<std::string> refused;
-    for (const SettingProblem& p : checkSettingsFields("4000", c.text, &fields))
+    for (const SettingProblem& p : checkSettingsFields(
+             "4000", &fields, std::nullopt, std::string_view(c.text)))
       refused.push_back(p.setting);
     EXPECT_EQ(refused, c.refused ? std::vector<std::string>{"keep link"}
                                  : std::vector<std::string>{})
@@ -192,6 +193,42 @@ TEST(SettingsFieldsTest, KeepLinkField) {
   EXPECT_TRUE(r.apply(fields));
   EXPECT_EQ(r.settings.keep_link, 90);
   EXPECT_EQ(r.calls, std::vector<std::string>{"save"});
+// The game server's fields: a host name and a port from 1 on.
+TEST(SettingsFieldsTest, OkChecksTheGameServer) {
+  struct Case {
+    const char* name;
+    const char* host;
+    const char* host_port_text;
+    std::vector<std::string> refused;
+  };
+  const Case cases[] = {
+      {"a name and a port", "game.example.org", "4443", {}},
+      {"an IPv6 address", "::1", "23", {}},
+      {"an empty name", "", "4000", {"host name"}},
+      {"a name with a blank", "game example", "4000", {"host name"}},
+      {"port 0", "game.example.org", "0", {"host port"}},
+      {"port 65536", "game.example.org", "65536", {"host port"}},
+      {"no port", "game.example.org", "", {"host port"}},
+  };
+  for (const Case& c : cases) {
+    SettingsFields fields = SettingsFields::from(ProxySettings());
+    fields.host_name = c.host;
+    std::vector<std::string> refused;
+    for (const SettingProblem& p : checkSettingsFields(
+             "4000", &fields, std::string_view(c.host_port_text)))
+      refused.push_back(p.setting);
+    EXPECT_EQ(refused, c.refused) << c.name;
+  }
+  // OK stores them for the next game connection.
+  ProxySettings settings;
+  SettingsFields fields = SettingsFields::from(settings);
+  fields.host_name = "game.example.org";
+  fields.host_port = 4443;
+  fields.tls = true;
+  EXPECT_TRUE(applySettingsFields(fields, &settings, nullptr, nullptr));
+  EXPECT_EQ(settings.host_name, "game.example.org");
+  EXPECT_EQ(settings.host_port, 4443);
+  EXPECT_TRUE(settings.tls);
 }
 
 TEST(SettingsFieldsTest, TheListenerMovesBeforeTheOtherFieldsAreStored) {

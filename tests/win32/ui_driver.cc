@@ -28,6 +28,8 @@
 //       appears; it is dismissed
 //   ui_driver error-box-has PART...            the same, for a box whose
 //       text holds every PART
+//   ui_driver error-box-yes PART... | error-box-no PART...
+//       an error box that asks, holding every PART, answered Yes or No
 //   ui_driver refuse FIELD VALUE PART          Settings from the tray menu;
 //       FIELD (port, item, qeq, pops, loads or detail) set to VALUE, OK: an
 //       error box holding PART appears over the dialog, which stays open
@@ -454,7 +456,7 @@ int commandCloseAll() {
 
 // Waits for an error box, checks its text with `holds`, and dismisses it.
 int dismissErrorBox(const std::function<bool(const std::string&)>& holds,
-                    const std::string& what) {
+                    const std::string& what, int button = IDOK) {
   HWND box = waitDialog("Error");
   check(box != nullptr, "an error box appears");
   if (box == nullptr) return failures;
@@ -462,7 +464,7 @@ int dismissErrorBox(const std::function<bool(const std::string&)>& holds,
   const std::string text = windowText(GetDlgItem(box, 0xFFFF));
   std::printf("error box: \"%s\"\n", text.c_str());
   check(holds(text), what);
-  pressButton(box, IDOK);
+  pressButton(box, button);
   check(waitGone(box), "the error box closes");
   return failures;
 }
@@ -473,7 +475,8 @@ int commandErrorBox(const std::string& expected) {
       "the error box says \"" + expected + "\"");
 }
 
-int commandErrorBoxHas(const std::vector<std::string>& parts) {
+int commandErrorBoxHas(const std::vector<std::string>& parts,
+                       int button = IDOK) {
   std::string what = "the error box says";
   for (const std::string& part : parts) what += " \"" + part + "\"";
   return dismissErrorBox(
@@ -482,7 +485,7 @@ int commandErrorBoxHas(const std::vector<std::string>& parts) {
           if (text.find(part) == std::string::npos) return false;
         return true;
       },
-      what);
+      what, button);
 }
 
 // The dialog's field for a word of the command line.
@@ -611,6 +614,11 @@ int main(int argc, char** argv) {
   } else if (command == "client" && (args.size() == 3 || args.size() == 5)) {
     result = commandClient(std::atoi(arg(1).c_str()), unescape(arg(2)),
                            unescape(arg(3)), unescape(arg(4)));
+  } else if ((command == "error-box-yes" || command == "error-box-no") &&
+             args.size() >= 2) {
+    result = commandErrorBoxHas(
+        std::vector<std::string>(args.begin() + 1, args.end()),
+        command == "error-box-yes" ? IDYES : IDNO);
   } else if (command == "refuse" && args.size() == 4) {
     result = commandRefuse(arg(1), arg(2), arg(3));
   } else {

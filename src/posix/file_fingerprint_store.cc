@@ -1,0 +1,31 @@
+#include "posix/file_fingerprint_store.h"
+
+#include "posix/file_settings_store.h"
+
+namespace didedudu {
+
+std::string FileFingerprintStore::valueName(const std::string& game) {
+  return "tls fingerprint " + game;
+}
+
+std::optional<std::string> FileFingerprintStore::saved(
+    const std::string& game) {
+  FileSettingsStore file(path_);
+  return file.readText(valueName(game));
+}
+
+Status FileFingerprintStore::save(const std::string& game,
+                                  const std::string& value) {
+  FileSettingsStore file(path_);
+  if (!file.beginWrite())
+    return Status(Status::Code::kIoError, file.saveError());
+  file.writeText(valueName(game), value);
+  if (!file.endWrite()) return Status(Status::Code::kIoError, file.saveError());
+  return Status();
+}
+
+std::string FileFingerprintStore::howToForget(const std::string& game) const {
+  return "remove the line \"" + valueName(game) + "\" from " + path_;
+}
+
+}  // namespace didedudu

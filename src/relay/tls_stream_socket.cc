@@ -1,0 +1,167 @@
+#include "relay/tls_stream_socket.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace didedudu {
+namespace {
+
+// Ciphertext read from the connection per call: a full TLS record.
+constexpr std::size_t kInputChunk = 16 * 1024 + 512;
+// Plaintext taken per send: a few records, so one send can fill the
+// connection's buffer.
+constexpr std::size_t kPlainChunk = 64 * 1024;
+
+}  // namespace
+
+TlsStreamSocket::TlsStreamSocket(std::unique_ptr<StreamSocket> stream,
+                                 std::unique_ptr<TlsEngine> engine)
+    : stream_(std::move(stream)), engine_(std::move(engine)) {
+  input_.resize(kInputChunk);
+}
+
+TlsStreamSocket::~TlsStreamSocket() = default;
+
+Status TlsStreamSocket::startEvents(SocketRole role) {
+  if (started_) return Status();
+  Status registered = stream_->startEvents(role);
+  if (registered.ok()) started_ = true;
+  return registered;
+}
+
+bool TlsStreamSocket::flushOutput() {
+  engine_->takeOutput(&output_);
+  while (output_sent_ < output_.size() && send_failure_.ok()) {
+    Expected<std::size_t> sent = stream_->send(output_.data() + output_sent_,
+                                               output_.size() - output_sent_);
+    if (sent.ok()) {
+      output_sent_ += *sent;
+    } else if (sent.status().is(Status::Code::kWouldBlock)) {
+      break;
+    } else {
+      send_failure_ = sent.status();
+    }
+  }
+  if (output_sent_ == output_.size()) {
+    output_.clear();
+    output_sent_ = 0;
+    if (shut_pending_ && !shut_) {
+      shut_ = true;
+      stream_->shutdownSend();
+    }
+  }
+  updateWriteInterest();
+  return send_failure_.ok();
+}
+
+void TlsStreamSocket::updateWriteInterest() {
+  const bool want = send_failure_.ok() && (write_wanted_ || !output_.empty());
+  if (want == writing_) return;
+  writing_ = want;
+  stream_->setWriteInterest(want);
+}
+
+Expected<std::size_t> TlsStreamSocket::pullInput() {
+  if (input_ended_) return std::size_t{0};
+  Expected<std::size_t> got = stream_->receive(input_.data(), input_.size());
+  if (!got.ok()) return got;
+  if (*got > 0) {
+    engine_->putInput(std::string_view(input_.data(), *got));
+  } else {
+    input_ended_ = true;
+    engine_->inputEnded();
+  }
+  return got;
+}
+
+namespace {
+
+Status lostDuringHandshake(const Status& cause) {
+  return Status(Status::Code::kIoError,
+                "connection lost during the TLS handshake (error " +
+                    std::to_string(cause.systemError()) + ")",
+                cause.systemError());
+}
+
+}  // namespace
+
+Status TlsStreamSocket::continueHandshake() {
+  for (;;) {
+    const TlsProgress step = engine_->handshake();
+    // The handshake's records go out whatever came of the step: an alert
+    // tells the game why it is dropped.
+    if (!flushOutput()) return lostDuringHandshake(send_failure_);
+    if (step == TlsProgress::kDone) return Status();
+    if (step != TlsProgress::kWantInput) {
+      std::string why = engine_->failure();
+      if (why.empty()) why = "the TLS handshake failed";
+      return Status(Status::Code::kRefused, std::move(why));
+    }
+    if (input_ended_) {
+      return Status(Status::Code::kIoError,
+                    "the game closed the connection during the TLS handshake");
+    }
+    const Expected<std::size_t> got = pullInput();
+    if (got.ok()) continue;
+    if (got.status().is(Status::Code::kWouldBlock)) return got.status();
+    return lostDuringHandshake(got.status());
+  }
+}
+
+Expected<std::size_t> TlsStreamSocket::receive(char* buffer,
+                                               std::size_t capacity) {
+  for (;;) {
+    std::size_t size = 0;
+    const TlsProgress step = engine_->read(buffer, capacity, &size);
+    // Reading may answer the game (a key update): that goes out too.
+    flushOutput();
+    switch (step) {
+      case TlsProgress::kDone:
+        return size;
+      case TlsProgress::kClosed:
+        return std::size_t{0};
+      case TlsProgress::kFailed:
+        return Status(Status::Code::kIoError, engine_->failure());
+      case TlsProgress::kWantInput:
+        break;
+    }
+    const Expected<std::size_t> got = pullInput();
+    if (!got.ok()) return got;
+    // Ciphertext came: decrypt it; the end: the engine says how it ended.
+  }
+}
+
+Expected<std::size_t> TlsStreamSocket::send(const char* data,
+                                            std::size_t size) {
+  if (!flushOutput()) return send_failure_;
+  if (shut_pending_) return Status(Status::Code::kIoError, "sending has ended");
+  if (output_.size() - output_sent_ >= kOutputBound)
+    return Status(Status::Code::kWouldBlock, "");
+  const std::size_t take = std::min(size, kPlainChunk);
+  if (!engine_->write(std::string_view(data, take)))
+    return Status(Status::Code::kIoError, engine_->failure());
+  if (!flushOutput()) return send_failure_;
+  return take;
+}
+
+void TlsStreamSocket::shutdownSend() {
+  if (shut_pending_) return;
+  shut_pending_ = true;
+  engine_->close();
+  flushOutput();
+}
+
+void TlsStreamSocket::setReadInterest(bool wanted) {
+  stream_->setReadInterest(wanted);
+}
+
+void TlsStreamSocket::setWriteInterest(bool wanted) {
+  write_wanted_ = wanted;
+  updateWriteInterest();
+}
+
+void TlsStreamSocket::onEvent(SocketEvent event) {
+  if (event == SocketEvent::kWritable) flushOutput();
+}
+
+}  // namespace didedudu

@@ -1,0 +1,41 @@
+// The fingerprints of games' certificates in the registry.
+#ifndef DIDEDUDU_WIN32_REGISTRY_FINGERPRINT_STORE_H_
+#define DIDEDUDU_WIN32_REGISTRY_FINGERPRINT_STORE_H_
+
+#include <optional>
+#include <string>
+
+#include "tls/fingerprint_store.h"
+#include "win32/registry_settings_store.h"
+
+namespace didedudu {
+
+inline constexpr char kFingerprintsSubkey[] = "tls fingerprints";
+
+// One REG_SZ value per game, named HOST:PORT, under the subkey
+// `tls fingerprints` of the program's key; each saved at once, in a batch
+// of its own, so no other value is touched. UI thread.
+class RegistryFingerprintStore : public FingerprintStore {
+ public:
+  explicit RegistryFingerprintStore(
+      std::string key_path = std::string(kRegistryKeyPath) + "\\" +
+                             kFingerprintsSubkey)
+      : key_path_(key_path), store_(std::move(key_path)) {}
+
+  std::optional<std::string> saved(const std::string& game) override {
+    return store_.readText(game);
+  }
+  Status save(const std::string& game, const std::string& value) override;
+  std::string howToForget(const std::string& game) const override {
+    return "delete the value " + game + " under HKEY_CURRENT_USER\\" +
+           key_path_;
+  }
+
+ private:
+  std::string key_path_;
+  RegistrySettingsStore store_;
+};
+
+}  // namespace didedudu
+
+#endif  // DIDEDUDU_WIN32_REGISTRY_FINGERPRINT_STORE_H_
