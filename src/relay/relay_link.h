@@ -16,16 +16,16 @@
 
 #include "query/clipboard.h"
 #include "relay/byte_queue.h"
-#include "telnet/line_assembler.h"
 #include "relay/log_redaction.h"
-#include "telnet/mxp_negotiation.h"
 #include "relay/query_runner.h"
 #include "relay/relay_ui.h"
-#include "telnet/server_telnet_filter.h"
 #include "relay/socket_types.h"
 #include "relay/stream_socket.h"
 #include "relay/traffic_log.h"
 #include "settings/proxy_settings.h"
+#include "telnet/line_assembler.h"
+#include "telnet/mxp_negotiation.h"
+#include "telnet/server_telnet_filter.h"
 
 namespace didedudu {
 
@@ -196,7 +196,7 @@ class RelayLink {
   ServerTelnetFilter server_filter_{&mxp_};
   std::optional<bool> noted_mxp_;  // the reply form last noted
   ClientLogRedaction log_redaction_;
-  bool mxp_note_quiet_ = false;    // a note went out within the period
+  bool mxp_note_quiet_ = false;  // a note went out within the period
 
   // The queries of this link in the order of their lines, answered or
   // not; the front ones that are answered go to the client.
@@ -216,7 +216,7 @@ class RelayLink {
   };
   std::deque<GameStep> held_for_game_;
   std::size_t held_bytes_ = 0;  // the bytes in held_for_game_
-  bool log_secret_ = false;  // the client chunk at hand is not to be logged
+  bool log_secret_ = false;     // the client chunk at hand is not to be logged
   std::vector<ClientPiece> pieces_;  // likewise, for one client chunk
   // Whether the last line offered to the processor went to the game, so
   // the rest of its line end follows it.
