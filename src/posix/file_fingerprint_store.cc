@@ -8,9 +8,11 @@ std::string FileFingerprintStore::valueName(const std::string& game) {
   return "tls fingerprint " + game;
 }
 
-std::optional<std::string> FileFingerprintStore::saved(
+Expected<std::optional<std::string>> FileFingerprintStore::saved(
     const std::string& game) {
   FileSettingsStore file(path_);
+  if (!file.readError().empty())
+    return Status(Status::Code::kIoError, file.readError());
   return file.readText(valueName(game));
 }
 

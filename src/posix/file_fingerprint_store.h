@@ -19,7 +19,7 @@ class FileFingerprintStore : public FingerprintStore {
  public:
   explicit FileFingerprintStore(std::string path) : path_(std::move(path)) {}
 
-  std::optional<std::string> saved(const std::string& game) override;
+  Expected<std::optional<std::string>> saved(const std::string& game) override;
   Status save(const std::string& game, const std::string& value) override;
   std::string howToForget(const std::string& game) const override;
 

@@ -85,10 +85,6 @@ class OpenSslEngine : public TlsEngine {
     return progressOf(r, "the TLS session failed");
   }
 
-  bool holdsInput() const override {
-    return SSL_pending(ssl_) > 0 || BIO_ctrl_pending(in_) > 0;
-  }
-
   bool write(std::string_view plaintext) override {
     ERR_clear_error();
     while (!plaintext.empty()) {
@@ -184,8 +180,12 @@ Expected<std::unique_ptr<TlsEngine>> OpenSslEngines::make(
                     "cannot set up TLS: " + takeErrors("out of memory"));
     }
     SSL_CTX_set_min_proto_version(context->ctx, TLS1_2_VERSION);
-    // Games close without close_notify; that is their ordinary close.
-    SSL_CTX_set_options(context->ctx, SSL_OP_IGNORE_UNEXPECTED_EOF);
+    // Games close without close_notify; that is their ordinary close. A
+    // TLS 1.2 renegotiation is declined (the session goes on as it was):
+    // writing in the middle of one would fail, and a game gains nothing
+    // by it.
+    SSL_CTX_set_options(context->ctx,
+                        SSL_OP_IGNORE_UNEXPECTED_EOF | SSL_OP_NO_RENEGOTIATION);
     // The chain is checked in every handshake, and the result read after
     // it: the trust decision (authority, saved fingerprint, first use) is
     // the caller's, so the handshake itself does not stop on it.

@@ -74,7 +74,8 @@ class Network {
   // set) or the failure, whose systemError() is the socket error number.
   // `done` may destroy the PendingConnect that calls it.
   virtual Expected<std::unique_ptr<PendingConnect>> startConnect(
-      const PeerAddress& address, std::function<void(Expected<std::unique_ptr<StreamSocket>>)> done) = 0;
+      const PeerAddress& address,
+      std::function<void(Expected<std::unique_ptr<StreamSocket>>)> done) = 0;
 
   // What a connect given up for time reports: kTimedOut with ETIMEDOUT or
   // WSAETIMEDOUT and its text.

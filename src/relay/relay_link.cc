@@ -397,8 +397,11 @@ bool RelayLink::settle() {
   passOnHalfClose();
   for (Side* s : {&client_, &server_}) {
     if (s == &client_ && !client_linked_) continue;
-    // Bytes received before a pause get no readiness event of their own.
-    if ((s->closed_seen || holdsReceived(*s)) && canRead(*s)) more = true;
+    // Bytes received before a pause, or taken from the stream by a layer
+    // of the socket, get no readiness event of their own.
+    if ((s->closed_seen || holdsReceived(*s) || s->socket->holdsInput()) &&
+        canRead(*s))
+      more = true;
     const bool reading = canRead(*s);
     if (reading != s->reading) {
       s->reading = reading;

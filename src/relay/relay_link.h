@@ -230,7 +230,7 @@ class RelayLink {
   const Hooks hooks_;
   Clipboard* const clipboard_;
   const bool mxp_at_start_;
-  MxpNegotiation mxp_;  // before server_filter_, which borrows it
+  MxpNegotiation mxp_;         // before server_filter_, which borrows it
   TelnetOptionRecord record_;  // likewise, and the two below
   ServerTelnetFilter server_filter_{&mxp_, &record_};
   StandInClient stand_in_{&record_};
@@ -246,7 +246,7 @@ class RelayLink {
   bool keepLink() const { return settings_.keep_link > 0; }
   std::optional<bool> noted_mxp_;  // the reply form last noted
   ClientLogRedaction log_redaction_;
-  bool mxp_note_quiet_ = false;    // a note went out within the period
+  bool mxp_note_quiet_ = false;  // a note went out within the period
 
   // The queries of this link in the order of their lines, answered or
   // not; the front ones that are answered go to the client.
@@ -266,7 +266,7 @@ class RelayLink {
   };
   std::deque<GameStep> held_for_game_;
   std::size_t held_bytes_ = 0;  // the bytes in held_for_game_
-  bool log_secret_ = false;  // the client chunk at hand is not to be logged
+  bool log_secret_ = false;     // the client chunk at hand is not to be logged
   std::vector<ClientPiece> pieces_;  // likewise, for one client chunk
   // Whether the last line offered to the processor went to the game, so
   // the rest of its line end follows it.

@@ -88,8 +88,10 @@ class StreamSocket {
   virtual void enableKeepAlive() {}
   // A socket that layers a protocol over its stream (TLS) hears of each of
   // its events here, from the relay, before anything else reads or writes
-  // it, and sends what it holds; and says whether it holds input taken
-  // from the stream already, which no event will announce.
+  // it, and sends what it holds; and says whether it may hold input taken
+  // from the stream already, which no event will announce (a reader then
+  // calls receive again; a true that turns out to hold nothing costs one
+  // receive that would block).
   virtual void onEvent(SocketEvent event) {}
   virtual bool holdsInput() { return false; }
 };

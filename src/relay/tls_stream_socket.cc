@@ -89,9 +89,16 @@ Status TlsStreamSocket::continueHandshake() {
   for (;;) {
     const TlsProgress step = engine_->handshake();
     // The handshake's records go out whatever came of the step: an alert
-    // tells the game why it is dropped.
-    if (!flushOutput()) return lostDuringHandshake(send_failure_);
-    if (step == TlsProgress::kDone) return Status();
+    // tells the game why it is dropped. A failure's own reason beats a
+    // connection that would not take the alert.
+    const bool flushed = flushOutput();
+    if (step != TlsProgress::kFailed && !flushed)
+      return lostDuringHandshake(send_failure_);
+    if (step == TlsProgress::kDone) {
+      // The game's first text may have come with the end of the handshake.
+      records_waiting_ = true;
+      return Status();
+    }
     if (step != TlsProgress::kWantInput) {
       std::string why = engine_->failure();
       if (why.empty()) why = "the TLS handshake failed";
@@ -110,24 +117,42 @@ Status TlsStreamSocket::continueHandshake() {
 
 Expected<std::size_t> TlsStreamSocket::receive(char* buffer,
                                                std::size_t capacity) {
+  if (pending_end_) {
+    Expected<std::size_t> end = std::move(*pending_end_);
+    pending_end_.reset();
+    return end;
+  }
+  // An engine gives a record or so per read: the buffer is filled from as
+  // many as have come, since a record left in the engine gets no readiness
+  // event of its own.
+  std::size_t got = 0;
   for (;;) {
     std::size_t size = 0;
-    const TlsProgress step = engine_->read(buffer, capacity, &size);
+    const TlsProgress step = engine_->read(buffer + got, capacity - got, &size);
     // Reading may answer the game (a key update): that goes out too.
     flushOutput();
-    switch (step) {
-      case TlsProgress::kDone:
-        return size;
-      case TlsProgress::kClosed:
-        return std::size_t{0};
-      case TlsProgress::kFailed:
-        return Status(Status::Code::kIoError, engine_->failure());
-      case TlsProgress::kWantInput:
-        break;
+    Expected<std::size_t> end = std::size_t{0};
+    if (step == TlsProgress::kDone) {
+      got += size;
+      if (got < capacity) continue;
+      records_waiting_ = true;  // the engine may hold more
+      return got;
     }
-    const Expected<std::size_t> got = pullInput();
-    if (!got.ok()) return got;
-    // Ciphertext came: decrypt it; the end: the engine says how it ended.
+    if (step == TlsProgress::kFailed) {
+      end = Status(Status::Code::kIoError, engine_->failure());
+    } else if (step == TlsProgress::kWantInput && !input_ended_) {
+      end = pullInput();
+      // Ciphertext came: decrypt it; the end: the engine says how it ended.
+      if (end.ok()) continue;
+    }
+    // The end of the game's text, a failure, or nothing more for now: what
+    // was read goes first, and an end waits for the next call.
+    records_waiting_ = false;
+    if (got == 0) return end;
+    if (!end.status().is(Status::Code::kWouldBlock)) {
+      pending_end_ = std::move(end);
+    }
+    return got;
   }
 }
 

@@ -55,7 +55,12 @@ class TlsStreamSocket : public StreamSocket {
   void setReadInterest(bool wanted) override;
   void setWriteInterest(bool wanted) override;
   void onEvent(SocketEvent event) override;
-  bool holdsInput() override { return engine_->holdsInput(); }
+  // Whether the engine may hold text already taken from the stream: after
+  // a receive that filled its buffer or ended the handshake, and while an
+  // end read behind text waits for the next receive.
+  bool holdsInput() override {
+    return records_waiting_ || pending_end_.has_value();
+  }
 
  private:
   // Moves the engine's output to the connection, as far as it takes it.
@@ -78,6 +83,10 @@ class TlsStreamSocket : public StreamSocket {
   bool shut_pending_ = false;  // close_notify queued; shut down once sent
   bool shut_ = false;
   bool input_ended_ = false;
+  bool records_waiting_ = false;  // see holdsInput
+  // The end of the stream or a failure met after text; the next receive
+  // returns it.
+  std::optional<Expected<std::size_t>> pending_end_;
   Status send_failure_;  // the connection's, once a send failed
 };
 

@@ -24,8 +24,8 @@ inline constexpr char kDetailCommandKey[] = "detail command";
 inline constexpr char kMxpKey[] = "mxp";
 inline constexpr char kUseClipboardKey[] = "use clipboard";
 inline constexpr char kMasslogKey[] = "masslog";
-// Where the service port listens. Like `host name` it is set by hand and
-// never written by the program; loopback unless the player opens it up.
+// Where the service port listens. Set by hand and never written by the
+// program; loopback unless the player opens it up.
 inline constexpr char kListenAddressKey[] = "listen address";
 // TLS to the game (a flag). Off by default; the console's --tls and
 // --no-tls override it for a run.

@@ -85,7 +85,8 @@ TrustVerdict decideCertificateTrust(FingerprintStore& store,
     return verdict;
   }
   const std::string now = certificateFingerprint(digest);
-  const std::optional<std::string> saved = store.saved(game);
+  const Expected<std::optional<std::string>> stored = store.saved(game);
+  const std::optional<std::string> saved = stored.ok() ? *stored : std::nullopt;
   verdict.fingerprint = now;
   if (verified.ok()) {
     verdict.kind = TrustVerdict::Kind::kAuthority;
@@ -103,6 +104,13 @@ TrustVerdict decideCertificateTrust(FingerprintStore& store,
   const std::string advice =
       "; if the change is expected, to trust the new certificate, " +
       store.howToForget(game);
+  if (!stored.ok()) {
+    verdict.kind = TrustVerdict::Kind::kRefused;
+    verdict.message = "the trust saved for " + game + " cannot be read (" +
+                      stored.status().message() +
+                      "); the game's certificate is " + now;
+    return verdict;
+  }
   if (saved == kAuthorityTrust) {
     verdict.kind = TrustVerdict::Kind::kRefused;
     verdict.message = "the game's certificate " + now +

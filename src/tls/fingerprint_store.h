@@ -20,8 +20,10 @@ class FingerprintStore {
   virtual ~FingerprintStore() = default;
 
   // The value saved for `game` ("game.example.org:4000"), as written;
-  // nullopt when there is none.
-  virtual std::optional<std::string> saved(const std::string& game) = 0;
+  // nullopt when there is none; a failure when the store, or the value,
+  // cannot be read (a pin that cannot be read must never pass for no pin).
+  virtual Expected<std::optional<std::string>> saved(
+      const std::string& game) = 0;
 
   // Saves `value` for `game` at once; fails, with the reason, when it
   // could not be kept.

@@ -51,10 +51,6 @@ class TlsEngine {
   // (kDone with *size > 0), or says why it cannot.
   virtual TlsProgress read(char* buffer, std::size_t capacity,
                            std::size_t* size) = 0;
-  // Whether plaintext is already decrypted or received and waits for
-  // read(), so a reader must not wait for the stream.
-  virtual bool holdsInput() const = 0;
-
   // After the handshake: encrypts all of `plaintext`. False when the
   // session is broken.
   virtual bool write(std::string_view plaintext) = 0;

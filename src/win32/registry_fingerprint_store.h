@@ -22,9 +22,7 @@ class RegistryFingerprintStore : public FingerprintStore {
                              kFingerprintsSubkey)
       : key_path_(key_path), store_(std::move(key_path)) {}
 
-  std::optional<std::string> saved(const std::string& game) override {
-    return store_.readText(game);
-  }
+  Expected<std::optional<std::string>> saved(const std::string& game) override;
   Status save(const std::string& game, const std::string& value) override;
   std::string howToForget(const std::string& game) const override {
     return "delete the value " + game + " under HKEY_CURRENT_USER\\" +

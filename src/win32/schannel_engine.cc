@@ -203,10 +203,6 @@ class SchannelEngine : public TlsEngine {
     return TlsProgress::kDone;
   }
 
-  bool holdsInput() const override {
-    return !plain_.empty() || !input_.empty();
-  }
-
   bool write(std::string_view plaintext) override {
     while (!plaintext.empty()) {
       const std::size_t n =

@@ -9,6 +9,11 @@
 
 namespace didedudu {
 
+TrayRelayUi::~TrayRelayUi() {
+  std::lock_guard<std::mutex> lock(answers_->mutex);
+  answers_->threads = nullptr;
+}
+
 void TrayRelayUi::reportError(RelayFailure failure, const Status& why) {
   showErrorBoxAside(relayFailureText(failure, why));
 }
@@ -62,13 +67,15 @@ void TrayRelayUi::reportCertificateRefused(std::string_view line,
       "the one trusted before.)";
   // The box waits on a thread of its own; a Yes comes back to the UI
   // thread, where the relay's store lives.
-  RelayThreads* threads = &threads_;
-  std::thread([text = std::move(text), threads,
+  std::thread([text = std::move(text), answers = answers_,
                trust_new = std::move(trust_new)]() mutable {
     if (MessageBoxA(nullptr, text.c_str(), kErrorCaption,
                     MB_YESNO | MB_ICONERROR | MB_DEFBUTTON2 |
-                        MB_SETFOREGROUND) == IDYES)
-      threads->postToUiThread(std::move(trust_new));
+                        MB_SETFOREGROUND) != IDYES)
+      return;
+    std::lock_guard<std::mutex> lock(answers->mutex);
+    if (answers->threads != nullptr)
+      answers->threads->postToUiThread(std::move(trust_new));
   }).detach();
 }
 

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -23,7 +25,9 @@ class TrayRelayUi : public RelayUi {
   // `threads` brings the player's answer to a refused certificate back
   // to the UI thread.
   TrayRelayUi(TrayIcon& tray, RelayThreads& threads)
-      : tray_(tray), threads_(threads) {}
+      : tray_(tray), answers_(std::make_shared<AnswerPost>(&threads)) {}
+  // A box still up then posts its answer nowhere.
+  ~TrayRelayUi() override;
 
   void setWindow(HWND window) { window_.store(window); }
   // Runs the Settings dialog modally (UI thread).
@@ -58,8 +62,17 @@ class TrayRelayUi : public RelayUi {
   static std::string keptTip(std::string_view seconds);
 
  private:
+  // Where a box's thread posts its Yes. Shared with every such thread;
+  // `threads` is cleared when this goes, so a box answered while the
+  // program ends touches nothing that is gone.
+  struct AnswerPost {
+    explicit AnswerPost(RelayThreads* t) : threads(t) {}
+    std::mutex mutex;
+    RelayThreads* threads;
+  };
+
   TrayIcon& tray_;
-  RelayThreads& threads_;
+  std::shared_ptr<AnswerPost> answers_;
   std::atomic<HWND> window_{nullptr};
   std::function<void()> run_settings_dialog_;
   bool keeping_ = false;  // the tip says the game is kept

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 
+#include "posix/file_fingerprint_store.h"
 #include "settings/proxy_settings.h"
 
 namespace didedudu {
@@ -209,6 +210,40 @@ TEST_F(FileSettingsStoreTest, AnUnreadableFileIsToldAndNeverSavedOver) {
 
 // Saving through a symbolic link replaces the file it leads to, made beside
 // that file, and leaves the link (and its own folder) as they were.
+// A game's pin is its own line; a file that cannot be read is a failure,
+// never "no pin", or the game would be trusted again on first use.
+TEST_F(FileSettingsStoreTest, FingerprintLinesAreReadOrTheReadFails) {
+  const std::string game = "game.example:4000";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::optional<std::string> value;  // when the read works
+    bool fails;
+  };
+  const Case cases[] = {
+      {"no file", [] {}, std::nullopt, false},
+      {"other lines only",
+       [&] { write("tls fingerprint other.example:4000 = authority\n"); },
+       std::nullopt, false},
+      {"the game's line",
+       [&] {
+         write("port = 4000\ntls fingerprint " + game + " = authority\n");
+       },
+       std::string("authority"), false},
+      {"a folder where the file should be",
+       [&] { std::filesystem::create_directories(path_); }, std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_);
+    c.make();
+    FileFingerprintStore store(path_);
+    const Expected<std::optional<std::string>> saved = store.saved(game);
+    EXPECT_EQ(!saved.ok(), c.fails) << saved.status().message();
+    if (saved.ok()) EXPECT_EQ(*saved, c.value);
+  }
+}
+
 TEST_F(FileSettingsStoreTest, SavingWritesThroughSymbolicLinks) {
   struct Case {
     const char* name;

@@ -106,6 +106,51 @@ TEST_F(RelayTlsTest, TextThatCameWithTheHandshakeReachesTheClient) {
   EXPECT_TRUE(h.ui.certificateLines().empty());
 }
 
+// An engine hands out a record per read, and records left in it get no
+// readiness event: every one of a burst reaches the client, and a close
+// that came behind them ends the link only after them.
+TEST_F(RelayTlsTest, EveryRecordOfOneReceiveReachesTheClient) {
+  store.values[kGame] = certificateFingerprint(fakeCertificateDigest("cert A"));
+  struct Case {
+    const char* name;
+    int records;
+    std::size_t size;  // of each record's text
+    bool then_close;
+  };
+  const Case cases[] = {
+      {"small records", 40, 8, false},
+      {"small records, then close_notify", 40, 8, true},
+      // More than one receive's buffer of text.
+      {"a screenful of records", 200, 1000, false},
+      {"a screenful, then close_notify", 200, 1000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool then_close = c.then_close;
+    RelayHarness::Link link = arrive();
+    gameHello(link, "cert A");
+    ASSERT_TRUE(linked(link));
+    std::string wire, want;
+    for (int i = 0; i < c.records; ++i) {
+      std::string line = std::to_string(i) + "\r\n";
+      line.insert(0, c.size - line.size(), 'x');
+      wire += fakeTlsRecord('D', line);
+      want += line;
+    }
+    if (then_close) wire += fakeTlsRecord('C', "");
+    h.gameSends(link, wire);
+    // Text left in the engine is read on by a posted continuation, as
+    // the loop would run it.
+    EXPECT_TRUE(h.threads.pumpUntil([&] {
+      return link.client->sent.size() >= want.size();
+    })) << link.client->sent.size()
+        << " of " << want.size() << " bytes";
+    EXPECT_TRUE(link.client->sent == want);
+    EXPECT_EQ(link.client->closed.load(), then_close);
+    if (!then_close) h.endLink(link);
+  }
+}
+
 TEST_F(RelayTlsTest, AChangedCertificateDropsTheGameBeforeAnyData) {
   const std::string old_fp =
       certificateFingerprint(fakeCertificateDigest("cert A"));

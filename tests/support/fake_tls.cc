@@ -96,10 +96,12 @@ bool FakeTlsEngine::write(std::string_view plaintext) {
   return true;
 }
 
-std::optional<std::string> MapFingerprintStore::saved(const std::string& game) {
+Expected<std::optional<std::string>> MapFingerprintStore::saved(
+    const std::string& game) {
+  if (!readable) return Status(Status::Code::kIoError, "permission denied");
   auto it = values.find(game);
-  if (it == values.end()) return std::nullopt;
-  return it->second;
+  if (it == values.end()) return std::optional<std::string>();
+  return std::optional<std::string>(it->second);
 }
 
 Status MapFingerprintStore::save(const std::string& game,

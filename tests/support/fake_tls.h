@@ -52,9 +52,6 @@ class FakeTlsEngine : public TlsEngine {
   }
   TlsProgress read(char* buffer, std::size_t capacity,
                    std::size_t* size) override;
-  bool holdsInput() const override {
-    return !plain_.empty() || input_.size() >= 3;
-  }
   bool write(std::string_view plaintext) override;
   void close() override { output_ += fakeTlsRecord('C', ""); }
   std::string failure() const override { return failure_; }
@@ -82,7 +79,7 @@ class FakeTlsEngine : public TlsEngine {
 
 class MapFingerprintStore : public FingerprintStore {
  public:
-  std::optional<std::string> saved(const std::string& game) override;
+  Expected<std::optional<std::string>> saved(const std::string& game) override;
   Status save(const std::string& game, const std::string& value) override;
   std::string howToForget(const std::string& game) const override {
     return "forget " + game;
@@ -90,6 +87,7 @@ class MapFingerprintStore : public FingerprintStore {
 
   std::map<std::string, std::string> values;
   bool writable = true;
+  bool readable = true;
   int saves = 0;
 };
 

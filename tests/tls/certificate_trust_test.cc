@@ -61,6 +61,22 @@ TEST(CertificateTrustTest, AGameWithoutACertificateIsNeverTrusted) {
   EXPECT_EQ(store.saves, 0);
 }
 
+// A pin that cannot be read is never taken for no pin: the game is
+// refused and nothing is written; an authority's word needs no pin.
+TEST(CertificateTrustTest, AStoreThatCannotBeReadRefusesUnlessVerified) {
+  MapFingerprintStore store;
+  store.readable = false;
+  const std::string cert = fakeCertificateDigest("self-signed");
+  TrustVerdict v =
+      decideCertificateTrust(store, kGame, cert, notVerified("self-signed"));
+  EXPECT_EQ(v.kind, TrustVerdict::Kind::kRefused);
+  EXPECT_NE(v.message.find("permission denied"), std::string::npos);
+  EXPECT_NE(v.message.find(certificateFingerprint(cert)), std::string::npos);
+  EXPECT_EQ(store.saves, 0);
+  v = decideCertificateTrust(store, kGame, cert, Status());
+  EXPECT_EQ(v.kind, TrustVerdict::Kind::kAuthority);
+}
+
 TEST(CertificateTrustTest, DecidesAndRecords) {
   using Kind = TrustVerdict::Kind;
   const std::string cert = fakeCertificateDigest("self-signed");
@@ -96,7 +112,7 @@ TEST(CertificateTrustTest, DecidesAndRecords) {
     const TrustVerdict v = decideCertificateTrust(
         store, kGame, cert, c.verified ? Status() : notVerified("self-signed"));
     EXPECT_EQ(v.kind, c.kind);
-    EXPECT_EQ(store.saved(kGame), c.saved_after);
+    EXPECT_EQ(*store.saved(kGame), c.saved_after);
     // Another game's line is never touched.
     EXPECT_EQ(store.values[kOther], "SHA256:" + std::string(64, '0'));
   }
