@@ -48,6 +48,8 @@ void TrayRelayUi::note(RelayNote note, std::string_view detail) {
 
 std::string TrayRelayUi::keptTip(std::string_view seconds) {
   return "game kept for " + std::string(seconds) + " s; no client";
+}
+
 void TrayRelayUi::reportCertificateTrusted(std::string_view line) {
   constexpr std::string_view kPrefix = "DideduDU: ";
   if (line.substr(0, kPrefix.size()) == kPrefix)

@@ -185,7 +185,9 @@ TEST(SettingsFieldsTest, KeepLinkField) {
     EXPECT_EQ(refused, c.refused ? std::vector<std::string>{"keep link"}
                                  : std::vector<std::string>{})
         << c.text;
-    if (!c.refused) EXPECT_EQ(fields.keep_link, c.seconds) << c.text;
+    if (!c.refused) {
+      EXPECT_EQ(fields.keep_link, c.seconds) << c.text;
+    }
   }
   Recorder r;
   SettingsFields fields = SettingsFields::from(r.settings);
@@ -193,6 +195,8 @@ TEST(SettingsFieldsTest, KeepLinkField) {
   EXPECT_TRUE(r.apply(fields));
   EXPECT_EQ(r.settings.keep_link, 90);
   EXPECT_EQ(r.calls, std::vector<std::string>{"save"});
+}
+
 // The game server's fields: a host name and a port from 1 on.
 TEST(SettingsFieldsTest, OkChecksTheGameServer) {
   struct Case {
