@@ -2,7 +2,8 @@
 """The memory of a kept game link: the client resets, the game sends 20 MiB
 of lines while no client is linked, and the proxy's peak resident size is
 read before and after; the next client then gets the newest 256 KiB.
-Prints the figures (target: peak resident size < 16 MiB).
+Prints a row of the results table (target: peak resident size < 16 MiB),
+and the figures on standard error.
 
     DIDEDUDU_BINARY=build/didedudu bench/keep_link_memory.py
 """
@@ -47,12 +48,16 @@ def main():
             got += back.recv(65536)
         took = time.monotonic() - start
         after = proxy.peak_memory_kib()
-        print(f"game sent {sent / MIB:.1f} MiB with no client; replayed "
-              f"{len(got) / 1024:.0f} KiB in {took:.2f} s")
         first = got.split(b"\r\n")[0].decode()
-        print(f"first line: {first}")
-        print(f"peak resident size: {before / 1024:.1f} MiB before, "
-              f"{after / 1024:.1f} MiB after (target < 16 MiB)")
+        print(f"kept link: game sent {sent / MIB:.1f} MiB with no client; "
+              f"replayed {len(got) / 1024:.0f} KiB in {took:.2f} s; "
+              f"first line: {first}; peak resident size "
+              f"{before / 1024:.1f} MiB before, {after / 1024:.1f} MiB after",
+              file=sys.stderr)
+        met = "yes" if after < 16 * 1024 else "**no**"
+        print(f"| kept link: peak RSS after 20 MiB with no client | "
+              f"{after / 1024:.1f} MiB | {before / 1024:.1f} MiB before | | "
+              f"< 16 MiB | {met} |")
         back.close()
     finally:
         proxy.stop()

@@ -57,7 +57,8 @@ Status PosixStreamSocket::startEvents(SocketRole role) {
 }
 
 std::optional<std::string> PosixStreamSocket::peerUser() {
-  return peerSocketOwner(fd_);
+  if (!peer_user_) peer_user_ = peerSocketOwner(fd_);
+  return *peer_user_;
 }
 
 void PosixStreamSocket::enableKeepAlive() {
@@ -76,7 +77,7 @@ bool PosixStreamSocket::peerHasLeft() {
 }
 
 Expected<std::size_t> PosixStreamSocket::receive(char* buffer,
-                                                std::size_t capacity) {
+                                                 std::size_t capacity) {
   for (;;) {
     const ssize_t n = ::recv(fd_, buffer, capacity, 0);
     if (n >= 0) return static_cast<std::size_t>(n);  // 0: end of stream
@@ -86,7 +87,7 @@ Expected<std::size_t> PosixStreamSocket::receive(char* buffer,
 }
 
 Expected<std::size_t> PosixStreamSocket::send(const char* data,
-                                             std::size_t size) {
+                                              std::size_t size) {
   for (;;) {
     const ssize_t n = ::send(fd_, data, size, MSG_NOSIGNAL);
     if (n > 0) return static_cast<std::size_t>(n);

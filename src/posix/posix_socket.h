@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "posix/poll_loop.h"
@@ -37,6 +38,7 @@ class PosixStreamSocket : public StreamSocket {
  private:
   const int fd_;
   const SocketId id_;
+  std::optional<std::optional<std::string>> peer_user_;  // once asked
   PollLoop& loop_;
   const std::string peer_;
   bool watched_ = false;

@@ -113,6 +113,9 @@ void ConnectionRelay::onClientArrives() {
 }
 
 void ConnectionRelay::takeClient(std::unique_ptr<StreamSocket> client) {
+  // Read while the connection is surely listed; the socket keeps it for
+  // the link's start, by which time a client that reset is gone.
+  if (settings_.keep_link > 0) client->peerUser();
   pruneWaiting();
   if (keepingLink() && waiting_.empty()) {
     takeOver(std::move(client));

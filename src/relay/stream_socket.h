@@ -79,8 +79,9 @@ class StreamSocket {
   // as an opaque text that is equal for the same user (Linux: the uid of
   // the peer socket's owner; Windows: the SID of the owning process's
   // user), or nullopt when that cannot be found (a peer on another
-  // machine, a stream that is no TCP connection). Asked while the peer is
-  // connected. The default knows no user.
+  // machine, a stream that is no TCP connection). The first answer is
+  // kept: the system lists a connection only while it is up, so the relay
+  // asks as the client arrives. The default knows no user.
   virtual std::optional<std::string> peerUser() { return std::nullopt; }
   // Turns on TCP keep-alive (probes after 60 s idle, every 15 s, 4 of
   // them), so that a router's idle timeout does not drop a link kept

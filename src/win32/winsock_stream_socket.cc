@@ -39,7 +39,8 @@ WinsockStreamSocket::~WinsockStreamSocket() {
 }
 
 std::optional<std::string> WinsockStreamSocket::peerUser() {
-  return peerSocketOwner(socket_);
+  if (!peer_user_) peer_user_ = peerSocketOwner(socket_);
+  return *peer_user_;
 }
 
 void WinsockStreamSocket::enableKeepAlive() { enableSocketKeepAlive(socket_); }
@@ -73,14 +74,14 @@ Status WinsockStreamSocket::startEvents(SocketRole role) {
 }
 
 Expected<std::size_t> WinsockStreamSocket::receive(char* buffer,
-                                                  std::size_t capacity) {
+                                                   std::size_t capacity) {
   const int n = recv(socket_, buffer, clampSize(capacity), 0);
   if (n == SOCKET_ERROR) return failure();
   return static_cast<std::size_t>(n);  // 0: end of stream
 }
 
 Expected<std::size_t> WinsockStreamSocket::send(const char* data,
-                                               std::size_t size) {
+                                                std::size_t size) {
   // Winsock never raises a signal for a broken connection.
   const int n = ::send(socket_, data, clampSize(size), 0);
   if (n == SOCKET_ERROR) return failure();

@@ -4,6 +4,9 @@
 
 #include <winsock2.h>
 
+#include <optional>
+#include <string>
+
 #include "relay/stream_socket.h"
 
 namespace didedudu {
@@ -34,6 +37,7 @@ class WinsockStreamSocket : public StreamSocket {
  private:
   SOCKET socket_;
   HWND event_window_;
+  std::optional<std::optional<std::string>> peer_user_;  // once asked
 };
 
 }  // namespace didedudu

@@ -129,6 +129,29 @@ TEST_P(KeepLinkDropTest, NextClientTakesOverTheSameGameConnection) {
             "You see a goblin.\r\n");
 }
 
+// The system lists a connection only while it is up: a client that
+// resets before its game is connected is still known as the player's,
+// since its user was read as it arrived.
+TEST(KeepLinkArrivalTest, AClientThatResetsBeforeItsLinkIsKept) {
+  RelayHarness h;
+  h.settings.keep_link = 60;
+  ASSERT_TRUE(h.start());
+  h.network.holdLookups(true);
+  RelayHarness::Link link{makeFakeConnection("127.0.0.1:50000"), nullptr};
+  h.relay->applySettings(h.settings);
+  h.network.lastListener()->offerClient(link.client);
+  ASSERT_TRUE(
+      h.threads.pumpUntil([&] { return h.network.lookups().size() == 1; }));
+  link.client->receive_error = 104;
+  h.network.holdLookups(false);
+  ASSERT_TRUE(h.threads.pumpUntil(
+      [&] { return h.relay->clientSocketId() == link.client->id; }));
+  link.game = h.network.game(0);
+  h.clientEvent(link, SocketEvent::kReadable);
+  EXPECT_EQ(h.ui.count(RelayNote::kGameLinkKept), 1);
+  EXPECT_FALSE(link.game->closed);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drops, KeepLinkDropTest,
                          ::testing::Values(DropCase{"close", Drop::kClose},
                                            DropCase{"reset", Drop::kReset},
