@@ -87,6 +87,9 @@ if command -v socat >/dev/null; then
 else
   echo "| relay | skipped: socat is not installed | | | | |" | tee -a "$rows"
 fi
+DIDEDUDU_BINARY="$dir/didedudu" python3 bench/keep_link_memory.py \
+  2>>"$details" | tee -a "$rows" ||
+  echo "| kept link memory | failed (see details) | | | | |" | tee -a "$rows"
 python3 bench/slow_query_bench.py --proxy "$dir/didedudu" "${slow_args[@]}" \
   2>>"$details" | tee -a "$rows" ||
   echo "| slow queries beside a live game | failed (see details) | | | | |" |

@@ -36,6 +36,7 @@ void applyOverrides(const ConsoleOptions& options, ProxySettings* settings) {
   if (options.host_port) settings->host_port = *options.host_port;
   if (options.port) settings->service_port = *options.port;
   if (options.listen) settings->listen_address = *options.listen;
+  if (options.keep_link) settings->keep_link = *options.keep_link;
 }
 
 // Tells standard error what filling the database found; false when the
@@ -151,6 +152,11 @@ int runConsoleApp(const std::vector<std::string>& args) {
   applyOverrides(*options, &context.settings);
 
   if (!options->queries.empty()) return runQueries(context, options->queries);
+  if (std::optional<SettingProblem> problem =
+          checkKeepLinkListen(context.settings)) {
+    std::cerr << "didedudu: " << problem->text() << "\n";
+    return kExitUsage;
+  }
   return runProxy(context);
 }
 

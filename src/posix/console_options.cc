@@ -17,7 +17,7 @@ struct Option {
       apply;
 };
 
-// A port option checked by the rule of the setting it overrides, so that
+// A number option checked by the rule of the setting it overrides, so that
 // the command line takes exactly what the settings file takes.
 bool parsePortOption(const char* setting, const std::string& text,
                      std::optional<int32_t>* out, std::string* why) {
@@ -76,6 +76,10 @@ const std::vector<Option>& options() {
        [](ConsoleOptions& o, const std::string& v, std::string*) {
          o.listen = v;
          return !v.empty();
+       }},
+      {"--keep-link", true,
+       [](ConsoleOptions& o, const std::string& v, std::string* why) {
+         return parsePortOption(kKeepLinkKey, v, &o.keep_link, why);
        }},
       {"--check-data", true,
        [](ConsoleOptions& o, const std::string& v, std::string*) {
@@ -159,6 +163,11 @@ std::string consoleUsage() {
          "                     (0-65535; 0: any free port)\n"
          "  --listen ADDRESS   the address the service port listens on\n"
          "                     (default 127.0.0.1)\n"
+         "  --keep-link SECONDS  keep the game link this long after the "
+         "client\n"
+         "                     leaves, for the next client of the same user\n"
+         "                     (0-86400; 0: off; needs a loopback listen\n"
+         "                     address)\n"
          "  --config FILE      settings file (default\n"
          "                     $XDG_CONFIG_HOME/didedudu/settings.conf)\n"
          "  --check-data FILE  report every record of a user data file that\n"

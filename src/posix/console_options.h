@@ -18,6 +18,7 @@ struct ConsoleOptions {
   std::optional<int32_t> host_port;       // --host-port N
   std::optional<int32_t> port;            // --port N
   std::optional<std::string> listen;      // --listen ADDRESS
+  std::optional<int32_t> keep_link;       // --keep-link SECONDS
   std::optional<std::string> check_data;  // --check-data FILE
   bool help = false;
   bool version = false;

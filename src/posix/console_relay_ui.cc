@@ -77,6 +77,16 @@ void ConsoleRelayUi::note(RelayNote note, std::string_view detail) {
     case RelayNote::kMxpReplies:
       say("MXP replies " + d);
       break;
+    case RelayNote::kGameLinkKept:
+      say("client left; game link kept for " + d + " s");
+      break;
+    case RelayNote::kKeptLinkClosed:
+      say("game link closed: " + d);
+      break;
+    case RelayNote::kClientNotOwner:
+      say("client from " + d +
+          " let go: the kept game link belongs to another user");
+      break;
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "netbase/socket_addresses.h"
 #include "netbase/system_error_text.h"
+#include "posix/socket_owner.h"
 
 namespace didedudu {
 namespace {
@@ -55,6 +56,19 @@ Status PosixStreamSocket::startEvents(SocketRole role) {
   return Status();
 }
 
+std::optional<std::string> PosixStreamSocket::peerUser() {
+  if (!peer_user_) peer_user_ = peerSocketOwner(fd_);
+  return *peer_user_;
+}
+
+void PosixStreamSocket::enableKeepAlive() {
+  const int on = 1, idle = 60, interval = 15, count = 4;
+  ::setsockopt(fd_, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+  ::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+  ::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+  ::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+}
+
 bool PosixStreamSocket::peerHasLeft() {
   // POLLRDHUP: the peer shut its side, even with data still unread.
   pollfd fd{fd_, POLLIN | POLLRDHUP, 0};
@@ -63,7 +77,7 @@ bool PosixStreamSocket::peerHasLeft() {
 }
 
 Expected<std::size_t> PosixStreamSocket::receive(char* buffer,
-                                                std::size_t capacity) {
+                                                 std::size_t capacity) {
   for (;;) {
     const ssize_t n = ::recv(fd_, buffer, capacity, 0);
     if (n >= 0) return static_cast<std::size_t>(n);  // 0: end of stream
@@ -73,7 +87,7 @@ Expected<std::size_t> PosixStreamSocket::receive(char* buffer,
 }
 
 Expected<std::size_t> PosixStreamSocket::send(const char* data,
-                                             std::size_t size) {
+                                              std::size_t size) {
   for (;;) {
     const ssize_t n = ::send(fd_, data, size, MSG_NOSIGNAL);
     if (n > 0) return static_cast<std::size_t>(n);

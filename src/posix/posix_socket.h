@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "posix/poll_loop.h"
@@ -31,10 +32,13 @@ class PosixStreamSocket : public StreamSocket {
   void shutdownSend() override;
   void setReadInterest(bool wanted) override;
   void setWriteInterest(bool wanted) override;
+  std::optional<std::string> peerUser() override;
+  void enableKeepAlive() override;
 
  private:
   const int fd_;
   const SocketId id_;
+  std::optional<std::optional<std::string>> peer_user_;  // once asked
   PollLoop& loop_;
   const std::string peer_;
   bool watched_ = false;

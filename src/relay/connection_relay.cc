@@ -113,14 +113,25 @@ void ConnectionRelay::onClientArrives() {
 }
 
 void ConnectionRelay::takeClient(std::unique_ptr<StreamSocket> client) {
+  // Read while the connection is surely listed; the socket keeps it for
+  // the link's start, by which time a client that reset is gone.
+  if (settings_.keep_link > 0) client->peerUser();
   pruneWaiting();
-  if (link_) {
+  if (keepingLink() && waiting_.empty()) {
+    takeOver(std::move(client));
+    return;
+  }
+  if (link_ && link_->clientLinked()) {
     // A player who reconnects at once: the old client's end may not have
     // been read yet. A link whose client has gone makes way.
     link_->onEvent(SocketRole::kClient, SocketEvent::kReadable);
     afterEvent();
-    if (link_ && link_->clientInputEnded())
-      endLink("client closed; another client came");
+    if (link_ && link_->clientLinked() && link_->clientInputEnded())
+      clientLeft("client closed; another client came");
+    if (keepingLink() && waiting_.empty()) {
+      takeOver(std::move(client));
+      return;
+    }
   }
   if (link_ || connectingGame() || !waiting_.empty()) {
     // Blocking until registered, and a fresh socket takes one line at once.
@@ -357,7 +368,14 @@ void ConnectionRelay::abandonConnect() {
 }
 
 void ConnectionRelay::serveNextClient() {
-  if (shuttingDown() || !listen_socket_ || link_ || connectingGame()) return;
+  if (shuttingDown() || !listen_socket_ || connectingGame()) return;
+  while (keepingLink() && !waiting_.empty()) {
+    std::unique_ptr<StreamSocket> next = std::move(waiting_.front());
+    waiting_.pop_front();
+    if (next->peerHasLeft()) continue;
+    takeOver(std::move(next));
+  }
+  if (link_) return;
   while (!waiting_.empty()) {
     std::unique_ptr<StreamSocket> next = std::move(waiting_.front());
     waiting_.pop_front();
@@ -395,10 +413,18 @@ void ConnectionRelay::linkUp(std::unique_ptr<StreamSocket> server) {
   }
   ++link_serial_;
   close_grace_set_ = false;
+  if (settings_.keep_link > 0) server_socket_->enableKeepAlive();
+  std::optional<std::string> user = client_socket_->peerUser();
+  std::string replay;
+  if (!closed_replay_.empty() && user && user == link_user_)
+    replay.swap(closed_replay_);
+  closed_replay_.clear();
+  ++keep_serial_;  // a replay's timer has nothing left to do
+  link_user_ = std::move(user);
   link_ = std::make_unique<RelayLink>(
       *client_socket_, *server_socket_, settings_, log_, lines_, ui_,
       RelayLink::Limits{kReceiveSize, kQueueBound, kQueueHardBound},
-      linkHooks(), clipboard_);
+      linkHooks(), clipboard_, std::move(replay));
   afterEvent();
   // Text that came with the end of a TLS handshake is already taken from
   // the stream: no event will say it is there.
@@ -468,11 +494,19 @@ void ConnectionRelay::afterEvent() {
   if (!link_) return;
   const bool more = link_->settle();
   if (std::optional<std::string> why = link_->finished()) {
-    endLink(*why);
+    if (!link_->clientLinked()) {
+      // The game's last text waits for the client that left it.
+      closed_replay_ = kGameClosedLine;
+      closed_replay_.append(link_->replay().text());
+      closeKeptLink("the game closed while no client was linked");
+      if (!closed_replay_.empty()) startKeepTimer();
+      return;
+    }
+    clientLeft(*why);
     return;
   }
-  if (link_->clientInputEnded() && !waiting_.empty()) {
-    endLink("client closed; another client waits");
+  if (link_->clientLinked() && link_->clientInputEnded() && !waiting_.empty()) {
+    clientLeft("client closed; another client waits");
     return;
   }
   if (link_->gameToldEnd() && !close_grace_set_) {
@@ -510,6 +544,69 @@ void ConnectionRelay::closeConnections() {
 void ConnectionRelay::endLink(std::string_view why) {
   closeConnections();
   ui_.note(RelayNote::kLinkClosed, why);
+  ui_.restartAnimation();
+  serveNextClient();
+}
+
+void ConnectionRelay::clientLeft(std::string_view why) {
+  const int seconds = settings_.keep_link;
+  if (seconds <= 0 || !link_->gameLinkUp() || !link_user_) {
+    endLink(why);
+    return;
+  }
+  // The client's queries go with it.
+  if (runner_ != nullptr) runner_->cancel(link_serial_);
+  link_->dropClient();
+  client_socket_.reset();
+  server_socket_->enableKeepAlive();
+  kept_seconds_ = seconds;
+  ui_.note(RelayNote::kGameLinkKept, std::to_string(seconds));
+  startKeepTimer();
+  serveNextClient();  // one already waiting takes over at once
+  if (link_ && !link_->clientLinked()) afterEvent();
+}
+
+void ConnectionRelay::startKeepTimer() {
+  const std::uint64_t serial = ++keep_serial_;
+  const int seconds = kept_seconds_;
+  threads_.postDelayed(std::chrono::seconds(seconds), [this, serial, seconds] {
+    if (serial != keep_serial_) return;
+    if (keepingLink()) {
+      closeKeptLink("no client for " + std::to_string(seconds) + " s");
+      return;
+    }
+    closed_replay_.clear();
+  });
+}
+
+bool ConnectionRelay::sameUser(StreamSocket& client) {
+  const std::optional<std::string> user = client.peerUser();
+  return user && link_user_ && *user == *link_user_;
+}
+
+void ConnectionRelay::takeOver(std::unique_ptr<StreamSocket> client) {
+  if (!sameUser(*client)) {
+    // Blocking until registered, and a fresh socket takes one line at once.
+    const std::string_view line = kNotOwnerLine;
+    client->send(line.data(), line.size());
+    ui_.note(RelayNote::kClientNotOwner, client->peerName());
+    return;  // closed with `client`; the link stays kept
+  }
+  const Status registered = client->startEvents(SocketRole::kClient);
+  if (!registered.ok()) {
+    ui_.reportError(RelayFailure::kRegisterSockets, registered);
+    return;
+  }
+  ++keep_serial_;  // its timer stops
+  ui_.note(RelayNote::kClientConnected, client->peerName());
+  client_socket_ = std::move(client);
+  link_->takeClient(*client_socket_);
+  afterEvent();
+}
+
+void ConnectionRelay::closeKeptLink(const std::string& why) {
+  closeConnections();
+  ui_.note(RelayNote::kKeptLinkClosed, why);
   ui_.restartAnimation();
   serveNextClient();
 }

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,20 @@ namespace didedudu {
 // of the previous link already queued, so those are all handled, and
 // dropped, before a new socket can carry the same value.)
 //
+// Keeping the game link. With `keep link` > 0 when the client leaves
+// (closes, resets, or fails a send) while the game link is up, the link is
+// kept for that many seconds (RelayNote::kGameLinkKept) and the game is
+// not told; the timer starts again at every drop. The next client, one
+// already waiting included, takes the link over if it belongs to the same
+// local user as the client of the link's start (StreamSocket::peerUser);
+// a client of another user is told kNotOwnerLine and let go, and the link
+// stays kept. After the time with no client, the link closes
+// (kKeptLinkClosed "no client for N s"). A game that closes meanwhile
+// ends the link; its last text waits, for the same time, for the next
+// client of the same user, who gets kGameClosedLine and that text before
+// its new game connection. A link whose client's user is unknown is not
+// kept.
+//
 // TLS. With `host tls` on, each game connection runs the TLS handshake
 // (within the `connect timeout` budget) and the decision on the game's
 // certificate (decideCertificateTrust) before it is linked; the link then
@@ -102,6 +117,11 @@ class ConnectionRelay : public SocketEventHandler {
       "leaves.\r\n";
   static constexpr char kTooManyWaiting[] =
       "DideduDU: too many clients waiting\r\n";
+  static constexpr char kNotOwnerLine[] =
+      "DideduDU: the kept game link belongs to another user\r\n";
+  static constexpr char kGameClosedLine[] =
+      "DideduDU: the game closed the link while you were away; its last "
+      "lines follow\r\n";
 
   // `settings` is copied; see applySettings.
   ConnectionRelay(const ProxySettings& settings, Network& network,
@@ -171,6 +191,8 @@ class ConnectionRelay : public SocketEventHandler {
 
   // Clients whose game is being connected: 0 or 1.
   bool connectingGame() const { return connecting_client_ != nullptr; }
+  // A game link is kept with no client linked.
+  bool keepingLink() const { return link_ && !link_->clientLinked(); }
 
  private:
   void startAccepting();
@@ -203,6 +225,17 @@ class ConnectionRelay : public SocketEventHandler {
   // Drops the waiting clients that have left.
   void pruneWaiting();
   void endLink(std::string_view why);
+  // The client has left a link that may be kept: keeps it, or ends the
+  // link as always.
+  void clientLeft(std::string_view why);
+  // A client for the kept link: linked to it, or let go.
+  void takeOver(std::unique_ptr<StreamSocket> client);
+  // Whether `client` belongs to the user of the kept link.
+  bool sameUser(StreamSocket& client);
+  void closeKeptLink(const std::string& why);
+  // Starts the timer of the kept link, or of the replay a closed game
+  // left, replacing any timer before it.
+  void startKeepTimer();
   RelayLink::Hooks linkHooks();
   // After each event: ends the link when it has finished.
   void afterEvent();
@@ -255,6 +288,15 @@ class ConnectionRelay : public SocketEventHandler {
   // The link's end went out to the game and its grace timer is set.
   bool close_grace_set_ = false;
   bool listen_port_in_use_ = false;
+  // The local user of the client the link started with.
+  std::optional<std::string> link_user_;
+  // The seconds the link is kept for, as of the last drop.
+  int kept_seconds_ = 0;
+  // Counts drops, so a keep timer finds out whether it is current.
+  std::uint64_t keep_serial_ = 0;
+  // After the game closed a kept link: what the next client of
+  // `link_user_` gets first; empty when nothing waits.
+  std::string closed_replay_;
 };
 
 }  // namespace didedudu

@@ -22,7 +22,7 @@ const char* sideName(SocketRole role) {
 RelayLink::RelayLink(StreamSocket& client, StreamSocket& server,
                      const ProxySettings& settings, TrafficLog& log,
                      LineAssembler& lines, RelayUi& ui, Limits limits,
-                     Hooks hooks, Clipboard* clipboard)
+                     Hooks hooks, Clipboard* clipboard, std::string prelude)
     : client_(&client, SocketRole::kClient),
       server_(&server, SocketRole::kServer),
       settings_(settings),
@@ -34,6 +34,8 @@ RelayLink::RelayLink(StreamSocket& client, StreamSocket& server,
       clipboard_(clipboard),
       mxp_at_start_(settings.mxp) {
   lines_.startStream();
+  client_watch_.startClient(/*took_over=*/false);
+  write(client_, prelude);
   write(client_, mxp_.start(settings_.mxp));
   // Off is known at once; on waits for the client's answer or first line.
   if (!settings_.mxp) noteMxpReplies();
@@ -56,6 +58,7 @@ void RelayLink::onEvent(SocketRole role, SocketEvent event) {
 }
 
 bool RelayLink::canRead(const Side& s) const {
+  if (&s == &client_ && !client_linked_) return false;
   return !s.input_ended && !s.send_failed && !shouldPause(s);
 }
 
@@ -121,9 +124,15 @@ void RelayLink::endPull(Side& s, const Status& failure) {
 
 void RelayLink::endInput(Side& s, const Status& failure) {
   if (s.role == SocketRole::kClient && !s.input_ended) {
-    // An unfinished line that was held back still goes to the game.
-    lines_.finish(&pieces_);
-    relayPieces();
+    if (!keepLink()) {
+      // An unfinished line that was held back still goes to the game.
+      lines_.finish(&pieces_);
+      relayPieces();
+    } else if (failure.ok() && !probing_) {
+      // Kept for the next client, or dropped with this one (dropClient).
+      probing_ = true;
+      probeClient(client_serial_);
+    }
   }
   s.input_ended = true;
   s.input_failed = !failure.ok();
@@ -155,9 +164,12 @@ void RelayLink::onClientChunk(std::string_view chunk) {
 void RelayLink::relayPieces() {
   for (const ClientPiece& piece : pieces_) {
     switch (piece.kind) {
-      case ClientPiece::Kind::kForward:
-        toGame(piece.bytes);
+      case ClientPiece::Kind::kForward: {
+        std::string passed;
+        client_watch_.feed(piece.bytes, &passed);
+        toGame(passed);
         break;
+      }
       case ClientPiece::Kind::kLine: {
         logLine(piece.bytes);
         // The NUL of a CR NUL line end is telnet's, not the player's: the
@@ -205,7 +217,9 @@ void RelayLink::relayMxpOption(std::string_view command) {
   std::string to_server;
   mxp_.fromClient(static_cast<unsigned char>(command[1]), &to_client,
                   &to_server);
-  write(server_, to_server);
+  std::string passed;
+  client_watch_.feed(to_server, &passed);
+  write(server_, passed);
   write(client_, to_client);
   if (mxp_.clientAnswered()) noteMxpReplies();
 }
@@ -312,12 +326,19 @@ void RelayLink::onServerChunk(std::string_view chunk) {
   std::string to_server;
   to_client.reserve(chunk.size());
   server_filter_.feed(chunk, &to_client, &to_server);
+  if (!client_linked_) {
+    std::string kept;
+    stand_in_.feed(to_client, &kept, &to_server);
+    replay_.append(kept);
+    to_client.clear();
+  }
   if (!to_server.empty()) write(server_, to_server);
   if (!to_client.empty()) write(client_, to_client);
 }
 
 void RelayLink::write(Side& to, std::string_view bytes) {
   if (to.send_failed || bytes.empty()) return;
+  if (&to == &client_ && !client_linked_) return;  // nobody to tell
   if (to.outgoing.empty() && !batching_) {
     while (!bytes.empty()) {
       Expected<std::size_t> r = to.socket->send(bytes.data(), bytes.size());
@@ -335,6 +356,7 @@ void RelayLink::write(Side& to, std::string_view bytes) {
 }
 
 void RelayLink::flush(Side& s) {
+  if (&s == &client_ && !client_linked_) return;
   while (!s.outgoing.empty() && !s.send_failed) {
     std::string_view piece = s.outgoing.front();
     Expected<std::size_t> r = s.socket->send(piece.data(), piece.size());
@@ -374,6 +396,7 @@ bool RelayLink::settle() {
   }
   passOnHalfClose();
   for (Side* s : {&client_, &server_}) {
+    if (s == &client_ && !client_linked_) continue;
     // Bytes received before a pause, or taken from the stream by a layer
     // of the socket, get no readiness event of their own.
     if ((s->closed_seen || holdsReceived(*s) || s->socket->holdsInput()) &&
@@ -399,6 +422,8 @@ void RelayLink::continueReading() {
 }
 
 void RelayLink::passOnHalfClose() {
+  // With keep link on, the client's end stays with the proxy.
+  if (!client_linked_ || keepLink()) return;
   if (!client_.input_ended || client_.input_failed || server_.send_shut ||
       server_.send_failed || !server_.outgoing.empty() ||
       !held_for_game_.empty())
@@ -408,6 +433,10 @@ void RelayLink::passOnHalfClose() {
 }
 
 std::optional<std::string> RelayLink::finished() const {
+  if (!client_linked_) {
+    if (server_.send_failed || server_.input_ended) return server_.end_reason;
+    return std::nullopt;
+  }
   for (const Side* s : {&client_, &server_}) {
     if (s->send_failed) return s->end_reason;
   }
@@ -417,6 +446,68 @@ std::optional<std::string> RelayLink::finished() const {
   if (client_.input_failed && server_.outgoing.empty())
     return client_.end_reason;
   return std::nullopt;
+}
+
+bool RelayLink::gameLinkUp() const {
+  return !server_.input_ended && !server_.send_failed && !server_.send_shut;
+}
+
+void RelayLink::dropClient() {
+  client_linked_ = false;
+  ++client_serial_;
+  probing_ = false;
+  client_ = Side(nullptr, SocketRole::kClient);
+  lines_.dropHeld();
+  // Answers still to come find no query of theirs and are dropped.
+  queries_.clear();
+  queries_waiting_ = 0;
+  held_for_game_.clear();
+  held_bytes_ = 0;
+  last_line_forwarded_ = true;
+  record_.clientLeft();
+  server_filter_.recordTo(nullptr);
+  replay_.clear();
+}
+
+void RelayLink::takeClient(StreamSocket& client) {
+  client_ = Side(&client, SocketRole::kClient);
+  client_linked_ = true;
+  lines_.startStream();
+  client_watch_.startClient(/*took_over=*/true);
+  server_filter_.recordTo(&record_);
+  const int negotiated_elsewhere =
+      mxp_.proxyTakesPart() ? static_cast<int>(telnet::kMxp) : -1;
+  std::string hello = record_.stateForNewClient(negotiated_elsewhere);
+  hello += mxp_.newClient();
+  hello += replayLine(replay_);
+  hello.append(replay_.text());
+  replay_.clear();
+  write(client_, hello);
+}
+
+std::string RelayLink::replayLine(const ReplayBuffer& replay) {
+  if (replay.empty()) return std::string();
+  const std::size_t lines = replay.lines() + replay.droppedLines();
+  std::string line = "DideduDU: " + std::to_string(lines) +
+                     (lines == 1 ? " line" : " lines") +
+                     " arrived while you were away";
+  if (replay.droppedLines() > 0)
+    line += "; the first " + std::to_string(replay.droppedLines()) +
+            " are not shown (more than 256 KiB)";
+  return line + "\r\n";
+}
+
+void RelayLink::probeClient(std::uint64_t serial) {
+  if (serial != client_serial_ || !client_linked_ || !probing_ ||
+      client_.send_failed)
+    return;
+  // IAC NOP: a client ignores it; a closed one answers with a reset, which
+  // fails the next send.
+  static constexpr char kNop[] = {static_cast<char>(telnet::kIac),
+                                  static_cast<char>(241)};
+  write(client_, std::string_view(kNop, sizeof kNop));
+  if (!hooks_.later) return;
+  hooks_.later(kClientProbePeriod, [this, serial] { probeClient(serial); });
 }
 
 }  // namespace didedudu

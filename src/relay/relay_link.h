@@ -19,6 +19,7 @@
 #include "relay/log_redaction.h"
 #include "relay/query_runner.h"
 #include "relay/relay_ui.h"
+#include "relay/replay_buffer.h"
 #include "relay/socket_types.h"
 #include "relay/stream_socket.h"
 #include "relay/traffic_log.h"
@@ -26,6 +27,8 @@
 #include "telnet/line_assembler.h"
 #include "telnet/mxp_negotiation.h"
 #include "telnet/server_telnet_filter.h"
+#include "telnet/stand_in_client.h"
+#include "telnet/telnet_option_record.h"
 
 namespace didedudu {
 
@@ -60,6 +63,16 @@ namespace didedudu {
 // that end passed on to the game, once what it sent has been delivered,
 // and still gets what the game sends until the game closes too. A side
 // that cannot be sent to ends the link at once.
+//
+// Keeping the game link (`keep link` > 0, read when it matters). A client
+// that ends its sending in order stays linked: the game is not told, and
+// the client is sent IAC NOP now and then so that its closing shows as a
+// failed send. The relay then calls dropClient(): the game's stream is
+// answered by the option record (StandInClient) and its text goes to the
+// replay buffer until takeClient() links the next client, which gets the
+// telnet state in force, a line on what arrived, and that text first.
+// Only a client that took over has its repeated option answers left out
+// (ClientTelnetWatch); with keep link 0 every byte passes as it did.
 class RelayLink {
  public:
   struct Limits {
@@ -86,10 +99,12 @@ class RelayLink {
   // `settings` are the relay's copy, read at every use (command words and
   // switches); `clipboard` (may be null) gets the plain copy of each
   // answer that asks for one, on the UI thread.
+  // `prelude` is sent to the client before anything else (the last text
+  // of a game that closed while no client was linked).
   RelayLink(StreamSocket& client, StreamSocket& server,
             const ProxySettings& settings, TrafficLog& log,
             LineAssembler& lines, RelayUi& ui, Limits limits, Hooks hooks,
-            Clipboard* clipboard);
+            Clipboard* clipboard, std::string prelude = std::string());
 
   // An event of one of the two sockets (already matched by id).
   void onEvent(SocketRole role, SocketEvent event);
@@ -107,8 +122,31 @@ class RelayLink {
   bool settle();
   void continueReading();
 
-  // Why the link has finished, or nullopt while it goes on.
+  // Why the link has finished, or nullopt while it goes on. Without a
+  // client it finishes only with the game.
   std::optional<std::string> finished() const;
+
+  // The game can still be read from and sent to, and has not been told
+  // the client's end.
+  bool gameLinkUp() const;
+  bool clientLinked() const { return client_linked_; }
+
+  // The client has gone and the game link is kept: from now on the link
+  // stands in for the client. The caller closes the client's socket
+  // after this call; the link no longer touches it. What the client left
+  // unfinished, its key strokes, its queries and what it had yet to be
+  // sent are dropped.
+  void dropClient();
+  // `client` (borrowed like the first) takes over the kept link. See the
+  // class comment for what it is sent first.
+  void takeClient(StreamSocket& client);
+  // What the game sent while no client was linked.
+  const ReplayBuffer& replay() const { return replay_; }
+  // The line before the replayed text ("DideduDU: N lines arrived ..."),
+  // with its line end; empty when there is no text.
+  static std::string replayLine(const ReplayBuffer& replay);
+
+  static constexpr std::chrono::milliseconds kClientProbePeriod{500};
 
  private:
   struct Side {
@@ -192,8 +230,20 @@ class RelayLink {
   const Hooks hooks_;
   Clipboard* const clipboard_;
   const bool mxp_at_start_;
-  MxpNegotiation mxp_;  // before server_filter_, which borrows it
-  ServerTelnetFilter server_filter_{&mxp_};
+  MxpNegotiation mxp_;         // before server_filter_, which borrows it
+  TelnetOptionRecord record_;  // likewise, and the two below
+  ServerTelnetFilter server_filter_{&mxp_, &record_};
+  StandInClient stand_in_{&record_};
+  ClientTelnetWatch client_watch_{&record_};
+  ReplayBuffer replay_;
+  bool client_linked_ = true;
+  // Counts clients, so a probe finds out whether its client is current.
+  std::uint64_t client_serial_ = 0;
+  bool probing_ = false;
+  // Sends IAC NOP to a client that ended its sending, while keep link is
+  // on, so that its closing is found.
+  void probeClient(std::uint64_t serial);
+  bool keepLink() const { return settings_.keep_link > 0; }
   std::optional<bool> noted_mxp_;  // the reply form last noted
   ClientLogRedaction log_redaction_;
   bool mxp_note_quiet_ = false;  // a note went out within the period

@@ -24,6 +24,12 @@ enum class RelayNote {
   kMxpReplies,        // detail: "on" or "off", the form of this link's
                       // replies, when first known and when it changes
                       // (at most once a second per link)
+  kGameLinkKept,      // detail: the seconds ("60") the game link is kept
+                      // now that the client has left
+  kKeptLinkClosed,    // detail: why the kept game link closed ("no client
+                      // for 60 s")
+  kClientNotOwner,    // detail: the address of a client let go because
+                      // the kept game link belongs to another user
 };
 
 // What the relay failed to do; the Status with it says why.

@@ -4,6 +4,7 @@
 #define DIDEDUDU_RELAY_STREAM_SOCKET_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "relay/socket_types.h"
@@ -74,6 +75,18 @@ class StreamSocket {
   virtual void setReadInterest(bool wanted) = 0;
   virtual void setWriteInterest(bool wanted) = 0;
 
+  // The local user whose program holds the other end of this connection,
+  // as an opaque text that is equal for the same user (Linux: the uid of
+  // the peer socket's owner; Windows: the SID of the owning process's
+  // user), or nullopt when that cannot be found (a peer on another
+  // machine, a stream that is no TCP connection). The first answer is
+  // kept: the system lists a connection only while it is up, so the relay
+  // asks as the client arrives. The default knows no user.
+  virtual std::optional<std::string> peerUser() { return std::nullopt; }
+  // Turns on TCP keep-alive (probes after 60 s idle, every 15 s, 4 of
+  // them), so that a router's idle timeout does not drop a link kept
+  // while nobody plays. The default does nothing.
+  virtual void enableKeepAlive() {}
   // A socket that layers a protocol over its stream (TLS) hears of each of
   // its events here, from the relay, before anything else reads or writes
   // it, and sends what it holds; and says whether it may hold input taken

@@ -47,6 +47,8 @@ class TlsStreamSocket : public StreamSocket {
   // handshake registered it) does nothing.
   Status startEvents(SocketRole role) override;
   bool peerHasLeft() override { return stream_->peerHasLeft(); }
+  std::optional<std::string> peerUser() override { return stream_->peerUser(); }
+  void enableKeepAlive() override { stream_->enableKeepAlive(); }
   Expected<std::size_t> receive(char* buffer, std::size_t capacity) override;
   Expected<std::size_t> send(const char* data, std::size_t size) override;
   void shutdownSend() override;

@@ -50,10 +50,10 @@ auto tie(const ProxySettings& s) {
   return std::tie(s.host_name, s.host_port, s.service_port, s.item_command,
                   s.qeq_command, s.pops_command, s.loads_command,
                   s.detail_command, s.mxp, s.use_clipboard, s.masslog,
-                  s.listen_address, s.connect_timeout, s.tls);
+                  s.listen_address, s.connect_timeout, s.keep_link, s.tls);
 }
 
-// The eight saved values, inside a batch.
+// The nine saved values, inside a batch.
 void writeSaved(const ProxySettings& s, SettingsStore& store) {
   store.writeNumber(kServicePortKey, static_cast<uint32_t>(s.service_port));
   store.writeText(kPopsCommandKey, s.pops_command);
@@ -63,6 +63,7 @@ void writeSaved(const ProxySettings& s, SettingsStore& store) {
   store.writeText(kDetailCommandKey, s.detail_command);
   store.writeNumber(kMxpKey, s.mxp ? 1 : 0);
   store.writeNumber(kUseClipboardKey, s.use_clipboard ? 1 : 0);
+  store.writeNumber(kKeepLinkKey, static_cast<uint32_t>(s.keep_link));
 }
 
 }  // namespace
@@ -80,6 +81,7 @@ std::vector<SettingProblem> ProxySettings::load(SettingsStore& store) {
   readNumber(store, kHostPortKey, &host_port, &problems);
   readNumber(store, kServicePortKey, &service_port, &problems);
   readNumber(store, kConnectTimeoutKey, &connect_timeout, &problems);
+  readNumber(store, kKeepLinkKey, &keep_link, &problems);
   readFlag(store, kMxpKey, &mxp, &problems);
   readFlag(store, kUseClipboardKey, &use_clipboard, &problems);
   readFlag(store, kMasslogKey, &masslog, &problems);

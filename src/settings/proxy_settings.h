@@ -33,6 +33,9 @@ inline constexpr char kHostTlsKey[] = "host tls";
 // Seconds a connect to the game may take; set by hand, never written.
 inline constexpr char kConnectTimeoutKey[] = "connect timeout";
 
+// Seconds the game link is kept after the client leaves; 0: not kept.
+inline constexpr char kKeepLinkKey[] = "keep link";
+
 // A text value needs its bytes plus a terminating zero in a 256-byte buffer;
 // a longer value is ignored and the default kept.
 inline constexpr size_t kMaxTextValue = 255;
@@ -53,6 +56,7 @@ struct ProxySettings {
   bool masslog = false;
   std::string listen_address = "127.0.0.1";
   int32_t connect_timeout = 10;  // seconds; below 1 counts as 1
+  int32_t keep_link = 0;         // seconds, 0 to 86400; 0: off
   bool tls = false;
 
   // Resets every setting to its default, then overlays what `store` holds.
@@ -64,11 +68,11 @@ struct ProxySettings {
   // The rules on the values read are checkSettings' (settings_check.h).
   std::vector<SettingProblem> load(SettingsStore& store);
 
-  // Writes the eight saved settings (service port, the five command words,
-  // mxp, use clipboard) to `store`. `host name`, `host port`, `host tls`,
-  // `masslog` and `listen address` are never written. Returns false when the store could
-  // not be opened for writing or could not keep the batch; the store may
-  // tell why.
+  // Writes the nine saved settings (service port, the five command words,
+  // mxp, use clipboard, keep link) to `store`. `host name`, `host port`,
+  // `host tls`, `masslog` and `listen address` are never written. Returns
+  // false when the store could not be opened for writing or could not keep
+  // the batch; the store may tell why.
   bool save(SettingsStore& store) const;
   // The same batch with the game server too (`host name`, `host port`,
   // `host tls`): the Windows Settings dialog edits them, so the tray

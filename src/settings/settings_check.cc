@@ -11,16 +11,22 @@ namespace {
 
 constexpr size_t kShownValueLimit = 64;
 
+// A number setting with a range: the ports and keep link.
 struct PortRule {
   const char* setting;
+  int32_t ProxySettings::*field;
   int64_t lowest;
+  int64_t highest;
   const char* allowed;
 };
-constexpr PortRule kPortRules[] = {
-    {kServicePortKey, 0, "0 to 65535"},
-    {kHostPortKey, 1, "1 to 65535"},
-};
 constexpr int64_t kHighestPort = 65535;
+constexpr PortRule kPortRules[] = {
+    {kServicePortKey, &ProxySettings::service_port, 0, kHighestPort,
+     "0 to 65535"},
+    {kHostPortKey, &ProxySettings::host_port, 1, kHighestPort, "1 to 65535"},
+    {kKeepLinkKey, &ProxySettings::keep_link, 0, kMaxKeepLinkSeconds,
+     "0 to 86400 seconds (0: off)"},
+};
 
 const PortRule* portRule(std::string_view setting) {
   for (const PortRule& rule : kPortRules)
@@ -59,7 +65,7 @@ const char* wordFault(const std::string& word) {
 std::optional<SettingProblem> checkPort(const PortRule& rule, int32_t port) {
   // Stored as an unsigned 32-bit number (a registry DWORD), shown as such.
   const uint32_t stored = static_cast<uint32_t>(port);
-  if (stored >= rule.lowest && stored <= kHighestPort) return std::nullopt;
+  if (stored >= rule.lowest && stored <= rule.highest) return std::nullopt;
   return SettingProblem{rule.setting, std::to_string(stored), "out of range",
                         rule.allowed};
 }
@@ -100,6 +106,7 @@ void resetToDefault(std::string_view setting, ProxySettings* settings) {
   if (setting == kServicePortKey)
     settings->service_port = kDefaults.service_port;
   if (setting == kHostPortKey) settings->host_port = kDefaults.host_port;
+  if (setting == kKeepLinkKey) settings->keep_link = kDefaults.keep_link;
   for (const Word& word : kWords)
     if (setting == word.setting) settings->*word.field = kDefaults.*word.field;
 }
@@ -159,10 +166,8 @@ std::optional<int64_t> parseWholeNumber(std::string_view text) {
 std::vector<SettingProblem> checkSettings(const ProxySettings& settings) {
   std::vector<SettingProblem> problems;
   for (const PortRule& rule : kPortRules) {
-    const int32_t port = rule.setting == std::string_view(kServicePortKey)
-                             ? settings.service_port
-                             : settings.host_port;
-    if (auto problem = checkPort(rule, port)) problems.push_back(*problem);
+    if (auto problem = checkPort(rule, settings.*rule.field))
+      problems.push_back(*problem);
   }
   checkWords(settings, &problems);
   return problems;
@@ -197,7 +202,7 @@ std::optional<int32_t> parsePortText(std::string_view setting,
   const PortRule* rule = portRule(setting);
   std::optional<int64_t> number = parseWholeNumber(text);
   if (rule != nullptr && number && *number >= rule->lowest &&
-      *number <= kHighestPort)
+      *number <= rule->highest)
     return static_cast<int32_t>(*number);
   *problem = unreadableNumberProblem(setting, text);
   return std::nullopt;
@@ -208,7 +213,7 @@ SettingProblem unreadableNumberProblem(std::string_view setting,
   const PortRule* rule = portRule(setting);
   const std::optional<int64_t> number = parseWholeNumber(text);
   const int64_t lowest = rule != nullptr ? rule->lowest : 0;
-  const int64_t highest = rule != nullptr ? kHighestPort : UINT32_MAX;
+  const int64_t highest = rule != nullptr ? rule->highest : UINT32_MAX;
   const char* fault = "not a whole number";
   if (number)
     fault = *number < lowest || *number > highest
@@ -218,6 +223,51 @@ SettingProblem unreadableNumberProblem(std::string_view setting,
                 : "not stored as a number";
   return {std::string(setting), showSettingValue(text), fault,
           rule != nullptr ? rule->allowed : kFlagAllowed};
+}
+
+bool isLoopbackListenAddress(std::string_view address) {
+  if (address.size() >= 2 && address.front() == '[' && address.back() == ']')
+    address = address.substr(1, address.size() - 2);
+  if (address == "::1" || address == "0:0:0:0:0:0:0:1") return true;
+  std::string lower;
+  for (char c : address)
+    lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  if (lower == "localhost") return true;
+  // 127.0.0.0/8, written as four decimal parts.
+  int parts = 0;
+  int64_t first = -1;
+  std::string_view rest = address;
+  while (parts < 4) {
+    const size_t dot = rest.find('.');
+    const std::string_view part = rest.substr(0, dot);
+    if (part.empty() || part.size() > 3) return false;
+    for (char c : part)
+      if (c < '0' || c > '9') return false;
+    const std::optional<int64_t> value = parseWholeNumber(part);
+    if (!value || *value > 255) return false;
+    if (parts == 0) first = *value;
+    ++parts;
+    if (dot == std::string_view::npos) {
+      rest = {};
+      break;
+    }
+    rest.remove_prefix(dot + 1);
+  }
+  return parts == 4 && rest.empty() && first == 127;
+}
+
+std::optional<SettingProblem> checkKeepLinkListen(
+    const ProxySettings& settings) {
+  if (settings.keep_link == 0 ||
+      isLoopbackListenAddress(settings.listen_address))
+    return std::nullopt;
+  return SettingProblem{
+      kKeepLinkKey, std::to_string(settings.keep_link),
+      std::string("not allowed with ") + kListenAddressKey + " = " +
+          showSettingValue(settings.listen_address) +
+          ", which is not loopback: whoever connects would take over the "
+          "character",
+      "0, or a listen address of 127.0.0.0/8 or ::1"};
 }
 
 }  // namespace didedudu

@@ -4,6 +4,9 @@
 //  - `service port`: a whole number from 0 to 65535 (0: a port of the
 //    system's choice);
 //  - `host port`: a whole number from 1 to 65535;
+//  - `keep link`: a whole number of seconds from 0 to 86400 (0: off), and
+//    not above 0 with a listen address that is not loopback
+//    (checkKeepLinkListen);
 //  - each of the five command words: 1 to 255 bytes, none of them a blank
 //    or a control byte (a line is matched as the word and a blank, so an
 //    empty word would take every line that begins with a blank), and no
@@ -23,6 +26,8 @@
 #include "settings/setting_problem.h"
 
 namespace didedudu {
+
+inline constexpr int32_t kMaxKeepLinkSeconds = 86400;
 
 // Every rule that `settings` breaks: the ports (service, host), then each
 // word that is bad on its own, then each word that equals another, words
@@ -45,7 +50,8 @@ std::vector<SettingProblem> loadWithDefaultsForBadSettings(
     ProxySettings* settings, SettingsStore& store);
 
 // A port typed as text (a command-line option, the dialog's port field)
-// for `setting` (kServicePortKey or kHostPortKey): a decimal number, with
+// for `setting` (kServicePortKey or kHostPortKey, or kKeepLinkKey for its
+// seconds): a decimal number, with
 // blanks around it and a sign allowed. The port, or nullopt with the
 // reason in *problem.
 std::optional<int32_t> parsePortText(std::string_view setting,
@@ -58,6 +64,17 @@ std::optional<int32_t> parsePortText(std::string_view setting,
 // reads as a fitting number, where the store wants a number value).
 SettingProblem unreadableNumberProblem(std::string_view setting,
                                        std::string_view text);
+
+// A kept game link with a listen address that is not loopback, where
+// whoever connects would take over the character: the problem, naming both
+// settings, or nullopt. Checked by each front end on the settings it runs
+// with (overrides included), apart from checkSettings, since the console
+// refuses to start and the tray program turns keep link off.
+std::optional<SettingProblem> checkKeepLinkListen(
+    const ProxySettings& settings);
+
+// 127.0.0.0/8 in dotted decimal, ::1, or localhost.
+bool isLoopbackListenAddress(std::string_view address);
 
 // A whole decimal number, blanks around it and a sign allowed; magnitudes
 // beyond 64 bits are held at the nearest 64-bit value, which is out of

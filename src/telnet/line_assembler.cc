@@ -63,6 +63,12 @@ void LineAssembler::startStream() {
   command_.clear();
 }
 
+void LineAssembler::dropHeld() {
+  startStream();
+  keys_.clear();
+  keys_overflow_ = false;
+}
+
 void LineAssembler::feed(std::string_view chunk, bool collect,
                          const ProxySettings& settings,
                          std::vector<ClientPiece>* out) {

@@ -96,6 +96,9 @@ class LineAssembler {
 
   // A new link: a new telnet stream and line; the key strokes stay.
   void startStream();
+  // The client has left a kept game link: what it left unfinished is
+  // dropped, the key strokes too.
+  void dropHeld();
 
  private:
   static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);

@@ -31,6 +31,15 @@ std::string MxpNegotiation::start(bool offer) {
   return to_client;
 }
 
+std::string MxpNegotiation::newClient() {
+  std::string to_client;
+  client_ = Client::kUnknown;
+  if (!proxy_offered_) return to_client;
+  offer_pending_ = true;
+  append(&to_client, telnet::kWill);
+  return to_client;
+}
+
 void MxpNegotiation::fromClient(unsigned char verb, std::string* to_client,
                                 std::string* to_game) {
   if (verb != telnet::kDo && verb != telnet::kDont) {
@@ -54,7 +63,13 @@ void MxpNegotiation::fromClient(unsigned char verb, std::string* to_client,
   }
   if (offer_pending_) {
     offer_pending_ = false;
-    if (yes) appendStart(to_client);
+    if (yes) {
+      appendStart(to_client);
+    } else if (game_ == Game::kOn) {
+      // Only a client that took over finds the game's MXP on here.
+      append(to_game, telnet::kDont);
+      game_ = Game::kOff;
+    }
     return;
   }
   if (was == client_) return;  // a repeat changes nothing

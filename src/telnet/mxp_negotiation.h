@@ -40,6 +40,12 @@ class MxpNegotiation {
   // is sent first: the offer, or nothing.
   std::string start(bool offer);
 
+  // A new client takes over the link (the game's side stays as it is).
+  // Returns what it is sent first: the proxy's offer again when the proxy
+  // takes part, or nothing. Its answer is the proxy's, as at the start;
+  // a refusal turns the game's MXP off.
+  std::string newClient();
+
   // IAC `verb` MXP from the client, or from the game: appends what it
   // gives each side (possibly nothing) to *to_client and *to_game.
   void fromClient(unsigned char verb, std::string* to_client,
@@ -54,6 +60,8 @@ class MxpNegotiation {
   bool mxpReplies(bool mxp_setting) const {
     return mxp_setting && client_ != Client::kOff;
   }
+  // Whether the proxy offers MXP itself on this link.
+  bool proxyTakesPart() const { return proxy_offered_; }
   // Whether the client has said DO or DONT MXP on this link.
   bool clientAnswered() const { return client_ != Client::kUnknown; }
 

@@ -45,7 +45,9 @@ void ServerTelnetFilter::feed(std::string_view chunk, std::string* to_client,
     if (kind == TelnetScanner::Kind::kOptionVerb) {
       const unsigned char verb = scanner_.verb();
       held_.clear();
+      if (record_ != nullptr) record_->gameSaid(verb, byte);
       if (verb == telnet::kWill && isCompression(byte)) {
+        if (record_ != nullptr) record_->clientSaid(telnet::kDont, byte);
         *to_server += static_cast<char>(telnet::kIac);
         *to_server += static_cast<char>(telnet::kDont);
         *to_server += c;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "telnet/mxp_negotiation.h"
+#include "telnet/telnet_option_record.h"
 #include "telnet/telnet_scanner.h"
 
 namespace didedudu {
@@ -25,16 +26,23 @@ namespace didedudu {
 //
 // IAC WILL and WONT MXP go to `mxp` (when given), which says what each
 // side gets instead; the game's MXP start and MXP text pass unchanged.
-// `mxp` is borrowed and outlives the filter. One filter per link; UI
-// thread.
+// `record` (when given) is told every option command of the game, and
+// the refusals of compression as the client's. `mxp` and `record` are
+// borrowed and outlive the filter. One filter per link; UI thread.
 class ServerTelnetFilter {
  public:
-  explicit ServerTelnetFilter(MxpNegotiation* mxp = nullptr) : mxp_(mxp) {}
+  explicit ServerTelnetFilter(MxpNegotiation* mxp = nullptr,
+                              TelnetOptionRecord* record = nullptr)
+      : mxp_(mxp), record_(record) {}
 
   // Appends what `chunk` gives the client to *to_client and the refusals
   // for the game to *to_server.
   void feed(std::string_view chunk, std::string* to_client,
             std::string* to_server);
+
+  // Where option commands are recorded from now on; null: nowhere (while
+  // no client is linked, the stand-in records what it answers).
+  void recordTo(TelnetOptionRecord* record) { record_ = record; }
 
   // True while the game has echo on (the client's input is a password).
   bool gameEchoes() const { return game_echoes_; }
@@ -44,6 +52,7 @@ class ServerTelnetFilter {
   std::string held_;  // IAC, or IAC and a verb, waiting for the next byte
   bool game_echoes_ = false;
   MxpNegotiation* mxp_;
+  TelnetOptionRecord* record_;
 };
 
 }  // namespace didedudu

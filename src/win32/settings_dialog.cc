@@ -1,9 +1,11 @@
 #include "win32/settings_dialog.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "resource.h"
+#include "settings/settings_check.h"
 #include "win32/error_box.h"
 #include "win32/settings_fields.h"
 
@@ -34,6 +36,7 @@ std::string fieldText(HWND dialog, int id) {
 
 // The field that edits `setting`.
 int fieldOf(const std::string& setting) {
+  if (setting == kKeepLinkKey) return IDC_KEEP_LINK;
   for (const WordField& w : kWordFields)
     if (setting == w.setting) return w.id;
   if (setting == kHostNameKey) return IDC_GAME_SERVER;
@@ -55,6 +58,7 @@ void refuse(HWND dialog, const std::vector<SettingProblem>& problems) {
 
 void fillFields(HWND dialog, const SettingsFields& fields) {
   SetDlgItemInt(dialog, IDC_LOCAL_PORT, fields.service_port, FALSE);
+  SetDlgItemInt(dialog, IDC_KEEP_LINK, fields.keep_link, FALSE);
   for (const WordField& w : kWordFields)
     SetDlgItemTextA(dialog, w.id, (fields.*w.field).c_str());
   if (fields.use_clipboard)
@@ -76,7 +80,8 @@ SettingsFields readFields(HWND dialog, std::vector<SettingProblem>* problems) {
     fields.*w.field = fieldText(dialog, w.id);
   fields.host_name = fieldText(dialog, IDC_GAME_SERVER);
   *problems = checkSettingsFields(fieldText(dialog, IDC_LOCAL_PORT), &fields,
-                                  fieldText(dialog, IDC_GAME_PORT));
+                                  fieldText(dialog, IDC_GAME_PORT),
+                                  fieldText(dialog, IDC_KEEP_LINK));
   fields.tls = SendDlgItemMessageA(dialog, IDC_USE_TLS, BM_GETCHECK, 0, 0) ==
                BST_CHECKED;
   fields.use_clipboard = SendDlgItemMessageA(dialog, IDC_USE_CLIPBOARD,
@@ -112,6 +117,14 @@ INT_PTR CALLBACK SettingsDialog::dialogProc(HWND dialog, UINT message,
       if (id == IDOK) {
         std::vector<SettingProblem> problems;
         fields = readFields(dialog, &problems);
+        if (context != nullptr) {
+          // Keep link only where no one else can reach the port.
+          ProxySettings candidate = *context->settings;
+          candidate.keep_link = static_cast<int32_t>(fields.keep_link);
+          if (std::optional<SettingProblem> open =
+                  checkKeepLinkListen(candidate))
+            problems.push_back(*open);
+        }
         if (!problems.empty()) {
           refuse(dialog, problems);  // the dialog stays open
           return TRUE;

@@ -16,6 +16,7 @@ SettingsFields SettingsFields::from(const ProxySettings& s) {
   f.detail_command = s.detail_command;
   f.mxp = s.mxp;
   f.use_clipboard = s.use_clipboard;
+  f.keep_link = static_cast<uint32_t>(s.keep_link);
   f.host_name = s.host_name;
   f.host_port = static_cast<uint32_t>(s.host_port);
   f.tls = s.tls;
@@ -26,14 +27,16 @@ bool SettingsFields::operator==(const SettingsFields& o) const {
   auto tie = [](const SettingsFields& f) {
     return std::tie(f.service_port, f.item_command, f.qeq_command,
                     f.pops_command, f.loads_command, f.detail_command, f.mxp,
-                    f.use_clipboard, f.host_name, f.host_port, f.tls);
+                    f.use_clipboard, f.keep_link, f.host_name, f.host_port,
+                    f.tls);
   };
   return tie(*this) == tie(o);
 }
 
 std::vector<SettingProblem> checkSettingsFields(
     std::string_view port_text, SettingsFields* fields,
-    std::optional<std::string_view> host_port_text) {
+    std::optional<std::string_view> host_port_text,
+    std::optional<std::string_view> keep_text) {
   std::vector<SettingProblem> problems;
   if (host_port_text) {
     const std::string& name = fields->host_name;
@@ -72,6 +75,14 @@ std::vector<SettingProblem> checkSettingsFields(
   candidate.detail_command = fields->detail_command;
   for (SettingProblem& problem : checkSettings(candidate))
     problems.push_back(std::move(problem));
+  if (keep_text) {
+    SettingProblem keep_problem;
+    if (std::optional<int32_t> keep =
+            parsePortText(kKeepLinkKey, *keep_text, &keep_problem))
+      fields->keep_link = static_cast<uint32_t>(*keep);
+    else
+      problems.push_back(keep_problem);
+  }
   return problems;
 }
 
@@ -92,6 +103,7 @@ bool applySettingsFields(const SettingsFields& fields, ProxySettings* settings,
   settings->loads_command = fields.loads_command;
   settings->use_clipboard = fields.use_clipboard;
   settings->mxp = fields.mxp;
+  settings->keep_link = static_cast<int32_t>(fields.keep_link);
   settings->host_name = fields.host_name;
   settings->host_port = static_cast<int32_t>(fields.host_port);
   settings->tls = fields.tls;

@@ -14,7 +14,7 @@
 
 namespace didedudu {
 
-// The eight saved settings and the game server (host name, host port,
+// The nine saved settings and the game server (host name, host port,
 // host tls) the dialog shows, as its fields hold them.
 struct SettingsFields {
   uint32_t service_port = 0;
@@ -25,6 +25,7 @@ struct SettingsFields {
   std::string detail_command;
   bool mxp = false;
   bool use_clipboard = false;
+  uint32_t keep_link = 0;  // seconds
   std::string host_name;
   uint32_t host_port = 0;
   bool tls = false;
@@ -38,19 +39,23 @@ struct SettingsFields {
 // words that are empty, hold a blank or a control character, are longer
 // than 255 characters or equal another word. With `host_port_text`, the
 // game's port too (1 to 65535) and its host name (not empty, at most 255
-// characters, no blank or control character). Empty when OK may apply,
-// and then fields->service_port (and host_port) hold the ports read.
+// characters, no blank or control character); with `keep_text`, the keep
+// link field's text (a whole number from 0 to 86400). Empty when OK may
+// apply, and then fields->service_port (and host_port, keep_link) hold
+// the numbers read.
 std::vector<SettingProblem> checkSettingsFields(
     std::string_view port_text, SettingsFields* fields,
-    std::optional<std::string_view> host_port_text = std::nullopt);
+    std::optional<std::string_view> host_port_text = std::nullopt,
+    std::optional<std::string_view> keep_text = std::nullopt);
 
 // Applies `fields` to *settings. When they equal the settings, nothing is
 // stored and false is returned. Otherwise a changed port is stored first
 // and `restart_listener` runs at once, before anything else is stored (it
 // may read *settings, and may even open the dialog again); then the five
 // words (item, qeq, detail, pops, loads), the two flags (use clipboard,
-// then mxp) and the game server (for the next game connection) are
-// stored, `save` runs, and true is returned.
+// then mxp), keep link (in force from the next drop) and the game server
+// (for the next game connection) are stored, `save` runs, and true is
+// returned.
 bool applySettingsFields(const SettingsFields& fields, ProxySettings* settings,
                          const std::function<void()>& restart_listener,
                          const std::function<void()>& save);

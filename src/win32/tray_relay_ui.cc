@@ -23,10 +23,31 @@ void TrayRelayUi::reportGameUnreachable(RelayFailure failure, const Status& why,
   showErrorBoxAside(relayFailureText(failure, why));
 }
 
-void TrayRelayUi::note(RelayNote note, std::string_view /*detail*/) {
-  if (note != RelayNote::kWaitingForClient) return;
-  tray_.setTip(kTipNotConnected);
+void TrayRelayUi::note(RelayNote note, std::string_view detail) {
+  switch (note) {
+    case RelayNote::kWaitingForClient:
+      keeping_ = false;
+      tray_.setTip(kTipNotConnected);
+      break;
+    case RelayNote::kGameLinkKept:
+      // The animation stands still while the game is linked, so the tip
+      // stays until a client takes over or the link closes.
+      keeping_ = true;
+      tray_.setTip(keptTip(detail));
+      break;
+    case RelayNote::kClientConnected:
+      if (!keeping_) return;  // a new link: the animation tells
+      keeping_ = false;
+      tray_.setTip(kTipConnected);
+      break;
+    default:
+      return;
+  }
   tray_.update();
+}
+
+std::string TrayRelayUi::keptTip(std::string_view seconds) {
+  return "game kept for " + std::string(seconds) + " s; no client";
 }
 
 void TrayRelayUi::reportCertificateTrusted(std::string_view line) {

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "relay/relay_threads.h"
 #include "relay/relay_ui.h"
@@ -40,8 +42,9 @@ class TrayRelayUi : public RelayUi {
   // The same box; the client has been told the details.
   void reportGameUnreachable(RelayFailure failure, const Status& why,
                              std::string_view line) override;
-  // kWaitingForClient sets the tooltip "not connected" and updates the
-  // icon; the other notes change nothing that the user sees.
+  // kWaitingForClient sets the tooltip "not connected", kGameLinkKept
+  // keptTip(seconds) and a client that then takes over "connected", each
+  // updating the icon; the other notes change nothing that the user sees.
   void note(RelayNote note, std::string_view detail) override;
   // A tray notification with the line.
   void reportCertificateTrusted(std::string_view line) override;
@@ -54,6 +57,9 @@ class TrayRelayUi : public RelayUi {
   bool chooseServicePortAgain() override;
   // SetTimer id 69, 200 ms on the main window.
   void restartAnimation() override;
+
+  // "game kept for 60 s; no client"
+  static std::string keptTip(std::string_view seconds);
 
  private:
   // Where a box's thread posts its Yes. Shared with every such thread;
@@ -69,6 +75,7 @@ class TrayRelayUi : public RelayUi {
   std::shared_ptr<AnswerPost> answers_;
   std::atomic<HWND> window_{nullptr};
   std::function<void()> run_settings_dialog_;
+  bool keeping_ = false;  // the tip says the game is kept
 };
 
 }  // namespace didedudu

@@ -85,6 +85,11 @@ int TrayShell::run() {
   static_assert(IDI_FRAME_COUNT == TrayAnimation::kFrameCount);
   registerWindowClass();
   showSettingsProblems(loadWithDefaultsForBadSettings(&settings_, store_));
+  if (std::optional<SettingProblem> open = checkKeepLinkListen(settings_)) {
+    // Whoever reached the open port would take over the character.
+    showSettingsProblems({*open});
+    settings_.keep_link = 0;
+  }
   for (int i = 0; i < IDI_FRAME_COUNT; ++i)
     frame_icons_[i] =
         LoadIconA(instance_, MAKEINTRESOURCEA(IDI_FRAME_FIRST + i));

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <climits>
 
-#include "win32/window_messages.h"
 #include "netbase/system_error_text.h"
 #include "netbase/win32/winsock_text.h"
+#include "win32/socket_owner_win.h"
+#include "win32/window_messages.h"
 
 namespace didedudu {
 namespace {
@@ -37,6 +38,13 @@ WinsockStreamSocket::~WinsockStreamSocket() {
   closesocket(socket_);
 }
 
+std::optional<std::string> WinsockStreamSocket::peerUser() {
+  if (!peer_user_) peer_user_ = peerSocketOwner(socket_);
+  return *peer_user_;
+}
+
+void WinsockStreamSocket::enableKeepAlive() { enableSocketKeepAlive(socket_); }
+
 std::string WinsockStreamSocket::peerName() const {
   return peerAddressText(socket_);
 }
@@ -66,14 +74,14 @@ Status WinsockStreamSocket::startEvents(SocketRole role) {
 }
 
 Expected<std::size_t> WinsockStreamSocket::receive(char* buffer,
-                                                  std::size_t capacity) {
+                                                   std::size_t capacity) {
   const int n = recv(socket_, buffer, clampSize(capacity), 0);
   if (n == SOCKET_ERROR) return failure();
   return static_cast<std::size_t>(n);  // 0: end of stream
 }
 
 Expected<std::size_t> WinsockStreamSocket::send(const char* data,
-                                               std::size_t size) {
+                                                std::size_t size) {
   // Winsock never raises a signal for a broken connection.
   const int n = ::send(socket_, data, clampSize(size), 0);
   if (n == SOCKET_ERROR) return failure();

@@ -4,6 +4,9 @@
 
 #include <winsock2.h>
 
+#include <optional>
+#include <string>
+
 #include "relay/stream_socket.h"
 
 namespace didedudu {
@@ -28,10 +31,13 @@ class WinsockStreamSocket : public StreamSocket {
   void shutdownSend() override { shutdown(socket_, SD_SEND); }
   void setReadInterest(bool) override {}
   void setWriteInterest(bool) override {}
+  std::optional<std::string> peerUser() override;
+  void enableKeepAlive() override;
 
  private:
   SOCKET socket_;
   HWND event_window_;
+  std::optional<std::optional<std::string>> peer_user_;  // once asked
 };
 
 }  // namespace didedudu

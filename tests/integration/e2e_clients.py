@@ -274,6 +274,53 @@ class TelnetCharacterModeTest(ClientCase):
         self.check_query_and_line(client, typed_by_key=True)
 
 
+class TintinKeepLinkTest(unittest.TestCase):
+    """tintin++ logged in to a game with a login and a password prompt,
+    killed and started again: the second one is still logged in on the
+    same game connection and sees what came meanwhile."""
+
+    @classmethod
+    def setUpClass(cls):
+        if shutil.which("tmux") is None:
+            raise unittest.SkipTest("tmux is not installed")
+
+    def test_drop_and_reconnect(self):
+        program = find_program("tt++")
+        if program is None:
+            self.skipTest("tintin++ is not installed")
+        login = fake_game.LoginGame()
+        game = fake_game.FakeGame(login)
+        self.addCleanup(game.close)
+        proxy = Proxy(game.port, ("keep link = 60",))
+        self.addCleanup(proxy.cleanup)
+        proxy.wait_listening()
+        command = f"{program} -G -e '#session mud 127.0.0.1 {proxy.port}'"
+        first = TerminalClient("tintin-keep-1", command)
+        self.addCleanup(first.close)
+        self.assertTrue(first.wait_screen("login:"), first.screen())
+        first.keys("-l", "hero")
+        first.keys("Enter")
+        self.assertTrue(first.wait_screen("password:"), first.screen())
+        first.keys("-l", "secret")
+        first.keys("Enter")
+        self.assertTrue(first.wait_screen("You are logged in."), first.screen())
+        first.close()  # the client dies with its terminal
+        proxy.wait_line(r"^didedudu: client left; game link kept for 60 s$")
+        game.connection(0).send(b"A goblin arrives.\r\n")
+
+        second = TerminalClient("tintin-keep-2", command)
+        self.addCleanup(second.close)
+        self.assertTrue(second.wait_screen("1 line arrived while you were away"),
+                        second.screen())
+        self.assertTrue(second.wait_screen("A goblin arrives."), second.screen())
+        second.keys("-l", "look")
+        second.keys("Enter")
+        self.assertTrue(second.wait_screen("you said: look"), second.screen())
+        self.assertEqual(len(game.connections), 1)
+        self.assertEqual(login.logins, 1)
+        self.assertEqual(login.lines, [b"hero", b"secret", b"look"])
+
+
 def tearDownModule():
     tmux("kill-server", check=False)
 

@@ -87,6 +87,100 @@ def line_game(conn):
                 return
 
 
+IAC, DONT, DO, WONT, WILL, SB, SE, GA = 255, 254, 253, 252, 251, 250, 240, 249
+ECHO, SGA, TTYPE, NAWS, GMCP = 1, 3, 24, 31, 201
+
+
+def cmd(verb, option):
+    return bytes([IAC, verb, option])
+
+
+def split_telnet(data):
+    """The text of `data` and its telnet commands, each whole (IAC verb
+    option, IAC SB ... IAC SE, IAC x); a command cut off at the end is
+    returned as the rest, to be put before the next data."""
+    text = bytearray()
+    commands = []
+    i = 0
+    while i < len(data):
+        b = data[i]
+        if b != IAC:
+            text.append(b)
+            i += 1
+            continue
+        if i + 1 >= len(data):
+            return bytes(text), commands, data[i:]
+        verb = data[i + 1]
+        if verb == IAC:
+            text.append(IAC)
+            i += 2
+        elif verb in (WILL, WONT, DO, DONT):
+            if i + 2 >= len(data):
+                return bytes(text), commands, data[i:]
+            commands.append(data[i:i + 3])
+            i += 3
+        elif verb == SB:
+            end = data.find(bytes([IAC, SE]), i)
+            if end < 0:
+                return bytes(text), commands, data[i:]
+            commands.append(data[i:end + 2])
+            i = end + 2
+        else:
+            commands.append(data[i:i + 2])
+            i += 2
+    return bytes(text), commands, b""
+
+
+class LoginGame:
+    """A game with a login: offers SGA and GMCP, asks for the window size
+    and terminal type (and asks for the type when the client agrees),
+    prompts for a name, then, with echo on, for a password; once logged in
+    it answers each line with "you said: LINE" and a prompt with GA.
+    `commands` lists every telnet command received, `lines` every line, in
+    order; `logins` counts completed logins."""
+
+    def __init__(self):
+        self.commands = []
+        self.lines = []
+        self.logins = 0
+        self._lock = threading.Lock()
+
+    def __call__(self, conn):
+        conn.send(cmd(WILL, SGA) + cmd(WILL, GMCP) + cmd(DO, NAWS) +
+                  cmd(DO, TTYPE) + b"Welcome to the login game.\r\nlogin: ")
+        state = "name"
+        name = b""
+        pending = b""
+        text_pending = b""
+        while True:
+            data = conn.receive()
+            if not data:
+                return
+            text, commands, pending = split_telnet(pending + data)
+            with self._lock:
+                self.commands += commands
+            for c in commands:
+                if c == cmd(WILL, TTYPE):
+                    conn.send(bytes([IAC, SB, TTYPE, 1, IAC, SE]))
+            text_pending += text.replace(b"\r\0", b"\n").replace(b"\r\n", b"\n")
+            while b"\n" in text_pending:
+                line, text_pending = text_pending.split(b"\n", 1)
+                with self._lock:
+                    self.lines.append(line)
+                if state == "name":
+                    name = line
+                    state = "password"
+                    conn.send(cmd(WILL, ECHO) + b"password: ")
+                elif state == "password":
+                    state = "in"
+                    with self._lock:
+                        self.logins += 1
+                    conn.send(cmd(WONT, ECHO) + b"\r\nHello, " + name +
+                              b". You are logged in.\r\n> " + bytes([IAC, GA]))
+                else:
+                    conn.send(b"you said: " + line + b"\r\n> " + bytes([IAC, GA]))
+
+
 def recording_game(conn):
     """Says nothing; records everything until the peer closes."""
     while True:

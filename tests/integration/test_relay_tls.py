@@ -227,6 +227,24 @@ class TrafficTest(TlsTestCase):
         client = self.client()
         return client, self.game.connection(0)
 
+    def test_a_kept_link_stays_encrypted_through_a_client_drop(self):
+        pinned = "tls fingerprint 127.0.0.1:{port} = " + tls_game.fingerprint(CERTS.self_a[0])
+        self.start(tls_game.tls_handler(CERTS.self_a), settings=["keep link = 30"])
+        with open(self.proxy.config, "a") as f:
+            f.write(pinned.format(port=self.game.port) + "\n")
+        client = connect(self.proxy.port)
+        recv_until(client, fake_game.BANNER)
+        client.close()
+        self.proxy.wait_line(r"game link kept for 30 s")
+        game = self.game.connection(0)
+        game.send(b"A goblin arrives.\r\n")
+        back = self.client()
+        recv_until(back, b"A goblin arrives.\r\n")
+        back.sendall(b"look\r\n")
+        recv_until(back, b"you said: look\r\n")
+        self.assertEqual(len(self.game.connections), 1)
+        self.assertEqual(bytes(game.received), b"look\r\n")
+
     def test_both_versions_queries_and_every_byte(self):
         for version in (ssl.TLSVersion.TLSv1_2, ssl.TLSVersion.TLSv1_3):
             with self.subTest(version=version.name):

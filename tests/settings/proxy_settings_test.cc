@@ -116,13 +116,13 @@ TEST(ProxySettingsTest, SaveWithGameServerAddsHostNamePortAndTls) {
   settings.host_port = 4443;
   settings.tls = true;
   ASSERT_TRUE(settings.saveWithGameServer(store));
-  EXPECT_EQ(store.values.size(), 11u);
+  EXPECT_EQ(store.values.size(), 12u);
   ProxySettings reloaded;
   reloaded.load(store);
   EXPECT_EQ(reloaded, settings);
 }
 
-TEST(ProxySettingsTest, SaveWritesTheEightSavedSettingsOnly) {
+TEST(ProxySettingsTest, SaveWritesTheNineSavedSettingsOnly) {
   MemorySettingsStore store;
   ProxySettings settings;
   settings.host_name = "hand.set";
@@ -132,10 +132,10 @@ TEST(ProxySettingsTest, SaveWritesTheEightSavedSettingsOnly) {
   ASSERT_TRUE(settings.save(store));
   std::vector<std::string> names;
   for (auto& [name, value] : store.values) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"detail command", "item command",
-                                             "loads command", "mxp",
-                                             "pops command", "qeq command",
-                                             "service port", "use clipboard"}));
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "detail command", "item command", "keep link",
+                       "loads command", "mxp", "pops command", "qeq command",
+                       "service port", "use clipboard"}));
   ProxySettings reloaded;
   reloaded.load(store);
   EXPECT_EQ(reloaded.item_command, "");

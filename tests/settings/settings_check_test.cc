@@ -51,6 +51,15 @@ TEST(SettingsCheckTest, Rules) {
       {"host port 70000",
        [](auto& s) { s.host_port = 70000; },
        {"host port = 70000: out of range; allowed: 1 to 65535"}},
+      {"keep link 86400 (a day)", [](auto& s) { s.keep_link = 86400; }, {}},
+      {"keep link 86401",
+       [](auto& s) { s.keep_link = 86401; },
+       {"keep link = 86401: out of range; allowed: 0 to 86400 seconds (0: "
+        "off)"}},
+      {"keep link below 0, as stored",
+       [](auto& s) { s.keep_link = -1; },
+       {"keep link = 4294967295: out of range; allowed: 0 to 86400 seconds "
+        "(0: off)"}},
       {"an empty word",
        [](auto& s) { s.item_command = ""; },
        {"item command = \"\": empty" + word}},
@@ -120,6 +129,37 @@ TEST(SettingsCheckTest, Rules) {
     c.edit(settings);
     EXPECT_EQ(texts(checkSettings(settings)), c.problems) << c.name;
   }
+}
+
+// Keep link only with a listen address that nobody else can reach.
+TEST(SettingsCheckTest, KeepLinkNeedsLoopback) {
+  const struct {
+    const char* address;
+    bool loopback;
+  } cases[] = {
+      {"127.0.0.1", true},    {"127.1.2.3", true}, {"::1", true},
+      {"[::1]", true},        {"localhost", true}, {"LocalHost", true},
+      {"0.0.0.0", false},     {"::", false},       {"192.168.1.2", false},
+      {"128.0.0.1", false},   {"127.0.0", false},  {"127.0.0.1.5", false},
+      {"127.0.0.256", false}, {"", false},         {"myhost", false},
+  };
+  for (const auto& c : cases) {
+    ProxySettings settings;
+    settings.listen_address = c.address;
+    EXPECT_EQ(isLoopbackListenAddress(c.address), c.loopback) << c.address;
+    EXPECT_FALSE(checkKeepLinkListen(settings)) << "keep link off";
+    settings.keep_link = 30;
+    EXPECT_EQ(checkKeepLinkListen(settings).has_value(), !c.loopback)
+        << c.address;
+  }
+  ProxySettings open;
+  open.keep_link = 30;
+  open.listen_address = "0.0.0.0";
+  EXPECT_EQ(checkKeepLinkListen(open)->text(),
+            "keep link = 30: not allowed with listen address = 0.0.0.0, which "
+            "is not loopback: whoever connects would take over the "
+            "character; allowed: 0, or a listen address of 127.0.0.0/8 or "
+            "::1");
 }
 
 TEST(SettingsCheckTest, PortText) {

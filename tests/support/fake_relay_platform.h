@@ -48,6 +48,9 @@ struct FakeConnection {
   bool send_shut = false;         // shutdownSend() was called
   std::atomic<bool> left{false};  // peerHasLeft() says so
   bool register_fails = false;
+  // The local user at its far end (StreamSocket::peerUser).
+  std::optional<std::string> user = std::string("player");
+  bool keep_alive = false;  // enableKeepAlive() was called
   // Observed.
   std::atomic<bool> closed{false};
   std::optional<SocketRole> role;
@@ -70,9 +73,17 @@ class FakeStreamSocket : public StreamSocket {
   void shutdownSend() override { c_->send_shut = true; }
   void setReadInterest(bool wanted) override { c_->read_interest = wanted; }
   void setWriteInterest(bool wanted) override { c_->write_interest = wanted; }
+  // As the system's table: a connection reset is no longer listed; the
+  // first answer is kept.
+  std::optional<std::string> peerUser() override {
+    if (!asked_user_) asked_user_ = c_->receive_error ? std::nullopt : c_->user;
+    return *asked_user_;
+  }
+  void enableKeepAlive() override { c_->keep_alive = true; }
 
  private:
   std::shared_ptr<FakeConnection> c_;
+  std::optional<std::optional<std::string>> asked_user_;
 };
 
 // A new connection with a fresh id (ids count up across the process).
@@ -117,8 +128,8 @@ class FakeNetwork : public Network {
   // Where listeners and connects post their readiness; set before use.
   void setLoop(FakeRelayThreads* loop) { loop_ = loop; }
 
-  Expected<std::shared_ptr<Listener>> openListener(
-      const std::string& address, std::uint16_t port) override;
+  Expected<std::shared_ptr<Listener>> openListener(const std::string& address,
+                                                   std::uint16_t port) override;
   Resolver resolver() override;
   Expected<std::unique_ptr<PendingConnect>> startConnect(
       const PeerAddress& address,

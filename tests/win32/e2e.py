@@ -278,7 +278,7 @@ def scenario_relay_clipboard_exit(wine):
     check(greeted(port), "a second client is served after the first left")
 
     check(wine.driver("exit", port, "item"),
-          "Exit from the tray menu saves the eight settings")
+          "Exit from the tray menu saves the nine settings")
     check(wine.program_ended(10), "the program has ended")
     game.close()
 
@@ -525,6 +525,45 @@ def scenario_files_that_are_not_files(wine):
     game.close()
 
 
+class KeptGame(GameServer):
+    """A GameServer that counts its connections and keeps the last, so the
+    test can speak on it while no client is linked."""
+
+    def __init__(self):
+        self.connections = []
+        super().__init__()
+
+    def _talk(self, conn):
+        self.connections.append(conn)
+        super()._talk(conn)
+
+
+def scenario_keep_link(wine):
+    """A client of this user leaves, and the next one takes over the same
+    game connection and sees what came meanwhile."""
+    game = KeptGame()
+    port = free_port()
+    wine.settings(game.port, port, keep_link=("REG_DWORD", 30))
+    wine.start()
+    check(wine.driver("wait-listening", port), "the program listens")
+    check(wine.driver("client", port, "Welcome", "say one\\r\\n",
+                      "game got: say one"),
+          "a client of this user plays, then leaves")
+    time.sleep(1)
+    if not check(len(game.connections) == 1, "one game connection"):
+        return
+    game.connections[0].sendall(b"A goblin arrives.\r\n")
+    time.sleep(0.5)
+    check(wine.driver("client", port,
+                      "1 line arrived while you were away\\r\\nA goblin",
+                      "say two\\r\\n", "game got: say two"),
+          "the next client of this user takes over and sees what came")
+    check(len(game.connections) == 1, "the game counts one connection")
+    check(b"say one\r\nsay two\r\n" in game.received,
+          "both clients' lines reached the same game")
+    game.close()
+
+
 CERTS = None
 
 
@@ -628,8 +667,8 @@ def main():
                  scenario_lines_and_second_client, scenario_masslog,
                  scenario_files_that_are_not_files,
                  scenario_port_change_while_a_client_waits,
-                 scenario_slow_query, scenario_tls_trust_on_first_use,
-                 scenario_tls_authority]
+                 scenario_slow_query, scenario_keep_link,
+                 scenario_tls_trust_on_first_use, scenario_tls_authority]
     only = os.environ.get("E2E_ONLY")
     for scenario in scenarios:
         if only and only not in scenario.__name__:

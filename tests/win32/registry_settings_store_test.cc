@@ -142,7 +142,7 @@ TEST_F(RegistryStoreTest, LoadRules) {
   }
 }
 
-TEST_F(RegistryStoreTest, SaveWritesTheEightValuesOnly) {
+TEST_F(RegistryStoreTest, SaveWritesTheNineValuesOnly) {
   putText("host name", "mud.example");
   putNumber("masslog", 1);
   RegistrySettingsStore store(path_);
@@ -153,6 +153,7 @@ TEST_F(RegistryStoreTest, SaveWritesTheEightValuesOnly) {
   settings.pops_command = "";
   settings.mxp = true;
   settings.use_clipboard = false;
+  settings.keep_link = 120;
   settings.host_name = "elsewhere";
   settings.host_port = 1;
   settings.listen_address = "0.0.0.0";
@@ -171,6 +172,7 @@ TEST_F(RegistryStoreTest, SaveWritesTheEightValuesOnly) {
       {"detail command", {REG_SZ, std::string("details\0", 8)}},
       {"mxp", {REG_DWORD, dword(1)}},
       {"use clipboard", {REG_DWORD, dword(0)}},
+      {"keep link", {REG_DWORD, dword(120)}},
       // Untouched: set by hand, never written.
       {"host name", {REG_SZ, std::string("mud.example\0", 12)}},
       {"masslog", {REG_DWORD, dword(1)}},

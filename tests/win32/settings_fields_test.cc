@@ -143,6 +143,11 @@ TEST(SettingsFieldsTest, OkRefusesWhatTheRulesRefuse) {
        [](auto& f) { std::swap(f.pops_command, f.loads_command); },
        {},
        4000},
+      {"keep link of a day",
+       "4000",
+       [](auto& f) { f.keep_link = 86400; },
+       {},
+       4000},
       {"a bad port and a bad word",
        "x",
        [](auto& f) { f.qeq_command = " "; },
@@ -160,6 +165,36 @@ TEST(SettingsFieldsTest, OkRefusesWhatTheRulesRefuse) {
       EXPECT_EQ(fields.service_port, c.port) << c.name;
     }
   }
+}
+
+// The keep link field by the setting's rule: 0 to 86400 seconds.
+TEST(SettingsFieldsTest, KeepLinkField) {
+  const struct {
+    const char* text;
+    bool refused;
+    uint32_t seconds;
+  } cases[] = {{"0", false, 0},    {" 60 ", false, 60}, {"86400", false, 86400},
+               {"86401", true, 0}, {"-1", true, 0},     {"soon", true, 0},
+               {"", true, 0}};
+  for (const auto& c : cases) {
+    SettingsFields fields = SettingsFields::from(ProxySettings());
+    std::vector<std::string> refused;
+    for (const SettingProblem& p : checkSettingsFields(
+             "4000", &fields, std::nullopt, std::string_view(c.text)))
+      refused.push_back(p.setting);
+    EXPECT_EQ(refused, c.refused ? std::vector<std::string>{"keep link"}
+                                 : std::vector<std::string>{})
+        << c.text;
+    if (!c.refused) {
+      EXPECT_EQ(fields.keep_link, c.seconds) << c.text;
+    }
+  }
+  Recorder r;
+  SettingsFields fields = SettingsFields::from(r.settings);
+  fields.keep_link = 90;
+  EXPECT_TRUE(r.apply(fields));
+  EXPECT_EQ(r.settings.keep_link, 90);
+  EXPECT_EQ(r.calls, std::vector<std::string>{"save"});
 }
 
 // The game server's fields: a host name and a port from 1 on.

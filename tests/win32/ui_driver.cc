@@ -11,7 +11,7 @@
 //       to NEW and the item command to WORD, press OK; no error box, no
 //       thread more than before (the listener is served by the main
 //       window's loop); NEW accepts, OLD refuses; the registry holds the
-//       eight saved values with NEW and WORD. no-listener: the program had
+//       nine saved values with NEW and WORD. no-listener: the program had
 //       no listener before
 //   ui_driver port-taken TAKEN NEW             the Settings dialog opened by
 //       itself showing TAKEN; set NEW, OK; NEW accepts
@@ -20,7 +20,7 @@
 //   ui_driver clipboard EXPECTED               the clipboard's text is
 //       EXPECTED (in which \n stands for a line feed)
 //   ui_driver exit PORT WORD                   Exit from the tray menu; the
-//       program ends and the eight values are in the registry
+//       program ends and the nine values are in the registry
 //   ui_driver show-menu | show-settings | show-about
 //       opens it and leaves it open (for screenshots)
 //   ui_driver close-all                        closes open menus and dialogs
@@ -34,6 +34,9 @@
 //       FIELD (port, item, qeq, pops, loads or detail) set to VALUE, OK: an
 //       error box holding PART appears over the dialog, which stays open
 //       with VALUE; Cancel then closes it
+//   ui_driver client PORT EXPECT [SEND REPLY]  a MUD client of this wine
+//       prefix's user on 127.0.0.1:PORT: EXPECT arrives (\r\n as escapes);
+//       then SEND is sent and REPLY arrives; then it closes
 #include <winsock2.h>
 #include <ws2tcpip.h>
 // After winsock2.h, which must come before windows.h.
@@ -221,7 +224,7 @@ std::string describe(const RegistryValue& v) {
   return "type " + std::to_string(v.type);
 }
 
-// The eight values that saving writes, as the test expects them.
+// The nine values that saving writes, as the test expects them.
 void checkSavedValues(int port, const std::string& item_word) {
   const auto values = registryValues();
   for (const auto& [name, value] : values)
@@ -235,6 +238,7 @@ void checkSavedValues(int port, const std::string& item_word) {
       {"detail command", "sz \"details\""},
       {"mxp", "dword 0"},
       {"use clipboard", "dword 1"},
+      {"keep link", "dword 0"},
   };
   for (const auto& [name, want] : expected) {
     auto it = values.find(name);
@@ -372,8 +376,9 @@ std::string clipboardText() {
 std::string unescape(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-      out += '\n';
+    if (text[i] == '\\' && i + 1 < text.size() &&
+        (text[i + 1] == 'n' || text[i + 1] == 'r')) {
+      out += text[i + 1] == 'n' ? '\n' : '\r';
       ++i;
     } else {
       out += text[i];
@@ -518,6 +523,53 @@ int commandRefuse(const std::string& field, const std::string& value,
   return failures;
 }
 
+// Reads from `s` until `wanted` is in *got, for up to 15 s.
+bool receiveUntil(SOCKET s, const std::string& wanted, std::string* got) {
+  const DWORD end = GetTickCount() + 15000;
+  while (got->find(wanted) == std::string::npos) {
+    if (GetTickCount() > end) return false;
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(s, &readable);
+    timeval wait{0, 200 * 1000};
+    if (select(0, &readable, nullptr, nullptr, &wait) <= 0) continue;
+    char buffer[4096];
+    const int n = recv(s, buffer, sizeof buffer, 0);
+    if (n <= 0) return false;
+    got->append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+int commandClient(int port, const std::string& expect, const std::string& send,
+                  const std::string& reply) {
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<u_short>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool connected =
+      connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  check(connected, "the client connects to port " + std::to_string(port));
+  if (!connected) {
+    closesocket(s);
+    return failures;
+  }
+  std::string got;
+  const bool expected = receiveUntil(s, expect, &got);
+  std::printf("  client got: %s\n", got.c_str());
+  check(expected, "the client gets \"" + expect + "\"");
+  if (expected && !send.empty()) {
+    ::send(s, send.data(), static_cast<int>(send.size()), 0);
+    got.clear();
+    const bool replied = receiveUntil(s, reply, &got);
+    std::printf("  client got: %s\n", got.c_str());
+    check(replied, "the client gets \"" + reply + "\"");
+  }
+  closesocket(s);
+  return failures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -559,6 +611,9 @@ int main(int argc, char** argv) {
   } else if (command == "error-box-has" && args.size() >= 2) {
     result = commandErrorBoxHas(
         std::vector<std::string>(args.begin() + 1, args.end()));
+  } else if (command == "client" && (args.size() == 3 || args.size() == 5)) {
+    result = commandClient(std::atoi(arg(1).c_str()), unescape(arg(2)),
+                           unescape(arg(3)), unescape(arg(4)));
   } else if ((command == "error-box-yes" || command == "error-box-no") &&
              args.size() >= 2) {
     result = commandErrorBoxHas(

@@ -171,6 +171,23 @@ TEST_F(WinsockDriverTest, AcceptAndConnect) {
   EXPECT_EQ(accepted->peerName().rfind("127.0.0.1:", 0), 0u);
 }
 
+// Both ends in this process: each sees the other's user, which is ours,
+// the same for both. A SID on Windows; the host's user on Wine, whose
+// connection table names the owning process of one end and not the other.
+TEST_F(WinsockDriverTest, PeerUserOfALoopbackPeerIsThisUser) {
+  std::uint16_t port = 0;
+  auto listener = listen(&port);
+  ASSERT_TRUE(listener);
+  auto [accepted, client] = pair(*listener, port);
+  ASSERT_TRUE(accepted && client);
+  const std::optional<std::string> user = accepted->peerUser();
+  ASSERT_TRUE(user.has_value());
+  EXPECT_TRUE(user->rfind("S-1-", 0) == 0 || user->rfind("unix:", 0) == 0)
+      << *user;
+  EXPECT_EQ(client->peerUser(), user);
+  client->enableKeepAlive();  // takes effect quietly
+}
+
 TEST_F(WinsockDriverTest, CloseRefusesClients) {
   std::uint16_t port = 0;
   auto listener = listen(&port);
@@ -195,8 +212,8 @@ TEST_F(WinsockDriverTest, AnAbandonedConnectNeverCallsBack) {
       network_.resolver()("127.0.0.1", std::to_string(port));
   ASSERT_TRUE(found.ok());
   bool called = false;
-  auto pending = network_.startConnect((*found)[0],
-                                       [&](Connected) { called = true; });
+  auto pending =
+      network_.startConnect((*found)[0], [&](Connected) { called = true; });
   ASSERT_TRUE(pending.ok()) << pending.status().toString();
   pending->reset();
   window_.pumpQueued();
