@@ -6,13 +6,15 @@
 //   ui_driver wait-main                        the main window exists
 //   ui_driver wait-listening PORT              something listens on PORT
 //   ui_driver threads                          prints the program's threads
-//   ui_driver settings OLD NEW WORD [no-listener]
+//   ui_driver settings OLD NEW WORD [no-listener | game-fields]
 //       Settings from the tray menu: the port field shows OLD; set the port
 //       to NEW and the item command to WORD, press OK; no error box, no
 //       thread more than before (the listener is served by the main
 //       window's loop); NEW accepts, OLD refuses; the registry holds the
-//       nine saved values with NEW and WORD. no-listener: the program had
-//       no listener before
+//       nine saved values with NEW and WORD, and the game server (TLS
+//       off). no-listener: the program had no listener before.
+//       game-fields: the game server field set to localhost and keep link
+//       to 45 as well, and saved so
 //   ui_driver port-taken TAKEN NEW             the Settings dialog opened by
 //       itself showing TAKEN; set NEW, OK; NEW accepts
 //   ui_driver port-taken TAKEN cancel          the same dialog, left with
@@ -225,7 +227,8 @@ std::string describe(const RegistryValue& v) {
 }
 
 // The nine values that saving writes, as the test expects them.
-void checkSavedValues(int port, const std::string& item_word) {
+void checkSavedValues(int port, const std::string& item_word, int keep_link = 0,
+                      const std::string& host = "127.0.0.1") {
   const auto values = registryValues();
   for (const auto& [name, value] : values)
     std::printf("  registry: %s = %s\n", name.c_str(), describe(value).c_str());
@@ -238,7 +241,10 @@ void checkSavedValues(int port, const std::string& item_word) {
       {"detail command", "sz \"details\""},
       {"mxp", "dword 0"},
       {"use clipboard", "dword 1"},
-      {"keep link", "dword 0"},
+      {"keep link", "dword " + std::to_string(keep_link)},
+      // The Settings dialog edits the game server, so it is saved too.
+      {"host name", "sz \"" + host + "\""},
+      {"host tls", "dword 0"},
   };
   for (const auto& [name, want] : expected) {
     auto it = values.find(name);
@@ -292,11 +298,9 @@ int commandWaitMain() {
   return failures;
 }
 
-// `had_listener`: the program listens on the old port (otherwise it runs
-// without a listener until this OK).
+// `game_fields`: the game server and keep link fields are changed too.
 int commandSettings(int old_port, int new_port, const std::string& word,
-                    bool had_listener) {
-  (void)had_listener;
+                    bool game_fields) {
   // The listener lives on the main window's loop: moving it starts no
   // thread.
   const int threads_before = programThreads();
@@ -315,8 +319,19 @@ int commandSettings(int old_port, int new_port, const std::string& word,
   check(SendMessageA(GetDlgItem(dialog, IDC_USE_MXP), BM_GETCHECK, 0, 0) ==
             BST_UNCHECKED,
         "mxp is not checked");
+  check(windowText(GetDlgItem(dialog, IDC_GAME_SERVER)) == "127.0.0.1",
+        "the game server field shows 127.0.0.1");
+  check(SendMessageA(GetDlgItem(dialog, IDC_USE_TLS), BM_GETCHECK, 0, 0) ==
+            BST_UNCHECKED,
+        "use TLS is not checked");
+  check(windowText(GetDlgItem(dialog, IDC_KEEP_LINK)) == "0",
+        "the keep link field shows 0");
   setWindowText(GetDlgItem(dialog, IDC_LOCAL_PORT), std::to_string(new_port));
   setWindowText(GetDlgItem(dialog, IDC_ITEM_COMMAND), word);
+  if (game_fields) {
+    setWindowText(GetDlgItem(dialog, IDC_GAME_SERVER), "localhost");
+    setWindowText(GetDlgItem(dialog, IDC_KEEP_LINK), "45");
+  }
   pressButton(dialog, IDOK);
   check(waitGone(dialog), "OK closes the dialog");
   // The dialog is hidden before OK applies the fields (under wine without a
@@ -331,7 +346,10 @@ int commandSettings(int old_port, int new_port, const std::string& word,
         "port " + std::to_string(new_port) + " accepts");
   check(!portAccepts(old_port),
         "port " + std::to_string(old_port) + " refuses");
-  checkSavedValues(new_port, word);
+  if (game_fields)
+    checkSavedValues(new_port, word, 45, "localhost");
+  else
+    checkSavedValues(new_port, word);
   return failures;
 }
 
@@ -584,7 +602,7 @@ int main(int argc, char** argv) {
   } else if (command == "settings" && (args.size() == 4 || args.size() == 5)) {
     result =
         commandSettings(std::atoi(arg(1).c_str()), std::atoi(arg(2).c_str()),
-                        arg(3), arg(4) != "no-listener");
+                        arg(3), arg(4) == "game-fields");
   } else if (command == "port-taken" && args.size() == 3) {
     result =
         commandPortTaken(std::atoi(arg(1).c_str()),
