@@ -108,8 +108,8 @@ int loadStoredSettings(ConsoleContext& context) {
 }  // namespace
 
 void saveConsoleSettings(ConsoleContext& context) {
-  if (!context.stored.save(context.store))
-    std::cerr << "didedudu: " << context.store.saveError() << "\n";
+  const Status saved = context.stored.save(context.store);
+  if (!saved.ok()) std::cerr << "didedudu: " << saved.message() << "\n";
 }
 
 bool startConsoleDatabase(ProxySession& session, LocalFiles& files) {
@@ -120,10 +120,9 @@ bool startConsoleDatabase(ProxySession& session, LocalFiles& files) {
 }
 
 int runConsoleApp(const std::vector<std::string>& args) {
-  std::string error;
-  std::optional<ConsoleOptions> options = parseConsoleOptions(args, &error);
-  if (!options) {
-    std::cerr << "didedudu: " << error << "\n";
+  Expected<ConsoleOptions> options = parseConsoleOptions(args);
+  if (!options.ok()) {
+    std::cerr << "didedudu: " << options.status().message() << "\n";
     return kExitUsage;
   }
   if (options->help) {

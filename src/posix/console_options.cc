@@ -102,8 +102,11 @@ const std::vector<Option>& options() {
 
 }  // namespace
 
-std::optional<ConsoleOptions> parseConsoleOptions(
-    const std::vector<std::string>& args, std::string* error) {
+Expected<ConsoleOptions> parseConsoleOptions(
+    const std::vector<std::string>& args) {
+  const auto bad = [](std::string message) {
+    return Status(Status::Code::kInvalidArgument, std::move(message));
+  };
   ConsoleOptions result;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
@@ -120,24 +123,20 @@ std::optional<ConsoleOptions> parseConsoleOptions(
     for (const Option& option : options())
       if (arg == option.name) found = &option;
     if (found == nullptr) {
-      *error = "unknown option: " + args[i] + " (try --help)";
-      return std::nullopt;
+      return bad("unknown option: " + args[i] + " (try --help)");
     }
     if (found->takes_value && !inline_value) {
       if (i + 1 >= args.size()) {
-        *error = arg + " needs a value (try --help)";
-        return std::nullopt;
+        return bad(arg + " needs a value (try --help)");
       }
       value = args[++i];
     } else if (!found->takes_value && inline_value) {
-      *error = arg + " takes no value";
-      return std::nullopt;
+      return bad(arg + " takes no value");
     }
     std::string why;
     if (!found->apply(result, value, &why)) {
-      *error = why.empty() ? "bad value for " + arg + ": '" + value + "'"
-                           : arg + ": " + why;
-      return std::nullopt;
+      return bad(why.empty() ? "bad value for " + arg + ": '" + value + "'"
+                             : arg + ": " + why);
     }
   }
   return result;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "util/status.h"
+
 namespace didedudu {
 
 struct ConsoleOptions {
@@ -24,10 +26,10 @@ struct ConsoleOptions {
   bool version = false;
 };
 
-// Parses argv. On a bad command line returns nullopt and stores a message
-// for the user in *error.
-std::optional<ConsoleOptions> parseConsoleOptions(
-    const std::vector<std::string>& args, std::string* error);
+// Parses argv. A bad command line fails with kInvalidArgument and a
+// message for the user.
+Expected<ConsoleOptions> parseConsoleOptions(
+    const std::vector<std::string>& args);
 
 // The --help text.
 std::string consoleUsage();

@@ -19,11 +19,9 @@ Expected<std::optional<std::string>> FileFingerprintStore::saved(
 Status FileFingerprintStore::save(const std::string& game,
                                   const std::string& value) {
   FileSettingsStore file(path_);
-  if (!file.beginWrite())
-    return Status(Status::Code::kIoError, file.saveError());
+  if (Status opened = file.beginWrite(); !opened.ok()) return opened;
   file.writeText(valueName(game), value);
-  if (!file.endWrite()) return Status(Status::Code::kIoError, file.saveError());
-  return Status();
+  return file.endWrite();
 }
 
 std::string FileFingerprintStore::howToForget(const std::string& game) const {

@@ -247,25 +247,27 @@ std::optional<uint32_t> FileSettingsStore::readNumber(std::string_view name) {
   return static_cast<uint32_t>(n);
 }
 
-bool FileSettingsStore::beginWrite() {
+namespace {
+
+Status cannotSave(const std::string& path, int error) {
+  return Status(Status::Code::kIoError,
+                "cannot save the settings to " + path + ": " + reason(error),
+                error);
+}
+
+}  // namespace
+
+Status FileSettingsStore::beginWrite() {
   pending_.clear();
-  save_error_.clear();
   read_ = false;  // merge with what the file holds now
   ensureRead();
   if (!read_error_.empty()) {
-    save_error_ = read_error_ + " (so it is not saved over)";
-    return false;
+    return Status(Status::Code::kIoError,
+                  read_error_ + " (so it is not saved over)");
   }
-  if (!followLinks(path_, &target_)) {
-    save_error_ = "cannot save the settings to " + path_ + ": " + reason(errno);
-    return false;
-  }
-  if (!makeDirectories(folderOf(target_))) {
-    save_error_ =
-        "cannot save the settings to " + target_ + ": " + reason(errno);
-    return false;
-  }
-  return true;
+  if (!followLinks(path_, &target_)) return cannotSave(path_, errno);
+  if (!makeDirectories(folderOf(target_))) return cannotSave(target_, errno);
+  return Status();
 }
 
 void FileSettingsStore::writeText(std::string_view name,
@@ -279,7 +281,7 @@ void FileSettingsStore::writeNumber(std::string_view name, uint32_t value) {
                         std::string(name) + " = " + std::to_string(value));
 }
 
-bool FileSettingsStore::endWrite() {
+Status FileSettingsStore::endWrite() {
   std::vector<std::string> out;
   std::vector<bool> written(pending_.size(), false);
   for (const std::string& line : lines_) {
@@ -309,11 +311,7 @@ bool FileSettingsStore::endWrite() {
   const std::string folder = folderOf(target_);
   std::string temp = folder + "/." + nameOf(target_) + ".XXXXXX";
   int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
-    save_error_ =
-        "cannot save the settings to " + target_ + ": " + reason(errno);
-    return false;
-  }
+  if (fd < 0) return cannotSave(target_, errno);
   // Keep the permissions of the file replaced; a new one is private.
   struct stat old;
   if (stat(target_.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
@@ -329,9 +327,7 @@ bool FileSettingsStore::endWrite() {
   }
   if (!ok) {
     ::unlink(temp.c_str());
-    save_error_ =
-        "cannot save the settings to " + target_ + ": " + reason(error);
-    return false;
+    return cannotSave(target_, error);
   }
   // The rename itself is durable once the folder is.
   int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -341,7 +337,7 @@ bool FileSettingsStore::endWrite() {
   }
   lines_ = std::move(out);
   pending_.clear();
-  return true;
+  return Status();
 }
 
 }  // namespace didedudu

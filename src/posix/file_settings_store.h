@@ -37,10 +37,10 @@ class FileSettingsStore : public SettingsStore {
   // Numbers are decimal, from 0 to 4294967295 (a '+' allowed); other text
   // reads as no number (and readText gives it).
   std::optional<uint32_t> readNumber(std::string_view name) override;
-  bool beginWrite() override;
+  Status beginWrite() override;
   void writeText(std::string_view name, std::string_view value) override;
   void writeNumber(std::string_view name, uint32_t value) override;
-  bool endWrite() override;
+  Status endWrite() override;
 
   const std::string& path() const { return path_; }
 
@@ -48,9 +48,6 @@ class FileSettingsStore : public SettingsStore {
   // could not be read, as "cannot read PATH: REASON". Reads it if no read
   // has yet.
   const std::string& readError();
-  // Why the last save failed ("cannot save the settings to PATH: REASON");
-  // empty when it worked.
-  const std::string& saveError() const { return save_error_; }
 
   // The line format, exposed for tests.
   static std::string formatText(std::string_view value);
@@ -64,7 +61,6 @@ class FileSettingsStore : public SettingsStore {
   std::string path_;
   bool read_ = false;
   std::string read_error_;
-  std::string save_error_;
   std::string target_;  // the file a save replaces: path_ with links followed
   std::vector<std::string> lines_;
   std::vector<std::pair<std::string, std::string>> pending_;  // name, line

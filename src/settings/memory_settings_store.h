@@ -18,12 +18,16 @@ class MemorySettingsStore : public SettingsStore {
 
   std::optional<std::string> readText(std::string_view name) override;
   std::optional<uint32_t> readNumber(std::string_view name) override;
-  bool beginWrite() override { return writable; }
+  Status beginWrite() override {
+    if (writable) return Status();
+    return Status(Status::Code::kIoError, "the store is read-only");
+  }
   void writeText(std::string_view name, std::string_view value) override;
   void writeNumber(std::string_view name, uint32_t value) override;
-  bool endWrite() override {
+  Status endWrite() override {
     ++saves;
-    return keeps;
+    if (keeps) return Status();
+    return Status(Status::Code::kIoError, "the store did not keep the batch");
   }
 
   std::map<std::string, Value, std::less<>> values;

@@ -89,14 +89,14 @@ std::vector<SettingProblem> ProxySettings::load(SettingsStore& store) {
   return problems;
 }
 
-bool ProxySettings::save(SettingsStore& store) const {
-  if (!store.beginWrite()) return false;
+Status ProxySettings::save(SettingsStore& store) const {
+  if (Status opened = store.beginWrite(); !opened.ok()) return opened;
   writeSaved(*this, store);
   return store.endWrite();
 }
 
-bool ProxySettings::saveWithGameServer(SettingsStore& store) const {
-  if (!store.beginWrite()) return false;
+Status ProxySettings::saveWithGameServer(SettingsStore& store) const {
+  if (Status opened = store.beginWrite(); !opened.ok()) return opened;
   writeSaved(*this, store);
   store.writeText(kHostNameKey, host_name);
   store.writeNumber(kHostPortKey, static_cast<uint32_t>(host_port));

@@ -70,14 +70,14 @@ struct ProxySettings {
 
   // Writes the nine saved settings (service port, the five command words,
   // mxp, use clipboard, keep link) to `store`. `host name`, `host port`,
-  // `host tls`, `masslog` and `listen address` are never written. Returns
-  // false when the store could not be opened for writing or could not keep
-  // the batch; the store may tell why.
-  bool save(SettingsStore& store) const;
+  // `host tls`, `masslog` and `listen address` are never written. Fails,
+  // with the store's reason, when the store could not be opened for
+  // writing or could not keep the batch.
+  Status save(SettingsStore& store) const;
   // The same batch with the game server too (`host name`, `host port`,
   // `host tls`): the Windows Settings dialog edits them, so the tray
   // program saves them at OK and at Exit.
-  bool saveWithGameServer(SettingsStore& store) const;
+  Status saveWithGameServer(SettingsStore& store) const;
 
   bool operator==(const ProxySettings& o) const;
   bool operator!=(const ProxySettings& o) const { return !(*this == o); }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/status.h"
+
 namespace didedudu {
 
 // One thread at a time uses a store (the UI thread in the programs); the
@@ -25,15 +27,16 @@ class SettingsStore {
   virtual std::optional<uint32_t> readNumber(std::string_view name) = 0;
 
   // Saving is one batch: beginWrite, the writes, endWrite. beginWrite
-  // returns false when the store cannot be opened for writing, in which
-  // case the caller makes no further call for this batch. Values written
-  // in a batch become visible together at endWrite, which returns false
+  // fails, saying why, when the store cannot be opened for writing, in
+  // which case the caller makes no further call for this batch. Values
+  // written in a batch become visible together at endWrite, which fails
   // when the store could not keep them (how much of the batch then holds
-  // is the store's own rule).
-  virtual bool beginWrite() = 0;
+  // is the store's own rule). The messages name the store ("cannot save
+  // the settings to PATH: REASON").
+  virtual Status beginWrite() = 0;
   virtual void writeText(std::string_view name, std::string_view value) = 0;
   virtual void writeNumber(std::string_view name, uint32_t value) = 0;
-  virtual bool endWrite() = 0;
+  virtual Status endWrite() = 0;
 };
 
 }  // namespace didedudu

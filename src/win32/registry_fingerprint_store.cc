@@ -34,16 +34,9 @@ Expected<std::optional<std::string>> RegistryFingerprintStore::saved(
 
 Status RegistryFingerprintStore::save(const std::string& game,
                                       const std::string& value) {
-  if (!store_.beginWrite()) {
-    return Status(Status::Code::kIoError,
-                  "the registry key cannot be opened for writing");
-  }
+  if (Status opened = store_.beginWrite(); !opened.ok()) return opened;
   store_.writeText(game, value);
-  if (!store_.endWrite()) {
-    return Status(Status::Code::kIoError,
-                  "the registry did not keep the value");
-  }
-  return Status();
+  return store_.endWrite();
 }
 
 }  // namespace didedudu

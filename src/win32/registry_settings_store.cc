@@ -60,11 +60,14 @@ std::optional<uint32_t> RegistrySettingsStore::readNumber(
   return number;
 }
 
-bool RegistrySettingsStore::beginWrite() {
+Status RegistrySettingsStore::beginWrite() {
   if (write_key_ != nullptr) endWrite();
   write_key_ = openKey(key_path_, KEY_WRITE);
   write_failed_ = false;
-  return write_key_ != nullptr;
+  if (write_key_ != nullptr) return Status();
+  return Status(Status::Code::kIoError,
+                "cannot save the settings to HKEY_CURRENT_USER\\" + key_path_ +
+                    ": the key cannot be opened for writing");
 }
 
 void RegistrySettingsStore::writeText(std::string_view name,
@@ -86,11 +89,15 @@ void RegistrySettingsStore::writeNumber(std::string_view name, uint32_t value) {
     write_failed_ = true;
 }
 
-bool RegistrySettingsStore::endWrite() {
-  if (write_key_ == nullptr) return false;
+Status RegistrySettingsStore::endWrite() {
+  if (write_key_ == nullptr)
+    return Status(Status::Code::kIoError, "no batch of writes is open");
   RegCloseKey(write_key_);
   write_key_ = nullptr;
-  return !write_failed_;
+  if (!write_failed_) return Status();
+  return Status(Status::Code::kIoError,
+                "cannot save the settings to HKEY_CURRENT_USER\\" + key_path_ +
+                    ": the registry did not keep every value");
 }
 
 }  // namespace didedudu

@@ -36,10 +36,10 @@ class RegistrySettingsStore : public SettingsStore {
 
   std::optional<std::string> readText(std::string_view name) override;
   std::optional<uint32_t> readNumber(std::string_view name) override;
-  bool beginWrite() override;
+  Status beginWrite() override;
   void writeText(std::string_view name, std::string_view value) override;
   void writeNumber(std::string_view name, uint32_t value) override;
-  bool endWrite() override;
+  Status endWrite() override;
 
  private:
   // Reads at most `capacity` bytes of a value into *out; false when the

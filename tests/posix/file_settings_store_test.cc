@@ -144,12 +144,12 @@ TEST_F(FileSettingsStoreTest, AFolderThatCannotBeMadeFailsTheSave) {
   ProxySettings s;
   s.load(store);  // missing file: defaults
   EXPECT_EQ(store.readError(), "");
-  EXPECT_FALSE(s.save(store));
+  const Status saved = s.save(store);
   EXPECT_EQ(
-      store.saveError().rfind(
+      saved.message().rfind(
           "cannot save the settings to /proc/no/such/dir/settings.conf: ", 0),
       0u)
-      << store.saveError();
+      << saved.message();
 }
 
 // A file that is there but cannot be read is reported, read as empty, and
@@ -194,9 +194,10 @@ TEST_F(FileSettingsStoreTest, AnUnreadableFileIsToldAndNeverSavedOver) {
     EXPECT_EQ(s, ProxySettings()) << c.name;
     EXPECT_EQ(store.readError(), "cannot read " + path_ + ": " + c.reason)
         << c.name;
-    EXPECT_FALSE(s.save(store)) << c.name;
-    EXPECT_NE(store.saveError().find(store.readError()), std::string::npos)
-        << c.name << ": " << store.saveError();
+    const Status saved = s.save(store);
+    EXPECT_FALSE(saved.ok()) << c.name;
+    EXPECT_NE(saved.message().find(store.readError()), std::string::npos)
+        << c.name << ": " << saved.message();
 
     struct stat after;
     ASSERT_EQ(lstat(path_.c_str(), &after), 0) << c.name;
@@ -286,7 +287,8 @@ TEST_F(FileSettingsStoreTest, SavingWritesThroughSymbolicLinks) {
     ProxySettings s;
     s.load(store);
     s.mxp = true;
-    ASSERT_TRUE(s.save(store)) << c.name << ": " << store.saveError();
+    const Status saved = s.save(store);
+    ASSERT_TRUE(saved.ok()) << c.name << ": " << saved.message();
 
     for (const auto& [link, to] : c.links)
       EXPECT_TRUE(std::filesystem::is_symlink(dir_ / link)) << c.name;
@@ -323,11 +325,11 @@ TEST_F(FileSettingsStoreTest, AFolderThatTakesNoFileFailsTheSave) {
   ProxySettings s;
   s.load(store);
   s.mxp = true;
-  EXPECT_FALSE(s.save(store));
+  const Status saved = s.save(store);
   EXPECT_EQ(
-      store.saveError().rfind("cannot save the settings to " + path + ": ", 0),
+      saved.message().rfind("cannot save the settings to " + path + ": ", 0),
       0u)
-      << store.saveError();
+      << saved.message();
   if (!root) {
     chmod((dir_ / "sub").c_str(), 0755);
     EXPECT_EQ(read(), "# mine\nmxp = 0\n");

@@ -115,7 +115,7 @@ TEST(ProxySettingsTest, SaveWithGameServerAddsHostNamePortAndTls) {
   settings.host_name = "game.example.org";
   settings.host_port = 4443;
   settings.tls = true;
-  ASSERT_TRUE(settings.saveWithGameServer(store));
+  ASSERT_TRUE(settings.saveWithGameServer(store).ok());
   EXPECT_EQ(store.values.size(), 12u);
   ProxySettings reloaded;
   reloaded.load(store);
@@ -129,7 +129,7 @@ TEST(ProxySettingsTest, SaveWritesTheNineSavedSettingsOnly) {
   settings.masslog = true;
   settings.mxp = true;
   settings.item_command = "";
-  ASSERT_TRUE(settings.save(store));
+  ASSERT_TRUE(settings.save(store).ok());
   std::vector<std::string> names;
   for (auto& [name, value] : store.values) names.push_back(name);
   EXPECT_EQ(names, (std::vector<std::string>{
@@ -144,12 +144,12 @@ TEST(ProxySettingsTest, SaveWritesTheNineSavedSettingsOnly) {
 
   MemorySettingsStore locked;
   locked.writable = false;
-  EXPECT_FALSE(settings.save(locked));
+  EXPECT_FALSE(settings.save(locked).ok());
   EXPECT_TRUE(locked.values.empty());
 
   MemorySettingsStore failing;
   failing.keeps = false;
-  EXPECT_FALSE(settings.save(failing));
+  EXPECT_FALSE(settings.save(failing).ok());
 }
 
 }  // namespace

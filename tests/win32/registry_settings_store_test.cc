@@ -157,7 +157,7 @@ TEST_F(RegistryStoreTest, SaveWritesTheNineValuesOnly) {
   settings.host_name = "elsewhere";
   settings.host_port = 1;
   settings.listen_address = "0.0.0.0";
-  ASSERT_TRUE(settings.save(store));
+  ASSERT_TRUE(settings.save(store).ok());
 
   auto all = values();
   auto dword = [](DWORD n) {
@@ -226,10 +226,10 @@ TEST_F(RegistryStoreTest, WritesOutsideABatchAreIgnored) {
   store.writeText("item command", "x");
   store.writeNumber("mxp", 1);
   EXPECT_TRUE(values().empty());
-  ASSERT_TRUE(store.beginWrite());
+  ASSERT_TRUE(store.beginWrite().ok());
   store.writeNumber("mxp", 1);
-  EXPECT_TRUE(store.endWrite());
-  EXPECT_FALSE(store.endWrite());  // no batch open
+  EXPECT_TRUE(store.endWrite().ok());
+  EXPECT_FALSE(store.endWrite().ok());  // no batch open
   store.writeNumber("use clipboard", 1);
   EXPECT_EQ(values().size(), 1u);
 }
