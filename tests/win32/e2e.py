@@ -546,7 +546,11 @@ def scenario_keep_link(wine):
     port = free_port()
     wine.settings(game.port, port, keep_link=("REG_DWORD", 30))
     wine.start()
-    check(wine.driver("wait-listening", port), "the program listens")
+    if not check(wine.driver("wait-listening", port), "the program listens"):
+        # Say whether it ended or stands at a box.
+        print("    program exit status: %r" % wine.program.poll())
+        wine.driver("error-box-has", "")
+        return
     check(wine.driver("client", port, "Welcome", "say one\\r\\n",
                       "game got: say one"),
           "a client of this user plays, then leaves")
