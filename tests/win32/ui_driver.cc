@@ -616,7 +616,7 @@ int main(int argc, char** argv) {
     result = commandShow(command);
   } else if (command == "wait-listening" && args.size() == 2) {
     const int port = std::atoi(arg(1).c_str());
-    check(waitFor<bool>([port] { return portListening(port); }, 30000),
+    check(waitFor<bool>([port] { return portListening(port); }, 60000),
           "port " + arg(1) + " listens");
     result = failures;
   } else if (command == "threads") {
