@@ -48,7 +48,18 @@ void ClientTelnetWatch::startClient(bool took_over) {
 
 void ClientTelnetWatch::feed(std::string_view bytes, std::string* to_game) {
   const std::size_t start = to_game->size();
-  for (char c : bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (reader_.betweenCommands()) {
+      // Typed text and pastes are runs of data: taken whole, up to the
+      // next IAC.
+      const std::size_t iac = bytes.find(static_cast<char>(telnet::kIac), i);
+      const std::size_t end =
+          iac == std::string_view::npos ? bytes.size() : iac;
+      to_game->append(bytes.data() + i, end - i);
+      i = end;
+      if (i == bytes.size()) break;
+    }
+    const char c = bytes[i];
     *to_game += c;
     TelnetCommandReader::Event event =
         reader_.feed(static_cast<unsigned char>(c));

@@ -59,6 +59,11 @@ class TelnetCommandReader {
   unsigned char command() const { return last_; }
   const std::string& body() const { return body_; }
   bool inCommand() const { return scanner_.inCommand(); }
+  // Between commands: any byte but IAC is plain data and changes nothing,
+  // so a run of such bytes may be passed over without feeding them.
+  bool betweenCommands() const {
+    return !scanner_.inCommand() && !in_sub_ && !after_iac_;
+  }
 
  private:
   TelnetScanner scanner_;

@@ -202,6 +202,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TakeOverCase{"agreed_answers_not_passed_again", "", kAllOn,
                      kAnswersToAllOn, ""},
+        TakeOverCase{
+            "text_between_the_answers", "", kAllOn,
+            "look" + kAnswersToAllOn + "x" + kNaws80x24 + "y" +
+                bytes({kIac, kIac}) + "z\r\n",
+            "lookx" + kNaws80x24 + "y" + bytes({kIac, kIac}) + "z\r\n"},
         TakeOverCase{"new_information_passed_on", "", kAllOn,
                      kAnswersToAllOn + kNaws80x24 + kSupportsSet + "look\r\n",
                      kNaws80x24 + kSupportsSet + "look\r\n"},
