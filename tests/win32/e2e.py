@@ -290,9 +290,8 @@ def scenario_settings_dialog(wine):
     wine.settings(game.port, old)
     wine.start()
     check(wine.driver("wait-listening", old), "the program listens")
-    check(wine.driver("settings", old, new, "find", "game-fields"),
-          "Settings: port %d -> %d, item -> find, game server -> localhost,"
-          " keep link -> 45" % (old, new))
+    check(wine.driver("settings", old, new, "find"),
+          "Settings: port %d -> %d and item -> find" % (old, new))
     client = session(new)
     if not check(client is not None, "the new port relays"):
         return

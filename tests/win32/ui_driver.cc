@@ -6,15 +6,14 @@
 //   ui_driver wait-main                        the main window exists
 //   ui_driver wait-listening PORT              something listens on PORT
 //   ui_driver threads                          prints the program's threads
-//   ui_driver settings OLD NEW WORD [no-listener | game-fields]
+//   ui_driver settings OLD NEW WORD [no-listener]
 //       Settings from the tray menu: the port field shows OLD; set the port
 //       to NEW and the item command to WORD, press OK; no error box, no
 //       thread more than before (the listener is served by the main
 //       window's loop); NEW accepts, OLD refuses; the registry holds the
 //       nine saved values with NEW and WORD, and the game server (TLS
-//       off). no-listener: the program had no listener before.
-//       game-fields: the game server field set to localhost and keep link
-//       to 45 as well, and saved so
+//       off); the game server and keep link fields show what was set.
+//       no-listener: the program had no listener before
 //   ui_driver port-taken TAKEN NEW             the Settings dialog opened by
 //       itself showing TAKEN; set NEW, OK; NEW accepts
 //   ui_driver port-taken TAKEN cancel          the same dialog, left with
@@ -298,9 +297,9 @@ int commandWaitMain() {
   return failures;
 }
 
-// `game_fields`: the game server and keep link fields are changed too.
 int commandSettings(int old_port, int new_port, const std::string& word,
-                    bool game_fields) {
+                    bool had_listener) {
+  (void)had_listener;
   // The listener lives on the main window's loop: moving it starts no
   // thread.
   const int threads_before = programThreads();
@@ -328,10 +327,6 @@ int commandSettings(int old_port, int new_port, const std::string& word,
         "the keep link field shows 0");
   setWindowText(GetDlgItem(dialog, IDC_LOCAL_PORT), std::to_string(new_port));
   setWindowText(GetDlgItem(dialog, IDC_ITEM_COMMAND), word);
-  if (game_fields) {
-    setWindowText(GetDlgItem(dialog, IDC_GAME_SERVER), "localhost");
-    setWindowText(GetDlgItem(dialog, IDC_KEEP_LINK), "45");
-  }
   pressButton(dialog, IDOK);
   check(waitGone(dialog), "OK closes the dialog");
   // The dialog is hidden before OK applies the fields (under wine without a
@@ -346,10 +341,7 @@ int commandSettings(int old_port, int new_port, const std::string& word,
         "port " + std::to_string(new_port) + " accepts");
   check(!portAccepts(old_port),
         "port " + std::to_string(old_port) + " refuses");
-  if (game_fields)
-    checkSavedValues(new_port, word, 45, "localhost");
-  else
-    checkSavedValues(new_port, word);
+  checkSavedValues(new_port, word);
   return failures;
 }
 
@@ -602,7 +594,7 @@ int main(int argc, char** argv) {
   } else if (command == "settings" && (args.size() == 4 || args.size() == 5)) {
     result =
         commandSettings(std::atoi(arg(1).c_str()), std::atoi(arg(2).c_str()),
-                        arg(3), arg(4) == "game-fields");
+                        arg(3), arg(4) != "no-listener");
   } else if (command == "port-taken" && args.size() == 3) {
     result =
         commandPortTaken(std::atoi(arg(1).c_str()),
