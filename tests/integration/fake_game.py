@@ -68,6 +68,15 @@ class GameConnection:
             pass
 
 
+def echo_game(conn):
+    """Sends back every byte it receives, unchanged."""
+    while True:
+        data = conn.receive()
+        if not data:
+            return
+        conn.send(data)
+
+
 def line_game(conn):
     """Greets, then answers each line; records everything."""
     conn.send(BANNER)

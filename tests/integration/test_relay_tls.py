@@ -209,15 +209,6 @@ class FailureTest(TlsTestCase):
         self.assertEqual(recv_until(client, fake_game.BANNER), fake_game.BANNER)
 
 
-def echo_game(conn):
-    """Sends back every byte it receives."""
-    while True:
-        data = conn.receive()
-        if not data:
-            return
-        conn.send(data)
-
-
 class TrafficTest(TlsTestCase):
     def linked(self, handler, **kwargs):
         pinned = f"tls fingerprint 127.0.0.1:{{port}} = " + tls_game.fingerprint(CERTS.self_a[0])
@@ -262,7 +253,7 @@ class TrafficTest(TlsTestCase):
                 self.game.close()
 
     def test_every_byte_value_and_bulk_both_ways(self):
-        client, game = self.linked(echo_game)
+        client, game = self.linked(fake_game.echo_game)
         # Every byte value, IAC doubled as telnet data carries it.
         data = bytes(range(256)).replace(b"\xff", b"\xff\xff") * 4 + b"\n"
         client.sendall(data)

@@ -91,17 +91,8 @@ class QueryTest(ProxyTestCase):
         self.assertLess(got.index(answer), got.index(b"you said: two"))
 
 
-def echo_game(conn):
-    """Sends back every byte it receives, unchanged."""
-    while True:
-        data = conn.receive()
-        if not data:
-            return
-        conn.send(data)
-
-
 class BinaryTest(ProxyTestCase):
-    handler = staticmethod(echo_game)
+    handler = staticmethod(fake_game.echo_game)
 
     def test_binary_bytes_identical_both_ways(self):
         client, game = self.link()
