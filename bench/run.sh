@@ -21,7 +21,7 @@ for arg in "$@"; do
   esac
 done
 
-ensure_packages build-essential cmake python3 socat
+ensure_packages build-essential cmake zlib1g-dev python3 socat
 ensure_sqlite_source || exit 1
 dir=build-bench
 log=$(mktemp)

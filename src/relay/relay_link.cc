@@ -194,6 +194,13 @@ void RelayLink::relayPieces() {
       case ClientPiece::Kind::kMxpOption:
         relayMxpOption(piece.bytes);
         break;
+      case ClientPiece::Kind::kCompressionAsked: {
+        // The client gets plain text only: IAC WONT, the same option.
+        const char wont[] = {static_cast<char>(telnet::kIac),
+                             static_cast<char>(telnet::kWont), piece.bytes[2]};
+        write(client_, std::string_view(wont, sizeof wont));
+        break;
+      }
       case ClientPiece::Kind::kTooLong: {
         // Answered in its turn, after the queries before it.
         QueryAnswer refused;

@@ -40,6 +40,10 @@ void TrayRelayUi::note(RelayNote note, std::string_view detail) {
       keeping_ = false;
       tray_.setTip(kTipConnected);
       break;
+    case RelayNote::kGameTextSoFar:
+      if (keeping_) return;
+      tray_.setTip(std::string(kTipConnected) + "; " + std::string(detail));
+      break;
     default:
       return;
   }
