@@ -28,7 +28,7 @@ log=$(mktemp)
 if ! { cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DDIDEDUDU_TESTS=OFF \
          -DDIDEDUDU_BENCH=ON &&
        cmake --build "$dir" --target didedudu startup_bench query_bench \
-         qeq_tail_bench -j"$(nproc)"; } >"$log" 2>&1; then
+         qeq_tail_bench inflate_only -j"$(nproc)"; } >"$log" 2>&1; then
   cat "$log"
   rm -f "$log"
   echo "bench: build failed" >&2
@@ -44,6 +44,7 @@ if [ "$quick" -eq 1 ]; then
   relay_args=(--down-mib 32 --up-mib 8 --rounds 1 --pings 300)
   tls_args=(--down-mib 16 --rounds 3 --pings 200)
   slow_args=(--rounds 1)
+  compress_args=(--text-mib 16 --burst-mib 1)
 else
   startup_args=(--runs 60)
   process_args=(--runs 100)
@@ -52,6 +53,7 @@ else
   relay_args=(--down-mib 64 --up-mib 64 --rounds 3 --pings 3000)
   tls_args=(--down-mib 128 --rounds 3 --pings 2000)
   slow_args=(--rounds 3)
+  compress_args=(--text-mib 64 --burst-mib 5)
 fi
 
 rows=$(mktemp)
@@ -94,6 +96,10 @@ python3 bench/slow_query_bench.py --proxy "$dir/didedudu" "${slow_args[@]}" \
   2>>"$details" | tee -a "$rows" ||
   echo "| slow queries beside a live game | failed (see details) | | | | |" |
   tee -a "$rows"
+python3 bench/compression_bench.py --proxy "$dir/didedudu" \
+  --inflate-only "$dir/bench/inflate_only" "${compress_args[@]}" \
+  2>>"$details" | tee -a "$rows" ||
+  echo "| compressed game text | failed (see details) | | | | |" | tee -a "$rows"
 echo
 cat "$details"
 
