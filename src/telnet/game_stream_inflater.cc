@@ -5,9 +5,13 @@
 namespace didedudu {
 
 void GameStreamInflater::take(std::string_view received) {
-  input_.assign(received.data(), received.size());
-  at_ = 0;
   wire_bytes_ += received.size();
+  if (damaged_) return;
+  // Normally all was made plain before; a caller that could not wait has
+  // the rest kept in front of the new bytes.
+  input_.erase(0, at_);
+  at_ = 0;
+  input_.append(received.data(), received.size());
 }
 
 bool GameStreamInflater::holdsInput() const {
@@ -44,11 +48,15 @@ GameStreamInflater::Event GameStreamInflater::plainPart(std::string* out,
     const char c = input_[at_++];
     *out += c;
     --room;
-    scanner_.feed(static_cast<unsigned char>(c));
+    const auto byte = static_cast<unsigned char>(c);
+    if (scanner_.feed(byte) == TelnetScanner::Kind::kOptionVerb &&
+        byte == telnet::kCompress2)
+      offered_ = scanner_.verb() == telnet::kWill;
     const int option = scanner_.subOption();
     if (scanner_.endedSubnegotiation() &&
         (option == telnet::kCompress2 || option == telnet::kCompress1)) {
       compressing_ = true;
+      ever_compressed_ = true;
       started_option_ = static_cast<unsigned char>(option);
       inflater_.start();
       return Event::kStarted;

@@ -37,7 +37,8 @@ class GameStreamInflater {
                // nothing more is given, and the link is to be closed
   };
 
-  // The next bytes received; only while holdsInput() is false.
+  // The next bytes received, normally once holdsInput() is false (taken
+  // earlier, they join what waits, which then grows).
   void take(std::string_view received);
 
   // Appends to *out the next at most `max` bytes of the plain stream,
@@ -50,6 +51,11 @@ class GameStreamInflater {
   // Bytes taken and not yet made plain, or output zlib may still hold.
   bool holdsInput() const;
   bool compressing() const { return compressing_; }
+  // After kStarted: whether the game offered option 86 (IAC WILL 86 in its
+  // plain text) before this compressed part began.
+  bool offeredBeforeStart() const { return offered_; }
+  // Whether any compressed part has begun on this stream.
+  bool everCompressed() const { return ever_compressed_; }
   // After kStarted: 86 or 85.
   unsigned char startedOption() const { return started_option_; }
   const std::string& damage() const { return damage_; }
@@ -67,6 +73,8 @@ class GameStreamInflater {
   TelnetScanner scanner_;
   Inflater inflater_;
   bool compressing_ = false;
+  bool ever_compressed_ = false;
+  bool offered_ = false;  // IAC WILL 86 in plain text since the last part
   bool damaged_ = false;
   unsigned char started_option_ = 0;
   std::string damage_;
