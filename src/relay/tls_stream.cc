@@ -59,7 +59,10 @@ void TlsStream::stepHandshake() {
   }
   if (step != TlsProgress::kWantInput) {
     std::string why = engine_->failure();
-    if (why.empty()) why = "the TLS handshake failed";
+    if (why.empty())
+      why = step == TlsProgress::kClosed
+                ? "the game closed the connection during the TLS handshake"
+                : "the TLS handshake failed";
     finishHandshake(Status(Status::Code::kRefused, std::move(why)));
     return;
   }

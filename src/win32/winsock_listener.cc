@@ -56,7 +56,7 @@ Expected<std::unique_ptr<ByteStream>> WinsockListener::accept() {
   u_long blocking = 0;
   ioctlsocket(client, FIONBIO, &blocking);
   return std::unique_ptr<ByteStream>(
-      std::make_unique<WinsockByteStream>(client, window_));
+      std::make_unique<WinsockStreamSocket>(client, window_, network_));
 }
 
 void WinsockListener::close() {

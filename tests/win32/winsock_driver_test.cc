@@ -276,6 +276,7 @@ TEST_F(WinsockDriverTest, StreamsPushBothWaysHoldBackWhileFrozenAndEnd) {
   // Frozen, the client takes nothing: the server's backlog grows past the
   // bound instead, and drains once the client reads again.
   client->freeze();
+  const int drained = at_server.drained;
   const std::string bulk(8 * ByteStream::kBacklogBound, 'x');
   server->write(bulk);
   for (int i = 0; i < 20; ++i) window_.pumpQueued();
@@ -285,7 +286,7 @@ TEST_F(WinsockDriverTest, StreamsPushBothWaysHoldBackWhileFrozenAndEnd) {
   ASSERT_TRUE(window_.pumpUntil([&] {
     return at_client.data.size() == bulk.size() + 10 && server->backlog() == 0;
   })) << at_client.data.size();
-  EXPECT_GE(at_server.drained, 1);
+  EXPECT_GT(at_server.drained, drained);
 
   server->writeEof();  // a half-close: the client may still send
   ASSERT_TRUE(window_.pumpUntil([&] { return !at_client.ends.empty(); }));
