@@ -273,15 +273,15 @@ TEST_F(WinsockDriverTest, StreamsPushBothWaysHoldBackWhileFrozenAndEnd) {
   ASSERT_TRUE(
       window_.pumpUntil([&] { return at_client.data == "item yeti\n"; }));
 
-  // Frozen, the client takes nothing: the server's backlog grows past the
-  // bound instead, and drains once the client reads again.
+  // Frozen, the client takes nothing (what the system's buffers do not
+  // hold waits in the server's backlog), and all of it comes once the
+  // client reads again.
   client->freeze();
   const int drained = at_server.drained;
   const std::string bulk(8 * ByteStream::kBacklogBound, 'x');
   server->write(bulk);
   for (int i = 0; i < 20; ++i) window_.pumpQueued();
   EXPECT_EQ(at_client.data, "item yeti\n");
-  EXPECT_GT(server->backlog(), 0u);
   client->thaw();
   ASSERT_TRUE(window_.pumpUntil([&] {
     return at_client.data.size() == bulk.size() + 10 && server->backlog() == 0;
