@@ -285,28 +285,42 @@ std::shared_ptr<FakeConnection> FakeNetwork::game(std::size_t index) {
 std::size_t FakeNetwork::gameCount() { return games_.size(); }
 
 void FakeRelayThreads::postToUiThread(std::function<void()> task) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   tasks_.push_back(std::move(task));
   posted_.notify_all();
 }
 
-void FakeRelayThreads::postDelayed(std::chrono::milliseconds delay,
-                                   std::function<void()> task) {
-  delayed_.emplace(std::make_pair(now_ + delay, delayed_serial_++),
-                   std::move(task));
+std::uint64_t FakeRelayThreads::setTimer(std::chrono::milliseconds delay,
+                                         std::function<void()> task) {
+  const std::uint64_t id = ++last_delayed_id_;
+  delayed_.emplace(id, Delayed{now_ + delay, std::move(task)});
+  return id;
+}
+
+void FakeRelayThreads::cancelTimer(std::uint64_t id) {
+  auto it = delayed_.find(id);
+  if (it == delayed_.end()) return;
+  std::function<void()> task = std::move(it->second.task);
+  delayed_.erase(it);
 }
 
 int FakeRelayThreads::advance(std::chrono::milliseconds by) {
   now_ += by;
   int ran = 0;
-  while (!delayed_.empty() && delayed_.begin()->first.first <= now_) {
-    std::function<void()> task = std::move(delayed_.begin()->second);
-    delayed_.erase(delayed_.begin());
+  for (;;) {
+    // The earliest due, the first set among those due at once.
+    auto next = delayed_.end();
+    for (auto it = delayed_.begin(); it != delayed_.end(); ++it)
+      if (it->second.due <= now_ &&
+          (next == delayed_.end() || it->second.due < next->second.due))
+        next = it;
+    if (next == delayed_.end()) return ran;
+    std::function<void()> task = std::move(next->second.task);
+    delayed_.erase(next);
     task();
     runRoundEnd();
     ++ran;
   }
-  return ran;
 }
 
 std::size_t FakeRelayThreads::delayedCount() { return delayed_.size(); }
@@ -314,7 +328,7 @@ std::size_t FakeRelayThreads::delayedCount() { return delayed_.size(); }
 int FakeRelayThreads::runPosted() {
   std::deque<std::function<void()>> batch;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     batch.swap(tasks_);
   }
   for (auto& task : batch) task();
@@ -338,15 +352,16 @@ bool FakeRelayThreads::pumpUntil(const std::function<bool()>& done) {
     if (done()) return true;
     if (std::chrono::steady_clock::now() > deadline) return false;
     // Short waits: what we wait for may come from the look-up worker.
-    std::unique_lock<std::mutex> lock(mutex_);
-    posted_.wait_for(lock, std::chrono::milliseconds(5),
-                     [this] { return !tasks_.empty(); });
+    MutexLock lock(mutex_);
+    lock.waitFor(posted_, std::chrono::milliseconds(5),
+                 [this]() REQUIRES(mutex_) { return !tasks_.empty(); });
   }
 }
 
 bool FakeRelayThreads::waitUntilPosted() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  return posted_.wait_for(lock, kPatience, [this] { return !tasks_.empty(); });
+  MutexLock lock(mutex_);
+  return lock.waitFor(posted_, kPatience,
+                      [this]() REQUIRES(mutex_) { return !tasks_.empty(); });
 }
 
 void FakeRelayUi::reportError(RelayFailure failure, const Status& why) {

@@ -26,6 +26,7 @@
 #include "relay/relay_ui.h"
 #include "relay/socket_stream.h"
 #include "relay/traffic_log.h"
+#include "util/mutex.h"
 
 namespace didedudu::testing {
 
@@ -220,9 +221,6 @@ class FakeNetwork : public Network {
 class FakeRelayThreads : public RelayThreads {
  public:
   void postToUiThread(std::function<void()> task) override;
-  // Kept on a clock of the test's own, which only advance() moves.
-  void postDelayed(std::chrono::milliseconds delay,
-                   std::function<void()> task) override;
 
   // Moves the test's clock on by `by` and runs the delayed tasks whose
   // times have come, in the order of their times; returns how many ran.
@@ -244,16 +242,24 @@ class FakeRelayThreads : public RelayThreads {
   // Waits (up to a few seconds) until a task is posted, without running it.
   bool waitUntilPosted();
 
+ protected:
+  // Kept on a clock of the test's own, which only advance() moves.
+  std::uint64_t setTimer(std::chrono::milliseconds delay,
+                         std::function<void()> task) override;
+  void cancelTimer(std::uint64_t id) override;
+
  private:
-  std::mutex mutex_;
+  Mutex mutex_;
   std::condition_variable posted_;
-  std::deque<std::function<void()>> tasks_;
+  std::deque<std::function<void()>> tasks_ GUARDED_BY(mutex_);
   std::chrono::milliseconds now_{0};
-  // Due time and order of posting, then the task; UI thread only.
-  std::multimap<std::pair<std::chrono::milliseconds, int>,
-                std::function<void()>>
-      delayed_;
-  int delayed_serial_ = 0;
+  // By id, which counts up in the order set; UI thread only.
+  struct Delayed {
+    std::chrono::milliseconds due;
+    std::function<void()> task;
+  };
+  std::map<std::uint64_t, Delayed> delayed_;
+  std::uint64_t last_delayed_id_ = 0;
   std::deque<std::function<void()>> round_end_;  // UI thread only
 };
 
