@@ -31,6 +31,9 @@ RelayLink::RelayLink(ByteStream& client, ByteStream& server,
       prelude_(std::move(prelude)) {
   lines_.startStream();
   client_watch_.startClient(/*took_over=*/false);
+  // The game's stream is inflated below the link (InflateStream) whatever
+  // this says; it decides only what the game is answered.
+  server_filter_.acceptCompression(settings.game_compression);
 }
 
 Status RelayLink::start() {
@@ -96,6 +99,14 @@ void RelayLink::onEnd(Side& s, const Status& end) {
 
 void RelayLink::applyEnd(Side& s, const Status& end) {
   if (!end.ok()) s.broken = true;
+  if (&s == &server_ && end.is(Status::Code::kCorruption)) {
+    // The game's compressed text cannot be read: the player is told, in
+    // the text kept for the next client when none is linked.
+    if (client_linked_)
+      write(client_, kDamagedLine);
+    else
+      replay_.append(kDamagedLine);
+  }
   endInput(s, end);
 }
 
@@ -162,6 +173,10 @@ void RelayLink::endInput(Side& s, const Status& failure) {
   s.input_ended = true;
   s.input_failed = !failure.ok();
   if (!s.end_reason.empty()) return;
+  if (failure.is(Status::Code::kCorruption)) {
+    s.end_reason = failure.message();
+    return;
+  }
   s.end_reason = s.input_failed
                      ? std::string(sideName(s.role)) +
                            " connection lost (error " +

@@ -8,6 +8,7 @@ import os
 import re
 import socket
 import sys
+import threading
 import time
 import unittest
 import zlib
@@ -49,9 +50,9 @@ def z_end(text, wbits=15):
     return Deflater(wbits).finish(text)
 
 
-def mud_lines(count, seed=1):
-    """Lines like a game's fight and room text, each line numbered, that
-    compress about forty-fold."""
+def mud_lines(count, seed=1, unique=False):
+    """Lines like a game's fight text that compress about forty-fold, or,
+    `unique`, each numbered so that none is like another."""
     words = [b"yeti", b"goblin", b"hits", b"misses", b"you", b"hard",
              b"the", b"cave", b"cold", b"blade", b"north", b"gold"]
     lines = []
@@ -60,7 +61,7 @@ def mud_lines(count, seed=1):
         state = (state * 1103515245 + 12345) & 0x7fffffff
         a, b = words[state % 8], words[2 + (state >> 8) % 2]
         lines.append(b"The %s %s you hard, very hard. <%dhp 120m> %d\r\n" % (
-            a, b, 500 - i % 5 * 10, i % 10))
+            a, b, 500 - i % 5 * 10, i if unique else i % 10))
     return lines
 
 
@@ -82,6 +83,10 @@ class Pause(float):
 
 def scripted(steps):
     def handler(conn):
+        # What the proxy sends is recorded all along, for WaitFor.
+        reader = threading.Thread(target=fake_game.recording_game,
+                                  args=(conn,), daemon=True)
+        reader.start()
         for step in steps:
             if isinstance(step, WaitFor):
                 if not conn.wait_for(lambda c: step in c.received, WAIT):
@@ -94,7 +99,7 @@ def scripted(steps):
                     time.sleep(0.002)
             else:
                 conn.send(step)
-        fake_game.recording_game(conn)
+        reader.join()
     return handler
 
 
@@ -237,7 +242,7 @@ class ScriptTest(CompressionCase):
         self.assertTrue(bytes(got) == text, "every line, in order")
 
     def test_m_a_query_lands_between_whole_lines(self):
-        lines = mud_lines(3000)
+        lines = mud_lines(3000, unique=True)
         d = Deflater()
 
         def streaming(conn):
@@ -250,9 +255,9 @@ class ScriptTest(CompressionCase):
 
         proxy, client, conn = self.play(streaming)
         answer = proxy.query("item zq relay")
-        recv_until(client, lines[100])
+        got = recv_until(client, lines[100])
         client.sendall(b"item zq relay\r\n")
-        got = recv_until(client, lines[-1])
+        got += recv_until(client, lines[-1])
         self.assertIn(answer, got)
         # Take the answer out: what is left is every line, whole and in
         # order, and the answer began where a line had ended.
