@@ -232,10 +232,10 @@ LRESULT TrayShell::handleMessage(HWND window, UINT message, WPARAM wparam,
           return 0;
       }
       const SocketId socket = static_cast<SocketId>(wparam);
-      session_.socketEvents().onSocketEvent(
-          message == WM_CLIENT_SOCKET ? SocketRole::kClient
-                                      : SocketRole::kServer,
-          socket, event);
+      session_.socketEvents().onSocketEvent(message == WM_CLIENT_SOCKET
+                                                ? SocketRole::kClient
+                                                : SocketRole::kServer,
+                                            socket, event);
       return 0;
     }
     case WM_SOCKET_READY:
@@ -292,8 +292,12 @@ void TrayShell::runSettingsDialog() {
 }
 
 void TrayShell::shutdown() {
-  session_.shutdown(
-      {[] { WSACleanup(); }, [this] { settings_.saveWithGameServer(store_); }});
+  session_.shutdown({[] { WSACleanup(); },
+                     [this] {
+                       const Status saved =
+                           settings_.saveWithGameServer(store_);
+                       if (!saved.ok()) showErrorBox(saved.message());
+                     }});
   tray_.remove();
   PostQuitMessage(0);
 }

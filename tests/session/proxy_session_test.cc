@@ -118,13 +118,14 @@ TEST_F(ProxySessionTest, TheUserFileLoadsFirstAndWins) {
   files_.files["didedudu.csv"] =
       "\xEF\xBB\xBF" + eqRecord("yeti fur boots", {{kEqDamage, "'mine'"}}) +
       "\r\n";
-  const Started start = openDatabase(
-      embeddedSet({eqRecord("yeti fur boots"), "END"}));
+  const Started start =
+      openDatabase(embeddedSet({eqRecord("yeti fur boots"), "END"}));
   EXPECT_TRUE(start.file_problems.empty());
   std::string damage;
-  session_.database().execute("select damage from eq", [&](const RowView& row) {
-    damage += row.value(0);
-  });
+  ASSERT_TRUE(session_.database()
+                  .execute("select damage from eq",
+                           [&](const RowView& row) { damage += row.value(0); })
+                  .ok());
   EXPECT_EQ(damage, "mine");
 }
 
@@ -134,8 +135,7 @@ TEST_F(ProxySessionTest, FilesThatAreNotFilesAreToldAndPassedOver) {
   settings_.masslog = true;
   files_.refused["didedudu.csv"] = "is a directory";
   files_.refused["didedudu.log"] = "is a FIFO";
-  const Started start =
-      openDatabase(embeddedSet({eqRecord("boots"), "END"}));
+  const Started start = openDatabase(embeddedSet({eqRecord("boots"), "END"}));
   EXPECT_TRUE(start.opened);
   EXPECT_TRUE(start.embedded_loaded);
   EXPECT_EQ(start.file_problems,
@@ -171,8 +171,8 @@ TEST_F(ProxySessionTest, ShutdownClosesListenerDatabaseLinkThenRunsTheHooks) {
 // A qeq that would run for ten minutes: the relay keeps going while it
 // runs, and shutdown stops it.
 TEST_F(ProxySessionTest, ASlowQueryNeitherHoldsTheGameNorTheShutdown) {
-  ASSERT_TRUE(openDatabase(embeddedSet({eqRecord("yeti fur boots"),
-                                             "NAMEMAP", "POPS", "END"}))
+  ASSERT_TRUE(openDatabase(embeddedSet({eqRecord("yeti fur boots"), "NAMEMAP",
+                                        "POPS", "END"}))
                   .opened);
   session_.database().setStatementTimeLimit(std::chrono::minutes(20));
   session_.connectQueries(nullptr);

@@ -302,7 +302,7 @@ TEST_F(WinsockDriverTest, AcceptedSocketsStartBlocking) {
   // "would block" (as a socket still in the listener's mode would).
   std::thread sender([&] {
     Sleep(200);
-    peer->send("x", 1);
+    EXPECT_TRUE(peer->send("x", 1).ok());
   });
   char c;
   Expected<std::size_t> r = accepted->receive(&c, 1);
