@@ -1,7 +1,6 @@
 // One TLS client session as a pair of byte buffers: ciphertext in from the
 // game, plaintext out to the relay, and the other way round. It does no
-// I/O of its own; TlsStream (relay/tls_stream.h) moves its bytes over the
-// game's stream.
+// I/O of its own; TlsStream moves its bytes over the game's stream.
 #ifndef DIDEDUDU_TLS_TLS_ENGINE_H_
 #define DIDEDUDU_TLS_TLS_ENGINE_H_
 
