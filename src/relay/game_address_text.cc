@@ -1,5 +1,7 @@
 #include "relay/game_address_text.h"
 
+#include "tls/certificate_trust.h"
+
 namespace didedudu {
 
 std::string unreachableLine(const std::string& host, std::int32_t port,
@@ -18,6 +20,23 @@ std::string describeGame(const std::string& host, const std::string& address) {
       address.rfind("[" + host + "]:", 0) == 0)
     return address;
   return host + " (" + address + ")";
+}
+
+}  // namespace didedudu
+
+namespace didedudu {
+
+std::string runDescription(const ProxySettings& settings,
+                           const std::string& hint) {
+  if (settings.host_name.empty()) return "; no game server set: " + hint;
+  std::string text =
+      " for " + gameTrustKey(settings.host_name, settings.host_port);
+  text += settings.tls ? " (TLS" : " (no TLS";
+  text += settings.keep_link > 0
+              ? ", keep link " + std::to_string(settings.keep_link) + " s"
+              : std::string(", keep link off");
+  text += settings.mxp ? ", MXP on)" : ", MXP off)";
+  return text;
 }
 
 }  // namespace didedudu

@@ -29,7 +29,12 @@ std::string_view embeddedSet(const std::vector<std::string>& records) {
 
 class ProxySessionTest : public ::testing::Test {
  protected:
-  ProxySessionTest() { network_.setLoop(&threads_); }
+  ProxySessionTest() {
+    network_.setLoop(&threads_);
+    // The fake game answers at 127.0.0.1:4000: the service port is another.
+    settings_.host_name = "game.example";
+    settings_.service_port = 4100;
+  }
   ~ProxySessionTest() override { session_.shutdown({}); }
 
   // What openDatabase told, gathered from its Status and notices.
@@ -118,8 +123,8 @@ TEST_F(ProxySessionTest, TheUserFileLoadsFirstAndWins) {
   files_.files["didedudu.csv"] =
       "\xEF\xBB\xBF" + eqRecord("yeti fur boots", {{kEqDamage, "'mine'"}}) +
       "\r\n";
-  const Started start = openDatabase(
-      embeddedSet({eqRecord("yeti fur boots"), "END"}));
+  const Started start =
+      openDatabase(embeddedSet({eqRecord("yeti fur boots"), "END"}));
   EXPECT_TRUE(start.file_problems.empty());
   std::string damage;
   session_.database().execute("select damage from eq", [&](const RowView& row) {
@@ -134,8 +139,7 @@ TEST_F(ProxySessionTest, FilesThatAreNotFilesAreToldAndPassedOver) {
   settings_.masslog = true;
   files_.refused["didedudu.csv"] = "is a directory";
   files_.refused["didedudu.log"] = "is a FIFO";
-  const Started start =
-      openDatabase(embeddedSet({eqRecord("boots"), "END"}));
+  const Started start = openDatabase(embeddedSet({eqRecord("boots"), "END"}));
   EXPECT_TRUE(start.opened);
   EXPECT_TRUE(start.embedded_loaded);
   EXPECT_EQ(start.file_problems,
@@ -171,8 +175,8 @@ TEST_F(ProxySessionTest, ShutdownClosesListenerDatabaseLinkThenRunsTheHooks) {
 // A qeq that would run for ten minutes: the relay keeps going while it
 // runs, and shutdown stops it.
 TEST_F(ProxySessionTest, ASlowQueryNeitherHoldsTheGameNorTheShutdown) {
-  ASSERT_TRUE(openDatabase(embeddedSet({eqRecord("yeti fur boots"),
-                                             "NAMEMAP", "POPS", "END"}))
+  ASSERT_TRUE(openDatabase(embeddedSet({eqRecord("yeti fur boots"), "NAMEMAP",
+                                        "POPS", "END"}))
                   .opened);
   session_.database().setStatementTimeLimit(std::chrono::minutes(20));
   session_.connectQueries(nullptr);

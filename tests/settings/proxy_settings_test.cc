@@ -140,7 +140,7 @@ TEST(ProxySettingsTest, SaveWritesTheNineSavedSettingsOnly) {
   reloaded.load(store);
   EXPECT_EQ(reloaded.item_command, "");
   EXPECT_TRUE(reloaded.mxp);
-  EXPECT_EQ(reloaded.host_name, "localhost");
+  EXPECT_EQ(reloaded.host_name, "") << "no game server by default";
 
   MemorySettingsStore locked;
   locked.writable = false;
