@@ -56,7 +56,7 @@ const std::vector<std::string_view>& knownSettingNames() {
       kHostNameKey,   kHostPortKey,       kMasslogKey,      kListenAddressKey,
       kHostTlsKey,    kConnectTimeoutKey, kServicePortKey,  kItemCommandKey,
       kQeqCommandKey, kPopsCommandKey,    kLoadsCommandKey, kDetailCommandKey,
-      kMxpKey,        kUseClipboardKey,   kKeepLinkKey,
+      kMxpKey,        kUseClipboardKey,   kKeepLinkKey,     kGameCompressionKey,
   };
   return kNames;
 }
