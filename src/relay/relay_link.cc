@@ -209,7 +209,7 @@ void RelayLink::relayPieces() {
 
 void RelayLink::logLine(std::string_view line) {
   if (settings_.masslog && !log_secret_)
-    log_.append(kLineRecordPrefix, redactConnectLines(line));
+    log_.append(kLineRecordPrefix, redactSecretLines(line));
 }
 
 void RelayLink::relayMxpOption(std::string_view command) {
