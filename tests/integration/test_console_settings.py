@@ -234,6 +234,56 @@ class FirstRunTest(ProxyCase):
                          r"127\.0\.0\.1:\d+ \(TLS, keep link 60 s, MXP off\)$")
 
 
+class HelpTest(ScratchCase):
+    """Help where a player looks: -h and --help, and the manual page."""
+
+    ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+
+    def options(self):
+        """Every option the program takes, from its option table."""
+        with open(os.path.join(self.ROOT, "src/posix/console_options.cc")) as f:
+            return set(re.findall(r'\{"(--[a-z-]+)",', f.read()))
+
+    def test_help_names_every_option_with_defaults_and_examples(self):
+        short = self.run_program("-h")
+        self.assertEqual(short.returncode, 0, short.stderr)
+        self.assertEqual(short.stderr, "")
+        self.assertEqual(self.run_program("--help").stdout, short.stdout)
+        text = short.stdout
+        options = self.options()
+        self.assertGreater(len(options), 10)
+        for option in options:
+            self.assertRegex(text, r"(^|[\s,])" + re.escape(option) + r"\b",
+                             option)
+        for default in ("(default 4000)", "(default 127.0.0.1)",
+                        "(default: plain TCP)", "(default: none"):
+            self.assertIn(default, text)
+        examples = text.split("Examples:\n")[1].splitlines()
+        self.assertEqual(len(examples), 2, text)
+        self.assertTrue(all(e.startswith("  didedudu --") for e in examples))
+
+    def test_the_manual_page_lists_every_option_and_renders_without_gaps(self):
+        with open(os.path.join(self.ROOT, "packaging/didedudu.1")) as f:
+            page = f.read().replace("@VERSION@", "1.0")
+        rendered = subprocess.run(
+            ["groff", "-man", "-Tutf8", "-rLL=80n", "-ww"], input=page,
+            capture_output=True, text=True, check=True)
+        self.assertEqual(rendered.stderr, "")
+        out = re.sub(r"\x1b\[[0-9;]*m|.\x08", "", rendered.stdout)
+        synopsis = out.split("SYNOPSIS")[1].split("DESCRIPTION")[0]
+        for option in self.options() | {"-h"}:
+            self.assertRegex(synopsis, r"(^|[\s\[|])" + re.escape(option) + r"\b",
+                             option)
+        for line in out.splitlines():
+            if "DIDEDUDU(1)" in line:
+                continue  # the page's header and footer
+            body = line.strip()
+            # A tag of a tagged paragraph stands apart from its text.
+            body = re.sub(r"^\S{1,12} {2,}", "", body)
+            self.assertNotRegex(body, r"\S {3,}\S", line)
+        self.assertIn("host name = game.example.org", out, "a sample file")
+
+
 class ClipboardToolTest(ProxyCase):
     """A clipboard tool (the first one looked for, wl-copy) that hangs: it
     takes its text, says so, and then sleeps for an hour."""
