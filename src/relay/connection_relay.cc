@@ -7,6 +7,7 @@
 #include "relay/game_address_text.h"
 #include "settings/settings_check.h"
 #include "tls/certificate_trust.h"
+#include "tls/tls_plain_words.h"
 
 namespace didedudu {
 namespace {
@@ -288,8 +289,11 @@ void ConnectionRelay::continueHandshake() {
     return;
   }
   handshaking_.reset();
+  // A port without TLS is told as such; other failures name the handshake.
+  const bool plain = progress.message().rfind(kGameAnsweredPlain, 0) == 0;
   last_failure_ =
-      Status(progress.code(), "TLS handshake failed: " + progress.message(),
+      Status(progress.code(),
+             (plain ? "" : "TLS handshake failed: ") + progress.message(),
              progress.systemError());
   last_failure_kind_ = RelayFailure::kTlsGame;
   tryNextAddress();

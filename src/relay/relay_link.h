@@ -240,6 +240,11 @@ class RelayLink {
   StandInClient stand_in_{&record_};
   ClientTelnetWatch client_watch_{&record_};
   ReplayBuffer replay_;
+  // The game's first bytes, while they may still be a TLS record's start
+  // on a link without TLS (then the player is told once to turn TLS on).
+  std::string game_head_;
+  bool game_head_done_ = false;
+  bool game_speaks_tls_ = false;
   // When the first text of replay_ arrived.
   std::chrono::steady_clock::time_point replay_started_;
   bool client_linked_ = true;

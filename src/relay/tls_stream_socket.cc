@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "tls/tls_plain_words.h"
+
 namespace didedudu {
 namespace {
 
@@ -66,6 +68,9 @@ Expected<std::size_t> TlsStreamSocket::pullInput() {
   Expected<std::size_t> got = stream_->receive(input_.data(), input_.size());
   if (!got.ok()) return got;
   if (*got > 0) {
+    if (head_.size() < 3)
+      head_.append(input_.data(),
+                   std::min<std::size_t>(3 - head_.size(), *got));
     engine_->putInput(std::string_view(input_.data(), *got));
   } else {
     input_ended_ = true;
@@ -99,14 +104,20 @@ Status TlsStreamSocket::continueHandshake() {
       records_waiting_ = true;
       return Status();
     }
+    // A game that speaks first in plain text is no TLS port; the engine's
+    // words for it ("wrong version number") say nothing to a player.
+    const bool plain = !head_.empty() && !looksLikeTlsRecord(head_);
     if (step != TlsProgress::kWantInput) {
       std::string why = engine_->failure();
       if (why.empty()) why = "the TLS handshake failed";
+      if (plain) why = std::string(kGameAnsweredPlain) + " (" + why + ")";
       return Status(Status::Code::kRefused, std::move(why));
     }
     if (input_ended_) {
       return Status(Status::Code::kIoError,
-                    "the game closed the connection during the TLS handshake");
+                    plain ? std::string(kGameAnsweredPlain)
+                          : "the game closed the connection during the TLS "
+                            "handshake");
     }
     const Expected<std::size_t> got = pullInput();
     if (got.ok()) continue;

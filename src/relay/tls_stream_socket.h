@@ -88,6 +88,9 @@ class TlsStreamSocket : public StreamSocket {
   // returns it.
   std::optional<Expected<std::size_t>> pending_end_;
   Status send_failure_;  // the connection's, once a send failed
+  // The game's first bytes during the handshake, to tell a port without
+  // TLS from a handshake that failed.
+  std::string head_;
 };
 
 }  // namespace didedudu
