@@ -17,7 +17,7 @@
 namespace didedudu {
 namespace {
 
-using Connected = Expected<std::unique_ptr<StreamSocket>>;
+using Connected = Expected<std::unique_ptr<ByteStream>>;
 
 Status connectFailure(int error) {
   return Status(Status::Code::kRefused, systemErrorText(error), error);
@@ -33,7 +33,7 @@ class PosixPendingConnect : public PendingConnect {
         loop_(loop),
         name_(std::move(name)),
         done_(std::move(done)) {
-    loop_.watchReady(fd_, id_, POLLOUT, [this] { onReady(); });
+    loop_.watchReady(fd_, id_, POLLOUT, [this](short) { onReady(); });
   }
   ~PosixPendingConnect() override {
     loop_.unwatch(id_);
@@ -56,7 +56,7 @@ class PosixPendingConnect : public PendingConnect {
       // Blocking, like an accepted client, until the relay registers it.
       const int flags = ::fcntl(fd, F_GETFL);
       if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-      result = std::unique_ptr<StreamSocket>(
+      result = std::unique_ptr<ByteStream>(
           std::make_unique<PosixStreamSocket>(fd, loop_, name_));
     }
     // The last act: `done` may destroy this object.

@@ -15,7 +15,7 @@
 namespace didedudu {
 namespace {
 
-using Connected = Expected<std::unique_ptr<StreamSocket>>;
+using Connected = Expected<std::unique_ptr<ByteStream>>;
 
 Status failure(int error) {
   return Status(Status::Code::kRefused, systemErrorText(error), error);
@@ -59,8 +59,8 @@ class WinsockPendingConnect : public PendingConnect {
       // Blocking, like an accepted client, until the relay registers it.
       u_long blocking = 0;
       ioctlsocket(s, FIONBIO, &blocking);
-      result = std::unique_ptr<StreamSocket>(
-          std::make_unique<WinsockStreamSocket>(s, window_));
+      result = std::unique_ptr<ByteStream>(
+          std::make_unique<WinsockStreamSocket>(s, window_, network_));
     }
     // The last act: `done` may destroy this object.
     std::function<void(Connected)> done = std::move(done_);
@@ -106,8 +106,9 @@ Expected<std::unique_ptr<PendingConnect>> WinsockNetwork::startConnect(
     closesocket(s);
     return failed;
   }
-  return std::unique_ptr<PendingConnect>(std::make_unique<WinsockPendingConnect>(
-      s, event_window_, *this, std::move(done)));
+  return std::unique_ptr<PendingConnect>(
+      std::make_unique<WinsockPendingConnect>(s, event_window_, *this,
+                                              std::move(done)));
 }
 
 Status WinsockNetwork::timedOut() const {

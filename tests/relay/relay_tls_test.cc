@@ -21,6 +21,7 @@ using testing::FakeTlsScript;
 using testing::makeFakeConnection;
 using testing::MapFingerprintStore;
 using testing::RelayHarness;
+using testing::SocketEvent;
 
 constexpr char kGame[] = "game.example:4000";
 
@@ -48,8 +49,7 @@ class RelayTlsTest : public ::testing::Test {
     h.relay->applySettings(h.settings);
     h.network.lastListener()->offerClient(link.client);
     EXPECT_TRUE(h.threads.pumpUntil([&] {
-      return h.network.gameCount() > games &&
-             h.network.game(games)->role.has_value();
+      return h.network.gameCount() > games && h.network.game(games)->started;
     }));
     link.game = h.network.game(games);
     return link;
@@ -208,8 +208,7 @@ TEST_F(RelayTlsTest, HandshakeFailuresTryTheNextAddressThenTellTheClient) {
   h.gameSends(first, fakeTlsRecord('X', ""));
   ASSERT_TRUE(h.threads.pumpUntil([&] { return h.network.gameCount() == 2; }));
   RelayHarness::Link second{first.client, h.network.game(1)};
-  ASSERT_TRUE(
-      h.threads.pumpUntil([&] { return second.game->role.has_value(); }));
+  ASSERT_TRUE(h.threads.pumpUntil([&] { return second.game->started; }));
   second.game->end_of_stream = true;  // hangs up mid-handshake
   h.gameEvent(second, SocketEvent::kReadable);
   EXPECT_TRUE(first.client->closed);

@@ -81,7 +81,8 @@ TEST_F(ProxySessionTest, QueriesTypedOnALinkAreAnsweredFromTheDatabase) {
   ASSERT_TRUE(threads_.pumpUntil(
       [&] { return session_.relay().clientSocketId() == client->id; }));
   client->incoming.push_back("item yeti\n");
-  session_.relay().onClientSocketEvent(client->id, SocketEvent::kReadable);
+  client->socket->deliver(SocketEvent::kReadable);
+  threads_.runRoundEnd();
 
   // The answer comes from the query worker, through the UI thread.
   EXPECT_TRUE(threads_.pumpUntil([&] {
@@ -188,11 +189,13 @@ TEST_F(ProxySessionTest, ASlowQueryNeitherHoldsTheGameNorTheShutdown) {
   client->incoming.push_back(
       "qeq where (with recursive c(x) as (select 1 union all select x + 1 "
       "from c) select count(*) from c) > 0\n");
-  session_.relay().onClientSocketEvent(client->id, SocketEvent::kReadable);
+  client->socket->deliver(SocketEvent::kReadable);
+  threads_.runRoundEnd();
 
   std::shared_ptr<FakeConnection> game = network_.game(0);
   game->incoming.push_back("The sun rises.\r\n");
-  session_.relay().onServerSocketEvent(game->id, SocketEvent::kReadable);
+  game->socket->deliver(SocketEvent::kReadable);
+  threads_.runRoundEnd();
   EXPECT_EQ(client->sent, "The sun rises.\r\n");
 
   session_.shutdown({});  // would wait ten minutes for the query
