@@ -1,5 +1,6 @@
 #include "relay/game_address_text.h"
 
+#include "relay/game_server_check.h"
 #include "tls/certificate_trust.h"
 
 namespace didedudu {
@@ -36,6 +37,16 @@ std::string runDescription(const ProxySettings& settings,
               ? ", keep link " + std::to_string(settings.keep_link) + " s"
               : std::string(", keep link off");
   text += settings.mxp ? ", MXP on)" : ", MXP off)";
+  // Told at once, not only to the first client.
+  if (gameServerFault(settings.host_name, settings.host_port,
+                      settings.listen_address,
+                      static_cast<std::uint16_t>(settings.service_port))) {
+    text += "; but " + gameServerFaultLine(
+                           GameServerFault::kOwnServicePort,
+                           gameTrustKey(settings.host_name, settings.host_port),
+                           hint)
+                           .substr(std::string_view("DideduDU: ").size());
+  }
   return text;
 }
 

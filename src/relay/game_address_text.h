@@ -22,7 +22,7 @@ std::string describeGame(const std::string& host, const std::string& address);
 // The game and the options in force, as the start line shows them after
 // the listener's address: " for game.example.org:4000 (TLS, keep link
 // 60 s, MXP off)"; with no game server set, "; no game server set" and
-// `hint`.
+// `hint`; with a game at the service port itself, that too (with `hint`).
 std::string runDescription(const ProxySettings& settings,
                            const std::string& hint);
 

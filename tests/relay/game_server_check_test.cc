@@ -61,6 +61,11 @@ TEST(RunDescriptionTest, NamesTheGameAndTheOptionsInForce) {
   s.mxp = true;
   EXPECT_EQ(runDescription(s, "HINT"),
             " for [::1]:23 (TLS, keep link 60 s, MXP on)");
+  s.service_port = 23;
+  EXPECT_EQ(runDescription(s, "HINT"),
+            " for [::1]:23 (TLS, keep link 60 s, MXP on); but the game server "
+            "[::1]:23 is DideduDU's own service port, where your MUD client "
+            "connects; name the game's own address; HINT");
 }
 
 TEST(ReplayLineTest, SaysHowLongAgoTheFirstLineCame) {
