@@ -308,7 +308,7 @@ void ConnectionRelay::decideTrust() {
     refuseGame(verdict.message, verdict.fingerprint);
     return;
   }
-  if (verdict.kind == TrustVerdict::Kind::kFirstUse) {
+  if (!verdict.message.empty()) {  // trusted, with a word for the player
     const std::string text = verdict.message + "\r\n";
     connecting_client_->write(text);
     ui_.reportCertificateTrusted(verdict.message);
