@@ -17,10 +17,11 @@ struct Option {
       apply;
 };
 
-// A number option checked by the rule of the setting it overrides, so that
-// the command line takes exactly what the settings file takes.
-bool parsePortOption(const char* setting, const std::string& text,
-                     std::optional<int32_t>* out, std::string* why) {
+// A number option (a port, or the seconds of --keep-link) checked by the
+// rule of the setting it overrides, so that the command line takes exactly
+// what the settings file takes.
+bool parseNumberOption(const char* setting, const std::string& text,
+                       std::optional<int32_t>* out, std::string* why) {
   SettingProblem problem;
   *out = parsePortText(setting, text, &problem);
   if (!*out) *why = problem.text();
@@ -76,11 +77,11 @@ const std::vector<Option>& options() {
        }},
       {"--host-port", true,
        [](ConsoleOptions& o, const std::string& v, std::string* why) {
-         return parsePortOption(kHostPortKey, v, &o.host_port, why);
+         return parseNumberOption(kHostPortKey, v, &o.host_port, why);
        }},
       {"--port", true,
        [](ConsoleOptions& o, const std::string& v, std::string* why) {
-         return parsePortOption(kServicePortKey, v, &o.port, why);
+         return parseNumberOption(kServicePortKey, v, &o.port, why);
        }},
       {"--listen", true,
        [](ConsoleOptions& o, const std::string& v, std::string*) {
@@ -89,7 +90,7 @@ const std::vector<Option>& options() {
        }},
       {"--keep-link", true,
        [](ConsoleOptions& o, const std::string& v, std::string* why) {
-         return parsePortOption(kKeepLinkKey, v, &o.keep_link, why);
+         return parseNumberOption(kKeepLinkKey, v, &o.keep_link, why);
        }},
       {"--check-data", true,
        [](ConsoleOptions& o, const std::string& v, std::string*) {
