@@ -59,18 +59,19 @@ void ServerTelnetFilter::feed(std::string_view chunk, std::string* to_client,
     if (kind == TelnetScanner::Kind::kOptionVerb) {
       const unsigned char verb = scanner_.verb();
       held_.clear();
-      if (record_ != nullptr) record_->gameSaid(verb, byte);
       if (verb == telnet::kWill && isCompression(byte)) {
         // Only the game's own stream, in the current protocol, is taken.
+        // The proxy's own business: not recorded, so a client that takes
+        // over a kept link is never told of compression.
         const bool take = byte == telnet::kCompress2 && accept_compression_;
         const unsigned char answer = take ? telnet::kDo : telnet::kDont;
         compression_agreed_ = take;
-        if (record_ != nullptr) record_->clientSaid(answer, byte);
         *to_server += static_cast<char>(telnet::kIac);
         *to_server += static_cast<char>(answer);
         *to_server += c;
         continue;
       }
+      if (record_ != nullptr) record_->gameSaid(verb, byte);
       if (byte == telnet::kMxp && mxp_ != nullptr &&
           (verb == telnet::kWill || verb == telnet::kWont)) {
         mxp_->fromGame(verb, to_client, to_server);

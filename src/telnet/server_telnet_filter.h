@@ -31,8 +31,8 @@ namespace didedudu {
 //
 // IAC WILL and WONT MXP go to `mxp` (when given), which says what each
 // side gets instead; the game's MXP start and MXP text pass unchanged.
-// `record` (when given) is told every option command of the game, and
-// the refusals of compression as the client's. `mxp` and `record` are
+// `record` (when given) is told every option command of the game but the
+// offers of compression, which are the proxy's to answer. `mxp` and `record` are
 // borrowed and outlive the filter. One filter per link; UI thread.
 class ServerTelnetFilter {
  public:

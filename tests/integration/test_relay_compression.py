@@ -282,7 +282,9 @@ class KeepAndLogTest(CompressionCase):
         back = connect(proxy.port)
         self.addCleanup(back.close)
         got = recv_until(back, away[-1])
-        self.assertIn(b"DideduDU: 20 lines arrived while you were away\r\n", got)
+        self.assertTrue(got.startswith(b"DideduDU: 20 lines arrived while "
+                                       b"you were away"), got[:80])
+        self.assertNotIn(bytes([IAC, WILL, 86]), got, "nothing to restore")
         self.assertTrue(got.endswith(b"".join(away)), got[-300:])
         conn.send(d.flush(b"And now live.\r\n"))
         recv_until(back, b"And now live.\r\n")
