@@ -149,7 +149,7 @@ void GameConnector::decideTrust() {
     refuseGame(verdict.message, verdict.fingerprint);
     return;
   }
-  if (verdict.kind == TrustVerdict::Kind::kFirstUse) {
+  if (!verdict.message.empty()) {  // trusted, with a word for the player
     client_->write(verdict.message + "\r\n");
     ui_.reportCertificateTrusted(verdict.message);
   }

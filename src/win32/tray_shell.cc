@@ -267,8 +267,12 @@ void TrayShell::runSettingsDialog() {
 }
 
 void TrayShell::shutdown() {
-  session_.shutdown(
-      {[] { WSACleanup(); }, [this] { settings_.saveWithGameServer(store_); }});
+  session_.shutdown({[] { WSACleanup(); },
+                     [this] {
+                       const Status saved =
+                           settings_.saveWithGameServer(store_);
+                       if (!saved.ok()) showErrorBox(saved.message());
+                     }});
   tray_.remove();
   PostQuitMessage(0);
 }

@@ -19,9 +19,8 @@ testing::RunLoopUntil runPollLoop(PollLoop& loop) {
   return [&loop](const std::function<bool()>& done) {
     const auto give_up =
         std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    loop.run([&] {
-      return !done() && std::chrono::steady_clock::now() < give_up;
-    });
+    loop.run(
+        [&] { return !done() && std::chrono::steady_clock::now() < give_up; });
     return done();
   };
 }

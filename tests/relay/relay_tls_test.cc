@@ -202,6 +202,21 @@ TEST_F(RelayTlsTest, AuthorityIsRecordedAndLaterRequired) {
             std::string::npos);
 }
 
+// The player hears of an authority record that cannot be saved, as of a
+// first-use fingerprint, and plays all the same.
+TEST_F(RelayTlsTest, AnAuthorityThatCannotBeRecordedIsToldAndLinked) {
+  script->verified = true;
+  store.writable = false;
+  RelayHarness::Link link = arrive();
+  gameHello(link, "cert CA");
+  ASSERT_TRUE(linked(link));
+  ASSERT_EQ(h.ui.certificateLines().size(), 1u);
+  const std::string line = h.ui.certificateLines()[0];
+  EXPECT_NE(line.find("not saved (read-only file system)"), std::string::npos)
+      << line;
+  EXPECT_EQ(link.client->sent, line + "\r\n");
+}
+
 TEST_F(RelayTlsTest, HandshakeFailuresTryTheNextAddressThenTellTheClient) {
   h.network.setAddresses({"192.0.2.1:4000", "192.0.2.2:4000"});
   RelayHarness::Link first = arrive();

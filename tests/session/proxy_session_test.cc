@@ -123,9 +123,10 @@ TEST_F(ProxySessionTest, TheUserFileLoadsFirstAndWins) {
       openDatabase(embeddedSet({eqRecord("yeti fur boots"), "END"}));
   EXPECT_TRUE(start.file_problems.empty());
   std::string damage;
-  session_.database().execute("select damage from eq", [&](const RowView& row) {
-    damage += row.value(0);
-  });
+  ASSERT_TRUE(session_.database()
+                  .execute("select damage from eq",
+                           [&](const RowView& row) { damage += row.value(0); })
+                  .ok());
   EXPECT_EQ(damage, "mine");
 }
 
