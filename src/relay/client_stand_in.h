@@ -2,6 +2,7 @@
 #ifndef DIDEDUDU_RELAY_CLIENT_STAND_IN_H_
 #define DIDEDUDU_RELAY_CLIENT_STAND_IN_H_
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -46,15 +47,21 @@ class ClientStandIn {
 
   // What the game sent while no client was linked.
   const ReplayBuffer& replay() const { return replay_; }
-  // The line before the replayed text ("DideduDU: N lines arrived ..."),
-  // with its line end; empty when there is no text.
-  static std::string replayLine(const ReplayBuffer& replay);
+  // The line before the replayed text ("DideduDU: N lines arrived ...
+  // (the first 3 min ago)"), with its line end; empty when there is no
+  // text. `age`: how long ago the first of the text arrived.
+  static std::string replayLine(const ReplayBuffer& replay,
+                                std::chrono::seconds age);
+  // "12 s ago", "3 min ago", "2 h 5 min ago": whole units, rounded down.
+  static std::string agoText(std::chrono::seconds age);
 
  private:
   TelnetOptionRecord record_;  // before the two that borrow it
   StandInClient stand_in_{&record_};
   ClientTelnetWatch watch_{&record_};
   ReplayBuffer replay_;
+  // When the first text of replay_ arrived.
+  std::chrono::steady_clock::time_point replay_started_;
 };
 
 }  // namespace didedudu

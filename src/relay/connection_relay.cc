@@ -23,14 +23,6 @@ ConnectionRelay::~ConnectionRelay() {
   closeConnections();
 }
 
-SocketId ConnectionRelay::clientSocketId() const {
-  return client_socket_ ? client_socket_->id() : kNoSocket;
-}
-
-SocketId ConnectionRelay::serverSocketId() const {
-  return server_socket_ ? server_socket_->id() : kNoSocket;
-}
-
 bool ConnectionRelay::restartListener() {
   if (shuttingDown()) return false;
   listener_restarted_ = true;
@@ -109,8 +101,16 @@ void ConnectionRelay::takeClient(std::unique_ptr<ByteStream> client) {
     return;
   }
   // The lines a closed game left are their owner's only.
-  if (!keeper_.turnedAwayFromLines(*client))
-    connector_.connect(std::move(client), settings_);
+  if (!keeper_.turnedAwayFromLines(*client)) connectGame(std::move(client));
+}
+
+void ConnectionRelay::connectGame(std::unique_ptr<ByteStream> client) {
+  const std::optional<std::uint16_t> port =
+      listen_socket_ ? portOfAddress(listen_socket_->localName())
+                     : std::nullopt;
+  connector_.connect(
+      std::move(client), settings_,
+      port.value_or(static_cast<std::uint16_t>(settings_.service_port)));
 }
 
 void ConnectionRelay::serveNextClient() {
@@ -123,7 +123,7 @@ void ConnectionRelay::serveNextClient() {
   if (link_) return;
   while (std::unique_ptr<ByteStream> next = waiting_.next()) {
     if (keeper_.turnedAwayFromLines(*next)) continue;
-    connector_.connect(std::move(next), settings_);
+    connectGame(std::move(next));
     return;
   }
   ui_.note(RelayNote::kWaitingForClient, "");

@@ -143,6 +143,14 @@ class ConnectionRelay {
   // thread, before the first client.
   void setGameTls(GameTls tls) { connector_.setTls(std::move(tls)); }
 
+  // Where the player sets the game server, in the front end's words
+  // ("set \"host name\" in FILE, or start with --host NAME"): the end of
+  // the line a client gets when none is set or the one set is the service
+  // port itself (game_server_check.h). UI thread.
+  void setGameServerHint(std::string hint) {
+    connector_.setGameServerHint(std::move(hint));
+  }
+
   // The settings changed (the Settings dialog's OK): the relay and its
   // link work from `settings` from now on. A new port takes effect with
   // restartListener. UI thread.
@@ -176,8 +184,12 @@ class ConnectionRelay {
   bool hasListener() const { return listen_socket_ != nullptr; }
   // The last opening of the listener failed because the port is taken.
   bool listenPortInUse() const { return listen_port_in_use_; }
-  SocketId clientSocketId() const;
-  SocketId serverSocketId() const;
+  SocketId clientSocketId() const {
+    return client_socket_ ? client_socket_->id() : kNoSocket;
+  }
+  SocketId serverSocketId() const {
+    return server_socket_ ? server_socket_->id() : kNoSocket;
+  }
   // Clients told to wait, not yet linked.
   std::size_t waitingClients() const { return waiting_.size(); }
   // The key strokes collected so far (kept from one link to the next).
@@ -211,6 +223,8 @@ class ConnectionRelay {
   // A client for the kept link: linked to it, or let go.
   void takeOver(std::unique_ptr<ByteStream> client);
   void closeKeptLink(const std::string& why);
+  // Starts the game connect for `client`.
+  void connectGame(std::unique_ptr<ByteStream> client);
   // The link's queries and posts stop (before its client goes).
   void stopLinkWork();
 

@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "relay/game_address_text.h"
+#include "settings/settings_check.h"
 #include "tls/certificate_trust.h"
+#include "tls/tls_plain_words.h"
 
 namespace didedudu {
 
@@ -16,18 +18,24 @@ GameConnector::GameConnector(Network& network, RelayThreads& threads,
 GameConnector::~GameConnector() { abandon(); }
 
 void GameConnector::connect(std::unique_ptr<ByteStream> client,
-                            const ProxySettings& settings) {
+                            const ProxySettings& settings,
+                            std::uint16_t service_port) {
   ui_.note(RelayNote::kClientConnected, client->peerName());
   client_ = std::move(client);
   attempt_ = std::make_shared<Attempt>();
   host_ = settings.host_name;
   port_ = settings.host_port;
   tls_on_ = settings.tls;
+  listen_address_ = settings.listen_address;
+  service_port_ = service_port;
   addresses_left_.clear();
   last_failure_ = Status();
   last_failure_kind_ = RelayFailure::kConnectGame;
+  if (refuseUnusableGame(host_)) return;
   budget_ = threads_.startTimer(
-      std::chrono::seconds(std::max(1, settings.connect_timeout)),
+      std::chrono::seconds(std::clamp(settings.connect_timeout,
+                                      kMinConnectTimeoutSeconds,
+                                      kMaxConnectTimeoutSeconds)),
       [this] { onTimeout(); });
   if (!lookups_) {
     lookups_ = std::make_unique<LookupWorker>(
@@ -60,6 +68,9 @@ void GameConnector::tryNextAddress() {
   while (!addresses_left_.empty()) {
     PeerAddress address = std::move(addresses_left_.front());
     addresses_left_.pop_front();
+    // A name that leads back here ("localhost", say) is found only now.
+    if (refuseUnusableGame(address.name.substr(0, address.name.rfind(':'))))
+      return;
     // Destroying the PendingConnect means `done` never runs.
     Expected<std::unique_ptr<PendingConnect>> started = network_.startConnect(
         address, [this, name = address.name](
@@ -122,9 +133,11 @@ void GameConnector::onHandshakeDone(const Status& result) {
     return;
   }
   handshaking_.reset();
-  last_failure_ =
-      Status(result.code(), "TLS handshake failed: " + result.message(),
-             result.systemError());
+  // A port without TLS is told as such; other failures name the handshake.
+  const bool plain = result.message().rfind(kGameAnsweredPlain, 0) == 0;
+  last_failure_ = Status(
+      result.code(), (plain ? "" : "TLS handshake failed: ") + result.message(),
+      result.systemError());
   last_failure_kind_ = RelayFailure::kTlsGame;
   tryNextAddress();
 }
@@ -214,6 +227,22 @@ void GameConnector::fail(RelayFailure failure, const Status& why) {
   abandon();  // the client is closed
   ui_.reportGameUnreachable(failure, why, line);
   hooks_.gave_up();
+}
+
+bool GameConnector::refuseUnusableGame(std::string_view host) {
+  const std::optional<GameServerFault> fault =
+      gameServerFault(host, port_, listen_address_, service_port_);
+  if (!fault) return false;
+  const std::string line =
+      gameServerFaultLine(*fault, gameTrustKey(host_, port_), hint_);
+  client_->write(line + "\r\n");
+  abandon();  // the client is closed
+  ui_.reportGameUnreachable(*fault == GameServerFault::kNoneSet
+                                ? RelayFailure::kNoGameServer
+                                : RelayFailure::kGameIsServicePort,
+                            Status(Status::Code::kInvalidArgument, line), line);
+  hooks_.gave_up();
+  return true;
 }
 
 void GameConnector::abandon() {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "relay/byte_stream.h"
+#include "relay/game_server_check.h"
 #include "relay/game_tls.h"
 #include "relay/lookup_worker.h"
 #include "relay/network.h"
@@ -60,10 +61,17 @@ class GameConnector {
   // saying TLS is not available.
   void setTls(GameTls tls) { tls_ = std::move(tls); }
 
+  // Where the player sets the game server, in the front end's words: the
+  // end of the line a client gets when none is set or the one set is the
+  // service port itself (game_server_check.h).
+  void setGameServerHint(std::string hint) { hint_ = std::move(hint); }
+
   // Connects the game of `settings` (copied as they are now) for
-  // `client`. Not while busy().
+  // `client`; `service_port` is the port the listener took. A game that
+  // cannot be one (none set, or the service port, checked on the name
+  // and on each address found) gives up at once. Not while busy().
   void connect(std::unique_ptr<ByteStream> client,
-               const ProxySettings& settings);
+               const ProxySettings& settings, std::uint16_t service_port);
   bool busy() const { return client_ != nullptr; }
   void abandon();
   // For shutdown: abandons, and lets a look-up under way end on its own.
@@ -84,6 +92,9 @@ class GameConnector {
   void decideTrust();
   void refuseGame(const std::string& reason, const std::string& fingerprint);
   void fail(RelayFailure failure, const Status& why);
+  // Gives up when `host` at the port set cannot be the game; true when it
+  // did.
+  bool refuseUnusableGame(std::string_view host);
   // Hands over the client and the game's stack.
   void succeed(std::unique_ptr<ByteStream> game);
 
@@ -100,6 +111,9 @@ class GameConnector {
   std::string host_;
   std::int32_t port_ = 0;
   bool tls_on_ = false;
+  std::string listen_address_;
+  std::uint16_t service_port_ = 0;
+  std::string hint_ = kDefaultGameServerHint;
   std::deque<PeerAddress> addresses_left_;
   std::unique_ptr<PendingConnect> pending_connect_;
   std::string address_;  // the game's address (text) once connected

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "query/command_words.h"
+#include "tls/tls_plain_words.h"
 
 namespace didedudu {
 namespace {
@@ -233,7 +234,7 @@ void RelayLink::relayPieces() {
 
 void RelayLink::logLine(std::string_view line) {
   if (settings_.masslog && !log_secret_)
-    log_.append(kLineRecordPrefix, redactConnectLines(line));
+    log_.append(kLineRecordPrefix, redactSecretLines(line));
 }
 
 void RelayLink::relayMxpOption(std::string_view command) {
@@ -342,6 +343,19 @@ void RelayLink::noteMxpReplies() {
 }
 
 void RelayLink::onServerChunk(std::string_view chunk) {
+  if (!game_head_done_ && !settings_.tls) {
+    game_head_.append(chunk.substr(0, 3 - game_head_.size()));
+    game_head_done_ = game_head_.size() >= 3 || !looksLikeTlsRecord(game_head_);
+    if (game_head_.size() >= 3 && looksLikeTlsRecord(game_head_)) {
+      game_speaks_tls_ = true;
+      write(client_, std::string(kGameAnsweredTls) + "\r\n");
+      ui_.reportGameUnreachable(
+          RelayFailure::kTlsGame,
+          Status(Status::Code::kRefused, kGameAnsweredTls), kGameAnsweredTls);
+    }
+  }
+  // A TLS port met in plain text: what it sends is no text to show.
+  if (game_speaks_tls_) return;
   if (settings_.masslog) {
     log_.append(kServerRecordPrefix, chunk);
     log_redaction_.feedGameText(chunk);

@@ -236,6 +236,11 @@ class RelayLink {
   MxpNegotiation mxp_;      // before server_filter_, which borrows it
   ClientStandIn stand_in_;  // likewise
   ServerTelnetFilter server_filter_{&mxp_, stand_in_.record()};
+  // The game's first bytes, while they may still be a TLS record's start
+  // on a link without TLS (then the player is told once to turn TLS on).
+  std::string game_head_;
+  bool game_head_done_ = false;
+  bool game_speaks_tls_ = false;
   bool client_linked_ = true;
   // Sends IAC NOP to a client that ended its sending, while keep link is
   // on, so that its closing is found; the timer of the next one.
