@@ -303,6 +303,9 @@ class KeepAndLogTest(CompressionCase):
         client.sendall(b"hunter2\r\n")
         recv_until(client, b"Welcome back.\r\n")
         self.assertEqual(proxy.stop(), 0)
+        self.assertEqual(proxy.count(r"^didedudu: game link closed: \d+ bytes "
+                                     r"of text in \d+ bytes$"), 1,
+                         "\n".join(proxy.lines))
         log = proxy.traffic_log()
         self.assertIn(b"Welcome back.", log, "the log holds the inflated text")
         self.assertIn(b"Password: ", log)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "relay/inflate_stream.h"
+#include "relay/text_saving.h"
 #include "support/byte_text.h"
 #include "support/deflate_text.h"
 #include "support/relay_test_harness.h"
@@ -164,6 +165,26 @@ TEST_F(RelayTrafficTest, ACompressedBurstWaitsForTheClient) {
   EXPECT_EQ(link.client->sent.size(), text.size());
   EXPECT_TRUE(link.client->sent == text);
   EXPECT_EQ(link.game->sent, bytes({255, 253, 86}));
+}
+
+// What a compressing game saves is noted while it is linked, and at the
+// end; a game that never compressed gets no such note.
+TEST_F(RelayTrafficTest, TheSavingIsNotedWhileLinkedAndAtTheEnd) {
+  h.gameSends(link, "plain\r\n");
+  h.threads.advance(ConnectionRelay::kTextNotePeriod);
+  EXPECT_EQ(h.ui.count(RelayNote::kGameTextSoFar), 0);
+  const std::string text(100000, 'x');
+  const std::string wire = kCompressStart + testing::deflateText(text);
+  h.gameSends(link, wire);
+  h.threads.advance(ConnectionRelay::kTextNotePeriod);
+  ASSERT_EQ(h.ui.count(RelayNote::kGameTextSoFar), 1);
+  const std::string saving =
+      textSavingText(7 + kCompressStart.size() + text.size(), 7 + wire.size());
+  EXPECT_EQ(h.ui.notes().back(),
+            std::make_pair(RelayNote::kGameTextSoFar, saving));
+  h.endLink(link);
+  EXPECT_EQ(h.ui.count(RelayNote::kGameTextTotal), 1);
+  EXPECT_EQ(h.ui.count(RelayNote::kGameTextSoFar), 1) << "no note after it";
 }
 
 // Compressed text that cannot be read: the whole lines before it, the one
