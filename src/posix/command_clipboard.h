@@ -4,14 +4,13 @@
 #define DIDEDUDU_POSIX_COMMAND_CLIPBOARD_H_
 
 #include <chrono>
-#include <condition_variable>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "query/clipboard.h"
+#include "util/serial_worker.h"
 
 namespace didedudu {
 
@@ -73,7 +72,6 @@ class CommandClipboard : public Clipboard {
  private:
   using Clock = std::chrono::steady_clock;
 
-  void work();
   // Runs the first candidate found with `text` on its standard input until
   // it ends or its time is up.
   void copyWithTool(const std::string& text);
@@ -85,12 +83,14 @@ class CommandClipboard : public Clipboard {
   const std::vector<std::vector<std::string>> candidates_;
   const Limits limits_;
   const ClipboardHandover handover_;
+  // Past the shutdown grace: a waiting text is dropped.
+  bool pastStopDeadline();
+
   std::mutex mutex_;
-  std::condition_variable wake_;
-  std::optional<std::string> pending_;  // guarded by mutex_
-  bool stopping_ = false;               // guarded by mutex_
-  Clock::time_point stop_deadline_;     // guarded by mutex_
-  std::thread worker_;
+  bool stopping_ = false;            // guarded by mutex_
+  Clock::time_point stop_deadline_;  // guarded by mutex_
+  // Made by the first copy; its jobs are the texts, one owner.
+  std::unique_ptr<SerialWorker> worker_;
 };
 
 // The full path of `program` on $PATH, or empty when it is not there. A
