@@ -21,7 +21,7 @@ void QueryWorker::submit(std::uint64_t owner, QueryRequest request,
   worker_.submit(owner,
                  [this, request = std::move(request),
                   done = std::move(done)](SerialWorker::Run& run) mutable {
-                   QueryAnswer reply = answer(std::move(request));
+                   QueryAnswer reply = answer(request);
                    if (done) run.deliver([&] { done(std::move(reply)); });
                  });
 }
@@ -33,11 +33,9 @@ void QueryWorker::stop() {
   db_.setCancelFlag(nullptr);
 }
 
-QueryAnswer QueryWorker::answer(QueryRequest request) {
-  settings_ = std::move(request.settings);
+QueryAnswer QueryWorker::answer(const QueryRequest& request) {
   collector_.answer = QueryAnswer{};
-  if (!processor_.answerIfQuery(request.line, request.mxp))
-    collector_.answer.forward = std::move(request.line);
+  processor_.answer(request);
   return std::move(collector_.answer);
 }
 

@@ -21,10 +21,10 @@ namespace didedudu {
 
 // Runs the QueryCommandProcessor on a thread of its own, started by the
 // constructor, one request at a time in the order submitted. Each request
-// brings its settings, so the worker never reads what the UI thread
-// changes. Cancelling raises the database's cancel flag (the worker's,
-// lowered before the next request) and interrupts the statement under way,
-// so a slow query stops within a few steps; another link's requests go on.
+// is a decided query with its reply form, so the worker reads nothing the
+// UI thread changes. Cancelling raises the database's cancel flag (the
+// worker's, lowered before the next request) and interrupts the statement under
+// way, so a slow query stops within a few steps; another link's requests go on.
 //
 // Borrows `db`, which must stay open until stop() (or the destructor) has
 // returned; from construction on no other thread may use it.
@@ -67,12 +67,14 @@ class QueryWorker : public QueryRunner {
   };
 
   // Answers `request` (worker thread).
-  QueryAnswer answer(QueryRequest request);
+  QueryAnswer answer(const QueryRequest& request);
 
   EquipmentDatabase& db_;
-  ProxySettings settings_;  // the running request's; worker thread only
+  // The processor reads settings only for whole lines, which never come
+  // here.
+  const ProxySettings no_settings_;
   Collector collector_;
-  QueryCommandProcessor processor_{db_, settings_, collector_, &collector_};
+  QueryCommandProcessor processor_{db_, no_settings_, collector_, &collector_};
   // Last: its thread ends before the members above go.
   SerialWorker worker_;
 };

@@ -31,9 +31,10 @@ class QueryWorkerTest : public ::testing::Test {
   }
 
   void submit(std::uint64_t owner, std::string line) {
-    QueryRequest request;
-    request.line = line;
-    worker_.submit(owner, std::move(request),
+    const ProxySettings settings;
+    worker_.submit(owner,
+                   makeQueryRequest(settings, *matchQuery(settings, line), line,
+                                    /*mxp=*/false),
                    [this, owner, line](QueryAnswer answer) {
                      std::lock_guard<std::mutex> lock(mutex_);
                      answers_.push_back(std::to_string(owner) + " " + line +
