@@ -145,7 +145,7 @@ bool CommandClipboard::displayReachable() {
 
 CommandClipboard::~CommandClipboard() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     stopping_ = true;
     stop_deadline_ = Clock::now() + limits_.shutdown_grace;
   }
@@ -154,7 +154,7 @@ CommandClipboard::~CommandClipboard() {
 }
 
 bool CommandClipboard::pastStopDeadline() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return stopping_ && Clock::now() >= stop_deadline_;
 }
 
@@ -204,7 +204,7 @@ void CommandClipboard::startToolAndLeave(std::string_view text) {
 
 CommandClipboard::Clock::time_point CommandClipboard::killTime(
     Clock::time_point tool_deadline) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return stopping_ ? std::min(tool_deadline, stop_deadline_) : tool_deadline;
 }
 

@@ -5,12 +5,13 @@
 
 #include <chrono>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "query/clipboard.h"
+#include "util/mutex.h"
 #include "util/serial_worker.h"
+#include "util/thread_annotations.h"
 
 namespace didedudu {
 
@@ -86,9 +87,9 @@ class CommandClipboard : public Clipboard {
   // Past the shutdown grace: a waiting text is dropped.
   bool pastStopDeadline();
 
-  std::mutex mutex_;
-  bool stopping_ = false;            // guarded by mutex_
-  Clock::time_point stop_deadline_;  // guarded by mutex_
+  Mutex mutex_;
+  bool stopping_ GUARDED_BY(mutex_) = false;
+  Clock::time_point stop_deadline_ GUARDED_BY(mutex_);
   // Made by the first copy; its jobs are the texts, one owner.
   std::unique_ptr<SerialWorker> worker_;
 };

@@ -2,9 +2,11 @@
 
 #include <condition_variable>
 #include <deque>
-#include <mutex>
 #include <thread>
 #include <utility>
+
+#include "util/mutex.h"
+#include "util/thread_annotations.h"
 
 namespace didedudu {
 
@@ -14,26 +16,26 @@ struct SerialWorker::Run::State {
     Job job;
   };
   Options options;
-  mutable std::mutex mutex;
+  mutable Mutex mutex;
   std::condition_variable wake;
-  std::deque<Entry> jobs;           // guarded by mutex
-  bool running = false;             // guarded by mutex
-  std::uint64_t running_owner = 0;  // guarded by mutex
-  bool stopping = false;            // guarded by mutex
-  Ending ending = Ending::kDrop;    // guarded by mutex
-  std::atomic<bool> cancel{false};  // raised under mutex
+  std::deque<Entry> jobs GUARDED_BY(mutex);
+  bool running GUARDED_BY(mutex) = false;
+  std::uint64_t running_owner GUARDED_BY(mutex) = 0;
+  bool stopping GUARDED_BY(mutex) = false;
+  Ending ending GUARDED_BY(mutex) = Ending::kDrop;
+  std::atomic<bool> cancel{false};  // raised and lowered under mutex
   std::thread thread;               // set once by the constructor
 
-  // Raises the running job's cancellation (under mutex).
-  void cancelRunning() {
+  // Raises the running job's cancellation.
+  void cancelRunning() REQUIRES(mutex) {
     if (!running) return;
     cancel.store(true);
     if (options.on_cancel) options.on_cancel();
   }
 
-  // Moves the waiting jobs of `owner` (all of them when `all`) to `into`
-  // (under mutex).
-  void takeWaiting(std::uint64_t owner, bool all, std::deque<Entry>* into) {
+  // Moves the waiting jobs of `owner` (all of them when `all`) to `into`.
+  void takeWaiting(std::uint64_t owner, bool all, std::deque<Entry>* into)
+      REQUIRES(mutex) {
     for (auto it = jobs.begin(); it != jobs.end();) {
       if (all || it->owner == owner) {
         into->push_back(std::move(*it));
@@ -49,8 +51,10 @@ struct SerialWorker::Run::State {
     for (;;) {
       Entry entry;
       {
-        std::unique_lock<std::mutex> lock(mutex);
-        wake.wait(lock, [this] { return stopping || !jobs.empty(); });
+        MutexLock lock(mutex);
+        lock.wait(wake, [this]() REQUIRES(mutex) {
+          return stopping || !jobs.empty();
+        });
         if (jobs.empty() || (stopping && ending == Ending::kDrop)) return;
         entry = std::move(jobs.front());
         jobs.pop_front();
@@ -61,7 +65,7 @@ struct SerialWorker::Run::State {
       Run run(this);
       entry.job(run);
       entry.job = nullptr;  // what it holds goes before the next job starts
-      std::lock_guard<std::mutex> lock(mutex);
+      MutexLock lock(mutex);
       running = false;
     }
   }
@@ -70,7 +74,7 @@ struct SerialWorker::Run::State {
 bool SerialWorker::Run::cancelled() const { return state_->cancel.load(); }
 
 bool SerialWorker::Run::deliver(const std::function<void()>& hand_over) {
-  std::lock_guard<std::mutex> lock(state_->mutex);
+  MutexLock lock(state_->mutex);
   if (state_->cancel.load()) return false;
   if (state_->stopping && state_->ending == Ending::kDrop) return false;
   hand_over();
@@ -87,7 +91,7 @@ SerialWorker::~SerialWorker() { stop(); }
 
 void SerialWorker::submit(std::uint64_t owner, Job job) {
   {
-    std::lock_guard<std::mutex> lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     if (state_->stopping) return;
     state_->jobs.push_back({owner, std::move(job)});
   }
@@ -97,7 +101,7 @@ void SerialWorker::submit(std::uint64_t owner, Job job) {
 void SerialWorker::replaceWaiting(std::uint64_t owner, Job job) {
   std::deque<Run::State::Entry> dropped;  // destroyed outside the lock
   {
-    std::lock_guard<std::mutex> lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     if (state_->stopping) return;
     state_->takeWaiting(owner, false, &dropped);
     state_->jobs.push_back({owner, std::move(job)});
@@ -108,7 +112,7 @@ void SerialWorker::replaceWaiting(std::uint64_t owner, Job job) {
 void SerialWorker::cancel(std::uint64_t owner) {
   // Destroyed after the lock: a job's captures may take locks of their own.
   std::deque<Run::State::Entry> dropped;
-  std::lock_guard<std::mutex> lock(state_->mutex);
+  MutexLock lock(state_->mutex);
   state_->takeWaiting(owner, false, &dropped);
   if (state_->running_owner == owner) state_->cancelRunning();
 }
@@ -120,7 +124,7 @@ void SerialWorker::leave() { end(Ending::kDrop, false); }
 void SerialWorker::end(Ending how, bool wait) {
   std::deque<Run::State::Entry> dropped;
   {
-    std::lock_guard<std::mutex> lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     if (!state_->stopping) {
       state_->stopping = true;
       state_->ending = how;
@@ -146,7 +150,7 @@ const std::atomic<bool>* SerialWorker::cancelFlag() const {
 }
 
 std::size_t SerialWorker::waiting() const {
-  std::lock_guard<std::mutex> lock(state_->mutex);
+  MutexLock lock(state_->mutex);
   return state_->jobs.size();
 }
 
