@@ -10,7 +10,7 @@
 namespace didedudu {
 
 TrayRelayUi::~TrayRelayUi() {
-  std::lock_guard<std::mutex> lock(answers_->mutex);
+  MutexLock lock(answers_->mutex);
   answers_->threads = nullptr;
 }
 
@@ -75,7 +75,7 @@ void TrayRelayUi::reportCertificateRefused(std::string_view line,
                     MB_YESNO | MB_ICONERROR | MB_DEFBUTTON2 |
                         MB_SETFOREGROUND) != IDYES)
       return;
-    std::lock_guard<std::mutex> lock(answers->mutex);
+    MutexLock lock(answers->mutex);
     if (answers->threads != nullptr)
       answers->threads->postToUiThread(std::move(trust_new));
   }).detach();
