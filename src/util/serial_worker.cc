@@ -122,6 +122,13 @@ void SerialWorker::finish() { end(Ending::kRunQueued, true); }
 void SerialWorker::leave() { end(Ending::kDrop, false); }
 
 void SerialWorker::end(Ending how, bool wait) {
+  std::thread& thread = state_->thread;
+  const bool own_thread =
+      thread.joinable() && thread.get_id() != std::this_thread::get_id();
+  // Detached before it is told to stop, while it surely still runs: not
+  // every threads library detaches a thread that has ended (winpthreads
+  // fails with ESRCH).
+  if (own_thread && !wait) thread.detach();
   std::deque<Run::State::Entry> dropped;
   {
     MutexLock lock(state_->mutex);
@@ -136,13 +143,7 @@ void SerialWorker::end(Ending how, bool wait) {
   }
   state_->wake.notify_all();
   dropped.clear();
-  std::thread& thread = state_->thread;
-  if (!thread.joinable() || thread.get_id() == std::this_thread::get_id())
-    return;
-  if (wait)
-    thread.join();
-  else
-    thread.detach();
+  if (own_thread && wait) thread.join();
 }
 
 const std::atomic<bool>* SerialWorker::cancelFlag() const {

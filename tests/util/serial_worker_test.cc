@@ -237,5 +237,16 @@ TEST(SerialWorkerLeaveTest, ReturnsAtOnceAndNothingIsHandedOverAfter) {
   EXPECT_FALSE(second_ran);
 }
 
+// A worker left at once, its thread idle or not even started: leaving
+// never races the thread's own end (which some threads libraries cannot
+// detach).
+TEST(SerialWorkerLeaveTest, LeftAtOnceManyTimes) {
+  for (int i = 0; i < 200; ++i) {
+    SerialWorker worker;
+    if (i % 2 == 0) worker.submit(1, [](SerialWorker::Run&) {});
+    worker.leave();
+  }
+}
+
 }  // namespace
 }  // namespace didedudu
