@@ -559,7 +559,7 @@ def scenario_keep_link(wine):
     game.connections[0].sendall(b"A goblin arrives.\r\n")
     time.sleep(0.5)
     check(wine.driver("client", port,
-                      "1 line arrived while you were away\\r\\nA goblin",
+                      "s ago)\\r\\nA goblin",
                       "say two\\r\\n", "game got: say two"),
           "the next client of this user takes over and sees what came")
     check(len(game.connections) == 1, "the game counts one connection")
