@@ -1,5 +1,6 @@
 #include "win32/settings_fields.h"
 
+#include <cstring>
 #include <tuple>
 
 #include "settings/settings_check.h"
@@ -86,10 +87,11 @@ std::vector<SettingProblem> checkSettingsFields(
   return problems;
 }
 
-bool applySettingsFields(const SettingsFields& fields, ProxySettings* settings,
-                         const std::function<void()>& restart_listener,
-                         const std::function<void()>& save) {
-  if (fields == SettingsFields::from(*settings)) return false;
+std::optional<Status> applySettingsFields(
+    const SettingsFields& fields, ProxySettings* settings,
+    const std::function<void()>& restart_listener,
+    const std::function<Status()>& save) {
+  if (fields == SettingsFields::from(*settings)) return std::nullopt;
   if (fields.service_port != static_cast<uint32_t>(settings->service_port)) {
     settings->service_port = static_cast<int32_t>(fields.service_port);
     // The new port takes effect before the other fields: a connected
@@ -107,8 +109,36 @@ bool applySettingsFields(const SettingsFields& fields, ProxySettings* settings,
   settings->host_name = fields.host_name;
   settings->host_port = static_cast<int32_t>(fields.host_port);
   settings->tls = fields.tls;
-  if (save) save();
-  return true;
+  return save ? save() : Status();
+}
+
+std::string saveFailureText(const Status& why) {
+  return "The settings could not be saved (" + why.message() +
+         "). They are in force until DideduDU exits; the next start will "
+         "not have them.";
+}
+
+std::string dialogProblemText(
+    const SettingProblem& problem,
+    const std::function<std::string(std::string_view setting)>& label) {
+  SettingProblem shown = problem;
+  if (std::string own = label(problem.setting); !own.empty())
+    shown.setting = std::move(own);
+  // The other settings a fault may name: those the dialog shows.
+  static constexpr const char* kNamed[] = {
+      kHostNameKey,     kHostPortKey,      kServicePortKey,
+      kItemCommandKey,  kQeqCommandKey,    kPopsCommandKey,
+      kLoadsCommandKey, kDetailCommandKey, kKeepLinkKey};
+  for (const char* name : kNamed) {
+    const std::string other = label(name);
+    if (other.empty()) continue;
+    for (std::string* text : {&shown.fault, &shown.allowed}) {
+      for (size_t at = text->find(name); at != std::string::npos;
+           at = text->find(name, at + other.size()))
+        text->replace(at, std::strlen(name), other);
+    }
+  }
+  return shown.text();
 }
 
 }  // namespace didedudu

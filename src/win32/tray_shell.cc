@@ -69,8 +69,10 @@ TrayShell::TrayShell(HINSTANCE instance)
                                  session_.restartListener();
                                },
                                [this] {
-                                 settings_.saveWithGameServer(store_);
+                                 const Status saved =
+                                     settings_.saveWithGameServer(store_);
                                  session_.applySettings(settings_);
+                                 return saved;
                                }} {
   current_ = this;
 }
@@ -130,6 +132,10 @@ int TrayShell::run() {
   // On failure it has shown its error box; the program runs on without a
   // listener until the Settings dialog opens one.
   session_.startRelay();
+  // With no game server there is nothing to play: the dialog asks for it
+  // as soon as the loop runs.
+  if (settings_.host_name.empty())
+    PostMessageA(window_, WM_COMMAND, IDM_SETTINGS, 0);
 
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
@@ -232,10 +238,10 @@ LRESULT TrayShell::handleMessage(HWND window, UINT message, WPARAM wparam,
           return 0;
       }
       const SocketId socket = static_cast<SocketId>(wparam);
-      session_.socketEvents().onSocketEvent(
-          message == WM_CLIENT_SOCKET ? SocketRole::kClient
-                                      : SocketRole::kServer,
-          socket, event);
+      session_.socketEvents().onSocketEvent(message == WM_CLIENT_SOCKET
+                                                ? SocketRole::kClient
+                                                : SocketRole::kServer,
+                                            socket, event);
       return 0;
     }
     case WM_SOCKET_READY:
@@ -261,15 +267,32 @@ void TrayShell::onCommand(HWND window, WORD command) {
       DestroyWindow(window);
       break;
     case IDM_SETTINGS:
-      runSettingsDialog();
+      openSettings();
       break;
   }
+}
+
+void TrayShell::openSettings() {
+  // Only one from the menu: a second would apply over the first. (A taken
+  // port opens one over a closing one on purpose: runSettingsDialog.)
+  HWND open = FindWindowA("#32770", "Settings");
+  DWORD process = 0;
+  if (open != nullptr) GetWindowThreadProcessId(open, &process);
+  if (open != nullptr && process == GetCurrentProcessId() &&
+      IsWindowVisible(open)) {
+    SetForegroundWindow(open);
+    return;
+  }
+  runSettingsDialog();
 }
 
 void TrayShell::animationTick() {
   const TrayAnimation::Step step = animation_.tick(session_.linked());
   if (step.stop_timer) KillTimer(window_, kAnimationTimerId);
-  if (step.tip != nullptr) tray_.setTip(step.tip);
+  if (step.tip != nullptr)
+    tray_.setTip(std::string_view(step.tip) == kTipConnected
+                     ? relay_ui_.connectedTip()
+                     : std::string(step.tip));
   tray_.setIcon(frame_icons_[step.frame]);
   tray_.update();
 }
@@ -292,8 +315,14 @@ void TrayShell::runSettingsDialog() {
 }
 
 void TrayShell::shutdown() {
-  session_.shutdown(
-      {[] { WSACleanup(); }, [this] { settings_.saveWithGameServer(store_); }});
+  session_.shutdown({[] { WSACleanup(); },
+                     [this] {
+                       const Status saved =
+                           settings_.saveWithGameServer(store_);
+                       if (!saved.ok())
+                         showErrorBox("The settings could not be saved (" +
+                                      saved.message() + ").");
+                     }});
   tray_.remove();
   PostQuitMessage(0);
 }

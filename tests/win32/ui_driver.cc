@@ -31,6 +31,13 @@
 //       text holds every PART
 //   ui_driver error-box-yes PART... | error-box-no PART...
 //       an error box that asks, holding every PART, answered Yes or No
+//   ui_driver [--title TITLE] error-box...   the same, for a box titled
+//       TITLE; a PART that begins with "!" must not be in the text
+//   ui_driver layout                           the tray menu's keys; the
+//       Settings dialog opened with its key is centred, each field comes
+//       just after its label, whose Alt key moves to it, Tab goes top to
+//       bottom, every label, box and button has an Alt key of its own, and
+//       the game server field shows 40 characters; Cancel
 //   ui_driver refuse FIELD VALUE PART          Settings from the tray menu;
 //       FIELD (port, item, qeq, pops, loads or detail) set to VALUE, OK: an
 //       error box holding PART appears over the dialog, which stays open
@@ -45,6 +52,7 @@
 // windows.h first: tlhelp32.h relies on its types.
 #include <tlhelp32.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -464,11 +472,15 @@ int commandCloseAll() {
   return failures;
 }
 
+// The title of the boxes that error-box... commands wait for; "Error"
+// unless a command line names another with --title TITLE first.
+std::string box_title = "Error";
+
 // Waits for an error box, checks its text with `holds`, and dismisses it.
 int dismissErrorBox(const std::function<bool(const std::string&)>& holds,
                     const std::string& what, int button = IDOK) {
-  HWND box = waitDialog("Error");
-  check(box != nullptr, "an error box appears");
+  HWND box = waitDialog(box_title.c_str());
+  check(box != nullptr, "a box titled \"" + box_title + "\" appears");
   if (box == nullptr) return failures;
   // The message is the box's static text (id 0xFFFF).
   const std::string text = windowText(GetDlgItem(box, 0xFFFF));
@@ -485,14 +497,20 @@ int commandErrorBox(const std::string& expected) {
       "the error box says \"" + expected + "\"");
 }
 
+// Each PART must be in the box's text; a PART that begins with "!" must
+// not be.
 int commandErrorBoxHas(const std::vector<std::string>& parts,
                        int button = IDOK) {
   std::string what = "the error box says";
   for (const std::string& part : parts) what += " \"" + part + "\"";
   return dismissErrorBox(
       [&](const std::string& text) {
-        for (const std::string& part : parts)
-          if (text.find(part) == std::string::npos) return false;
+        for (const std::string& part : parts) {
+          const bool absent = !part.empty() && part[0] == '!';
+          const bool found =
+              text.find(absent ? part.substr(1) : part) != std::string::npos;
+          if (found == absent) return false;
+        }
         return true;
       },
       what, button);
@@ -529,6 +547,188 @@ int commandRefuse(const std::string& field, const std::string& value,
   check(windowText(GetDlgItem(dialog, id)) == value,
         "the field still holds " + value);
   pressButton(dialog, IDCANCEL);
+  check(waitGone(dialog), "Cancel closes the dialog");
+  return failures;
+}
+
+std::string className(HWND w) {
+  char name[64] = "";
+  GetClassNameA(w, name, sizeof name);
+  return name;
+}
+
+// The Alt key a control's text marks with "&" (lower case), or 0.
+char altKey(const std::string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return static_cast<char>(
+        std::tolower(static_cast<unsigned char>(text[i + 1])));
+  }
+  return 0;
+}
+
+// The window that has the keyboard focus in the dialog's thread.
+HWND focusOf(HWND dialog) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info);
+  return info.hwndFocus;
+}
+
+// Checks that each item of the tray menu (as didedudu.exe beside this
+// program holds it) has an Alt key of its own, then opens the menu and
+// chooses Settings by its key.
+bool checkTrayMenuKeys() {
+  char path[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string exe(path, n);
+  exe = exe.substr(0, exe.find_last_of("\\/") + 1) + "didedudu.exe";
+  HMODULE module =
+      LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  HMENU bar =
+      module ? LoadMenuA(module, MAKEINTRESOURCEA(IDC_DIDEDUDU)) : nullptr;
+  HMENU menu = bar ? GetSubMenu(bar, 0) : nullptr;
+  check(menu != nullptr, "the tray menu is read from " + exe);
+  if (menu == nullptr) return false;
+  std::string keys;
+  bool each = true;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    char text[128] = "";
+    GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
+    const char key = altKey(text);
+    std::printf("  menu item \"%s\": Alt+%c\n", text, key ? key : '-');
+    if (key == 0 || keys.find(key) != std::string::npos) each = false;
+    keys += key;
+  }
+  check(each, "each tray menu item has an Alt key of its own");
+  DestroyMenu(bar);
+  FreeLibrary(module);
+  HWND popup = openTrayMenu();
+  check(popup != nullptr, "the tray menu opens");
+  if (popup == nullptr) return false;
+  Sleep(200);
+  PostMessageA(popup, WM_CHAR, 's', 0);
+  return true;
+}
+
+// The Settings dialog for the keyboard and a screen reader: opened with the
+// tray menu's key for it, centred; each field named by the label just
+// before it, whose Alt key moves to it; Tab through every control top to
+// bottom; unique Alt keys; a game server field 40 characters wide. Leaves
+// with Cancel, changing nothing.
+int commandLayout() {
+  if (!checkTrayMenuKeys()) return ++failures;
+  HWND dialog = waitDialog("Settings");
+  check(dialog != nullptr, "S in the tray menu opens Settings");
+  if (dialog == nullptr) return failures;
+  Sleep(300);
+
+  RECT r, area;
+  GetWindowRect(dialog, &r);
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  const long dx = (r.left + r.right) / 2 - (area.left + area.right) / 2;
+  const long dy = (r.top + r.bottom) / 2 - (area.top + area.bottom) / 2;
+  std::printf("dialog %ld,%ld-%ld,%ld in the work area %ld,%ld-%ld,%ld\n",
+              r.left, r.top, r.right, r.bottom, area.left, area.top, area.right,
+              area.bottom);
+  check(std::labs(dx) <= 2 && std::labs(dy) <= 2, "the dialog is centred");
+
+  // The controls in the dialog's order, which is the tab order and the
+  // order a screen reader takes labels in.
+  std::vector<HWND> controls;
+  for (HWND c = GetWindow(dialog, GW_CHILD); c != nullptr;
+       c = GetWindow(c, GW_HWNDNEXT))
+    controls.push_back(c);
+  std::string keys;
+  bool keyed = true, unique = true, labelled = true, jumps = true;
+  for (size_t i = 0; i < controls.size(); ++i) {
+    HWND c = controls[i];
+    const std::string kind = className(c);
+    const std::string text = windowText(c);
+    if (kind == "Edit") {
+      const bool has_label = i > 0 && className(controls[i - 1]) == "Static" &&
+                             !windowText(controls[i - 1]).empty();
+      if (!has_label) {
+        std::printf("  field %d has no label just before it\n",
+                    GetDlgCtrlID(c));
+        labelled = false;
+      }
+      continue;
+    }
+    const char key = altKey(text);
+    std::printf("  %s \"%s\": Alt+%c\n", kind.c_str(), text.c_str(),
+                key ? key : '-');
+    if (key == 0)
+      keyed = false;
+    else if (keys.find(key) != std::string::npos)
+      unique = false;
+    keys += key;
+    // A label's key puts the caret in its field.
+    if (kind == "Static" && key != 0 && i + 1 < controls.size()) {
+      PostMessageA(dialog, WM_SYSCHAR, key, 1 << 29);
+      const HWND field = controls[i + 1];
+      if (!waitFor<bool>([&] { return focusOf(dialog) == field; }, 3000)) {
+        std::printf("  Alt+%c leaves the focus on %d, not on field %d\n", key,
+                    GetDlgCtrlID(focusOf(dialog)), GetDlgCtrlID(field));
+        jumps = false;
+      }
+    }
+  }
+  check(labelled, "each field comes just after its label");
+  check(keyed, "every label, box and button has an Alt key");
+  check(unique, "no two share an Alt key");
+  check(jumps, "each label's Alt key moves to its field");
+
+  // Tab, as the dialog manager takes it, from the first control round.
+  std::vector<HWND> tabs;
+  HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+  SetForegroundWindow(dialog);
+  PostMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
+  waitFor<bool>([&] { return focusOf(dialog) == first; }, 3000);
+  for (HWND at = first; tabs.size() < controls.size();) {
+    tabs.push_back(at);
+    PostMessageA(at, WM_KEYDOWN, VK_TAB, 0);
+    PostMessageA(at, WM_KEYUP, VK_TAB, 0xC0000000);
+    const HWND from = at;
+    waitFor<bool>([&] { return focusOf(dialog) != from; }, 2000);
+    at = focusOf(dialog);
+    if (at == first || at == nullptr) break;
+  }
+  bool in_order = tabs.size() > 10;
+  RECT last{-1, -1, -1, -1};
+  for (HWND t : tabs) {
+    RECT c;
+    GetWindowRect(t, &c);
+    std::printf("  tab: %d at %ld,%ld rect: %ldx%ld+%ld+%ld\n", GetDlgCtrlID(t),
+                c.left, c.top, c.right - c.left, c.bottom - c.top, c.left,
+                c.top);
+    // Top to bottom; left to right within a row.
+    if (c.top < last.top - 3 ||
+        (std::labs(c.top - last.top) <= 3 && c.left <= last.left))
+      in_order = false;
+    last = c;
+  }
+  check(in_order, "Tab goes through " + std::to_string(tabs.size()) +
+                      " controls top to bottom, and left to right in a row");
+
+  // Forty characters of a game server's name fit in the field.
+  HWND server = GetDlgItem(dialog, IDC_GAME_SERVER);
+  const std::string name = "mud.a-rather-long-name-of-a-game.example";
+  setWindowText(server, name);
+  RECT client;
+  GetClientRect(server, &client);
+  const LRESULT at39 = SendMessageA(server, EM_POSFROMCHAR, 39, 0);
+  const LRESULT at38 = SendMessageA(server, EM_POSFROMCHAR, 38, 0);
+  const int end = LOWORD(at39) + (LOWORD(at39) - LOWORD(at38));
+  std::printf("40 characters end at x %d of %ld\n", end, client.right);
+  check(name.size() == 40 && end <= client.right,
+        "the game server field shows 40 characters");
+
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
   check(waitGone(dialog), "Cancel closes the dialog");
   return failures;
 }
@@ -585,7 +785,11 @@ int commandClient(int port, const std::string& expect, const std::string& send,
 int main(int argc, char** argv) {
   WSADATA winsock;
   WSAStartup(MAKEWORD(2, 2), &winsock);
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() >= 2 && args[0] == "--title") {
+    box_title = args[1];
+    args.erase(args.begin(), args.begin() + 2);
+  }
   auto arg = [&args](size_t i) { return i < args.size() ? args[i] : ""; };
   const std::string command = arg(0);
   int result;
@@ -629,6 +833,8 @@ int main(int argc, char** argv) {
     result = commandErrorBoxHas(
         std::vector<std::string>(args.begin() + 1, args.end()),
         command == "error-box-yes" ? IDYES : IDNO);
+  } else if (command == "layout") {
+    result = commandLayout();
   } else if (command == "refuse" && args.size() == 4) {
     result = commandRefuse(arg(1), arg(2), arg(3));
   } else {
