@@ -33,6 +33,12 @@
 //       an error box that asks, holding every PART, answered Yes or No
 //   ui_driver [--title TITLE] error-box...   the same, for a box titled
 //       TITLE; a PART that begins with "!" must not be in the text
+//   ui_driver opened-settings [HOST PORT]     the Settings dialog opened by
+//       itself, its game server field empty; prints its rect; with HOST
+//       and PORT, sets the game server to them and presses OK
+//   ui_driver next TITLE [show]                presses Next (id 1) of the
+//       installer page titled TITLE once it can be pressed; prints the
+//       page's rect and the button's text first (show: only that)
 //   ui_driver layout                           the tray menu's keys; the
 //       Settings dialog opened with its key is centred, each field comes
 //       just after its label, whose Alt key moves to it, Tab goes top to
@@ -454,6 +460,54 @@ int commandShow(const std::string& what) {
     check(shown != nullptr, "About opens");
   }
   if (shown != nullptr) printRect(shown);
+  if (shown != nullptr && what == "show-settings") {
+    // The tab stops in their order, for the picture that numbers them.
+    HWND first = GetNextDlgTabItem(shown, nullptr, FALSE);
+    HWND at = first;
+    for (int n = 1; at != nullptr && n <= 32; ++n) {
+      RECT c;
+      GetWindowRect(at, &c);
+      std::printf("tab: %ldx%ld+%ld+%ld\n", c.right - c.left, c.bottom - c.top,
+                  c.left, c.top);
+      at = GetNextDlgTabItem(shown, at, FALSE);
+      if (at == first) break;
+    }
+  }
+  return failures;
+}
+
+// The Settings dialog that opened by itself: its rect; with HOST and
+// PORT, those typed into the game server fields and OK pressed.
+int commandOpenedSettings(const std::string& host, const std::string& port) {
+  HWND dialog = waitDialog("Settings", 60000);
+  check(dialog != nullptr, "Settings opens by itself");
+  if (dialog == nullptr) return failures;
+  printRect(dialog);
+  check(windowText(GetDlgItem(dialog, IDC_GAME_SERVER)).empty(),
+        "the game server field is empty");
+  if (host.empty()) return failures;
+  setWindowText(GetDlgItem(dialog, IDC_GAME_SERVER), host);
+  setWindowText(GetDlgItem(dialog, IDC_GAME_PORT), port);
+  pressButton(dialog, IDOK);
+  check(waitGone(dialog), "OK closes the dialog");
+  return failures;
+}
+
+// An installer page titled TITLE: prints its rect, waits until its Next
+// (id 1) can be pressed, and presses it.
+int commandNext(const std::string& title, bool press) {
+  HWND page = waitDialog(title.c_str(), 60000);
+  check(page != nullptr, "a window titled " + title);
+  if (page == nullptr) return failures;
+  HWND next = GetDlgItem(page, IDOK);
+  check(waitFor<bool>([next] { return IsWindowEnabled(next) != FALSE; },
+                      60000),
+        "Next can be pressed");
+  printRect(page);
+  std::printf("button: %s\n", windowText(next).c_str());
+  if (!press) return failures;
+  pressButton(page, IDOK);
+  Sleep(1000);
   return failures;
 }
 
@@ -833,6 +887,11 @@ int main(int argc, char** argv) {
     result = commandErrorBoxHas(
         std::vector<std::string>(args.begin() + 1, args.end()),
         command == "error-box-yes" ? IDYES : IDNO);
+  } else if (command == "opened-settings" &&
+             (args.size() == 1 || args.size() == 3)) {
+    result = commandOpenedSettings(arg(1), arg(2));
+  } else if (command == "next" && (args.size() == 2 || args.size() == 3)) {
+    result = commandNext(arg(1), arg(2) != "show");
   } else if (command == "layout") {
     result = commandLayout();
   } else if (command == "refuse" && args.size() == 4) {
