@@ -32,6 +32,7 @@ void restoreDefaultTermination() {
 void applyOverrides(const ConsoleOptions& options, ProxySettings* settings) {
   if (options.mxp) settings->mxp = *options.mxp;
   if (options.tls) settings->tls = *options.tls;
+  if (options.compress) settings->game_compression = *options.compress;
   if (options.host) settings->host_name = *options.host;
   if (options.host_port) settings->host_port = *options.host_port;
   if (options.port) settings->service_port = *options.port;

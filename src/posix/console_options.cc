@@ -54,6 +54,16 @@ const std::vector<Option>& options() {
          o.tls = false;
          return true;
        }},
+      {"--compress", false,
+       [](ConsoleOptions& o, const std::string&, std::string*) {
+         o.compress = true;
+         return true;
+       }},
+      {"--no-compress", false,
+       [](ConsoleOptions& o, const std::string&, std::string*) {
+         o.compress = false;
+         return true;
+       }},
       {"--config", true,
        [](ConsoleOptions& o, const std::string& v, std::string*) {
          o.config = v;
@@ -158,6 +168,9 @@ std::string consoleUsage() {
          "  --host-port N      the game server's port for this run (1-65535)\n"
          "  --tls, --no-tls    TLS to the game server, or plain TCP, for this\n"
          "                     run (the \"host tls\" setting otherwise)\n"
+         "  --compress, --no-compress  take the game's compressed text, or\n"
+         "                     refuse it, for this run (the \"game\n"
+         "                     compression\" setting otherwise)\n"
          "  --port N           the service port the client connects to\n"
          "                     (0-65535; 0: any free port)\n"
          "  --listen ADDRESS   the address the service port listens on\n"

@@ -15,6 +15,7 @@ struct ConsoleOptions {
   std::vector<std::string> queries;       // --query, in order
   std::optional<bool> mxp;                // --mxp / --no-mxp
   std::optional<bool> tls;                // --tls / --no-tls
+  std::optional<bool> compress;           // --compress / --no-compress
   std::optional<std::string> config;      // --config FILE
   std::optional<std::string> host;        // --host NAME
   std::optional<int32_t> host_port;       // --host-port N

@@ -53,6 +53,10 @@ PollLoop::PollLoop() {
 }
 
 PollLoop::~PollLoop() {
+  // Taken out first: a task's captures may cancel other timers as they go.
+  std::vector<Timer> timers;
+  timers.swap(timers_);
+  timers.clear();
   releaseSignals();
   if (wake_read_ >= 0) ::close(wake_read_);
   if (wake_write_ >= 0) ::close(wake_write_);
@@ -103,16 +107,27 @@ void PollLoop::watchReady(int fd, SocketId id, short events,
 
 void PollLoop::postToUiThread(std::function<void()> task) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     tasks_.push_back(std::move(task));
   }
   wake();
 }
 
-void PollLoop::postDelayed(std::chrono::milliseconds delay,
-                           std::function<void()> task) {
-  timers_.push_back(Timer{std::chrono::steady_clock::now() + delay,
-                          next_timer_serial_++, std::move(task)});
+std::uint64_t PollLoop::setTimer(std::chrono::milliseconds delay,
+                                 std::function<void()> task) {
+  const std::uint64_t id = ++last_timer_id_;
+  timers_.push_back(
+      Timer{std::chrono::steady_clock::now() + delay, id, std::move(task)});
+  return id;
+}
+
+void PollLoop::cancelTimer(std::uint64_t id) {
+  auto it = std::find_if(timers_.begin(), timers_.end(),
+                         [id](const Timer& t) { return t.id == id; });
+  if (it == timers_.end()) return;  // it has run, or is running
+  // Destroyed after the erase: its captures may cancel other timers.
+  std::function<void()> task = std::move(it->task);
+  timers_.erase(it);
 }
 
 int PollLoop::pollTimeout() const {
@@ -126,20 +141,24 @@ int PollLoop::pollTimeout() const {
 }
 
 void PollLoop::runDueTimers() {
+  // One at a time, each taken from the list before it runs, so a task may
+  // cancel any timer, one due in this same round too. Timers set meanwhile
+  // wait for the next round.
   const auto now = std::chrono::steady_clock::now();
-  std::vector<Timer> due;
-  for (auto it = timers_.begin(); it != timers_.end();) {
-    if (it->due <= now) {
-      due.push_back(std::move(*it));
-      it = timers_.erase(it);
-    } else {
-      ++it;
+  const std::uint64_t last = last_timer_id_;
+  for (;;) {
+    auto next = timers_.end();
+    for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+      if (it->due > now || it->id > last) continue;
+      if (next == timers_.end() || it->due < next->due ||
+          (it->due == next->due && it->id < next->id))
+        next = it;
     }
+    if (next == timers_.end()) return;
+    std::function<void()> task = std::move(next->task);
+    timers_.erase(next);
+    task();
   }
-  std::sort(due.begin(), due.end(), [](const Timer& a, const Timer& b) {
-    return a.due != b.due ? a.due < b.due : a.serial < b.serial;
-  });
-  for (Timer& t : due) t.task();
 }
 
 void PollLoop::wake() {
@@ -151,7 +170,7 @@ void PollLoop::wake() {
 void PollLoop::runPosted() {
   std::deque<std::function<void()>> batch;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     batch.swap(tasks_);
   }
   for (auto& task : batch) task();

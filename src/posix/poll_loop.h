@@ -7,15 +7,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "relay/relay_threads.h"
 #include "relay/socket_event_handler.h"
 #include "relay/socket_types.h"
+#include "util/mutex.h"
 
 namespace didedudu {
 
@@ -43,8 +44,6 @@ class PollLoop : public RelayThreads {
                   std::function<void()> ready);
 
   void postToUiThread(std::function<void()> task) override;
-  void postDelayed(std::chrono::milliseconds delay,
-                   std::function<void()> task) override;
 
   // Delivers events to `handler` and runs posted tasks until SIGINT or
   // SIGTERM arrives or `keep_running` (asked after each round) says no.
@@ -55,6 +54,11 @@ class PollLoop : public RelayThreads {
   // Gives SIGINT and SIGTERM back their default action, so that a second
   // one ends a shutdown that waits too long. Idempotent.
   void releaseSignals();
+
+ protected:
+  std::uint64_t setTimer(std::chrono::milliseconds delay,
+                         std::function<void()> task) override;
+  void cancelTimer(std::uint64_t id) override;
 
  private:
   struct Watched {
@@ -69,7 +73,7 @@ class PollLoop : public RelayThreads {
   };
   struct Timer {
     std::chrono::steady_clock::time_point due;
-    std::uint64_t serial;  // keeps timers due at the same time in order
+    std::uint64_t id;  // counts up: keeps timers due at once in order
     std::function<void()> task;
   };
 
@@ -84,10 +88,10 @@ class PollLoop : public RelayThreads {
   int wake_read_ = -1;
   int wake_write_ = -1;
   std::vector<Watched> watched_;
-  std::mutex mutex_;
-  std::deque<std::function<void()>> tasks_;
+  Mutex mutex_;
+  std::deque<std::function<void()>> tasks_ GUARDED_BY(mutex_);
   std::vector<Timer> timers_;  // UI thread only
-  std::uint64_t next_timer_serial_ = 0;
+  std::uint64_t last_timer_id_ = 0;
 };
 
 }  // namespace didedudu

@@ -147,7 +147,17 @@ void ConnectionRelay::takeClient(std::unique_ptr<StreamSocket> client) {
     waiting_.push_back(std::move(client));
     return;
   }
+  if (turnedAwayFromKeptLines(*client)) return;
   connectGameFor(std::move(client));
+}
+
+bool ConnectionRelay::turnedAwayFromKeptLines(StreamSocket& client) {
+  if (closed_replay_.empty() || sameUser(client)) return false;
+  // Blocking until registered, and a fresh socket takes one line at once.
+  const std::string_view line = kNotOwnerLine;
+  client.send(line.data(), line.size());
+  ui_.note(RelayNote::kClientNotOwner, client.peerName());
+  return true;  // the lines and their timer stay as they were
 }
 
 void ConnectionRelay::pruneWaiting() {
@@ -380,7 +390,7 @@ void ConnectionRelay::serveNextClient() {
     std::unique_ptr<StreamSocket> next = std::move(waiting_.front());
     waiting_.pop_front();
     // One that has left gets no game connection.
-    if (next->peerHasLeft()) continue;
+    if (next->peerHasLeft() || turnedAwayFromKeptLines(*next)) continue;
     connectGameFor(std::move(next));
     return;
   }
@@ -416,10 +426,10 @@ void ConnectionRelay::linkUp(std::unique_ptr<StreamSocket> server) {
   if (settings_.keep_link > 0) server_socket_->enableKeepAlive();
   std::optional<std::string> user = client_socket_->peerUser();
   std::string replay;
-  if (!closed_replay_.empty() && user && user == link_user_)
+  if (!closed_replay_.empty() && user && user == link_user_) {
     replay.swap(closed_replay_);
-  closed_replay_.clear();
-  ++keep_serial_;  // a replay's timer has nothing left to do
+    ++keep_serial_;  // the replay's timer has nothing left to do
+  }
   link_user_ = std::move(user);
   link_ = std::make_unique<RelayLink>(
       *client_socket_, *server_socket_, settings_, log_, lines_, ui_,

@@ -80,8 +80,9 @@ namespace didedudu {
 // (kKeptLinkClosed "no client for N s"). A game that closes meanwhile
 // ends the link; its last text waits, for the same time, for the next
 // client of the same user, who gets kGameClosedLine and that text before
-// its new game connection. A link whose client's user is unknown is not
-// kept.
+// its new game connection; a client of another user meanwhile is told
+// kNotOwnerLine and let go, and the text and its time stay as they were.
+// A link whose client's user is unknown is not kept.
 //
 // TLS. With `host tls` on, each game connection runs the TLS handshake
 // (within the `connect timeout` budget) and the decision on the game's
@@ -232,6 +233,9 @@ class ConnectionRelay : public SocketEventHandler {
   void takeOver(std::unique_ptr<StreamSocket> client);
   // Whether `client` belongs to the user of the kept link.
   bool sameUser(StreamSocket& client);
+  // While a closed game's last lines wait, a client of another user is
+  // told kNotOwnerLine and is to be let go: returns true.
+  bool turnedAwayFromKeptLines(StreamSocket& client);
   void closeKeptLink(const std::string& why);
   // Starts the timer of the kept link, or of the replay a closed game
   // left, replacing any timer before it.

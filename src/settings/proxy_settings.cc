@@ -50,10 +50,11 @@ auto tie(const ProxySettings& s) {
   return std::tie(s.host_name, s.host_port, s.service_port, s.item_command,
                   s.qeq_command, s.pops_command, s.loads_command,
                   s.detail_command, s.mxp, s.use_clipboard, s.masslog,
-                  s.listen_address, s.connect_timeout, s.keep_link, s.tls);
+                  s.listen_address, s.connect_timeout, s.keep_link, s.tls,
+                  s.game_compression);
 }
 
-// The nine saved values, inside a batch.
+// The ten saved values, inside a batch.
 void writeSaved(const ProxySettings& s, SettingsStore& store) {
   store.writeNumber(kServicePortKey, static_cast<uint32_t>(s.service_port));
   store.writeText(kPopsCommandKey, s.pops_command);
@@ -64,6 +65,7 @@ void writeSaved(const ProxySettings& s, SettingsStore& store) {
   store.writeNumber(kMxpKey, s.mxp ? 1 : 0);
   store.writeNumber(kUseClipboardKey, s.use_clipboard ? 1 : 0);
   store.writeNumber(kKeepLinkKey, static_cast<uint32_t>(s.keep_link));
+  store.writeNumber(kGameCompressionKey, s.game_compression ? 1 : 0);
 }
 
 }  // namespace
@@ -86,6 +88,7 @@ std::vector<SettingProblem> ProxySettings::load(SettingsStore& store) {
   readFlag(store, kUseClipboardKey, &use_clipboard, &problems);
   readFlag(store, kMasslogKey, &masslog, &problems);
   readFlag(store, kHostTlsKey, &tls, &problems);
+  readFlag(store, kGameCompressionKey, &game_compression, &problems);
   return problems;
 }
 

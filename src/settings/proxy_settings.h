@@ -36,6 +36,11 @@ inline constexpr char kConnectTimeoutKey[] = "connect timeout";
 // Seconds the game link is kept after the client leaves; 0: not kept.
 inline constexpr char kKeepLinkKey[] = "keep link";
 
+// Whether the game's offer of compressed text (telnet option 86) is taken
+// (a flag, on by default); in force from the next game connection. The
+// console's --compress and --no-compress override it for a run.
+inline constexpr char kGameCompressionKey[] = "game compression";
+
 // A text value needs its bytes plus a terminating zero in a 256-byte buffer;
 // a longer value is ignored and the default kept.
 inline constexpr size_t kMaxTextValue = 255;
@@ -58,6 +63,7 @@ struct ProxySettings {
   int32_t connect_timeout = 10;  // seconds; below 1 counts as 1
   int32_t keep_link = 0;         // seconds, 0 to 86400; 0: off
   bool tls = false;
+  bool game_compression = true;
 
   // Resets every setting to its default, then overlays what `store` holds.
   // A value that is missing, unreadable or too long keeps its default; a
@@ -68,10 +74,10 @@ struct ProxySettings {
   // The rules on the values read are checkSettings' (settings_check.h).
   std::vector<SettingProblem> load(SettingsStore& store);
 
-  // Writes the nine saved settings (service port, the five command words,
-  // mxp, use clipboard, keep link) to `store`. `host name`, `host port`,
-  // `host tls`, `masslog` and `listen address` are never written. Fails,
-  // with the store's reason, when the store could not be opened for
+  // Writes the ten saved settings (service port, the five command words,
+  // mxp, use clipboard, keep link, game compression) to `store`. `host name`,
+  // `host port`, `host tls`, `masslog` and `listen address` are never written.
+  // Fails, with the store's reason, when the store could not be opened for
   // writing or could not keep the batch.
   Status save(SettingsStore& store) const;
   // The same batch with the game server too (`host name`, `host port`,

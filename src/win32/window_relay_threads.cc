@@ -7,14 +7,14 @@
 
 namespace didedudu {
 void WindowRelayThreads::setWindow(HWND window) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   window_ = window;
 }
 
 void WindowRelayThreads::postToUiThread(std::function<void()> task) {
   std::function<void()> unrun;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     const std::uint64_t serial = next_serial_++;
     tasks_.emplace_back(serial, std::move(task));
     // Posting under the lock keeps messages and queue in the same order.
@@ -31,20 +31,31 @@ void WindowRelayThreads::postToUiThread(std::function<void()> task) {
   // `unrun` is destroyed here, outside the lock.
 }
 
-void WindowRelayThreads::postDelayed(std::chrono::milliseconds delay,
-                                     std::function<void()> task) {
-  HWND window;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    window = window_;
-  }
-  if (window == nullptr) return;
+HWND WindowRelayThreads::window() {
+  MutexLock lock(mutex_);
+  return window_;
+}
+
+std::uint64_t WindowRelayThreads::setTimer(std::chrono::milliseconds delay,
+                                           std::function<void()> task) {
+  // UINT_PTR is 64 bits wide on this target: the id never wraps.
   const UINT_PTR id = next_timer_id_++;
-  if (next_timer_id_ == 0) next_timer_id_ = kFirstTimerId;
+  const HWND window = this->window();
+  if (window == nullptr) return id;  // the task is destroyed unrun
   const auto ms = std::max<std::chrono::milliseconds::rep>(USER_TIMER_MINIMUM,
                                                            delay.count());
-  if (SetTimer(window, id, static_cast<UINT>(ms), nullptr) == 0) return;
+  if (SetTimer(window, id, static_cast<UINT>(ms), nullptr) == 0) return id;
   timers_[id] = std::move(task);
+  return id;
+}
+
+void WindowRelayThreads::cancelTimer(std::uint64_t id) {
+  auto it = timers_.find(static_cast<UINT_PTR>(id));
+  if (it == timers_.end()) return;  // it has run, or is running
+  std::function<void()> task = std::move(it->second);
+  timers_.erase(it);
+  if (const HWND window = this->window()) KillTimer(window, id);
+  // `task` is destroyed last: its captures may cancel other timers.
 }
 
 void WindowRelayThreads::runTimer(UINT_PTR id) {
@@ -52,19 +63,14 @@ void WindowRelayThreads::runTimer(UINT_PTR id) {
   if (it == timers_.end()) return;
   std::function<void()> task = std::move(it->second);
   timers_.erase(it);
-  HWND window;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    window = window_;
-  }
-  if (window != nullptr) KillTimer(window, id);
+  if (const HWND window = this->window()) KillTimer(window, id);
   if (task) task();
 }
 
 void WindowRelayThreads::runNextTask() {
   std::function<void()> task;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (tasks_.empty()) return;
     task = std::move(tasks_.front().second);
     tasks_.pop_front();
@@ -75,11 +81,13 @@ void WindowRelayThreads::runNextTask() {
 void WindowRelayThreads::discardTasks() {
   std::deque<std::pair<std::uint64_t, std::function<void()>>> dropped;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     dropped.swap(tasks_);
     window_ = nullptr;
   }
-  timers_.clear();
+  // Taken out first: a task's captures may cancel other timers as they go.
+  std::map<UINT_PTR, std::function<void()>> timers;
+  timers.swap(timers_);
 }
 
 }  // namespace didedudu

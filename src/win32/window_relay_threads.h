@@ -9,10 +9,10 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <utility>
 
 #include "relay/relay_threads.h"
+#include "util/mutex.h"
 
 namespace didedudu {
 
@@ -31,15 +31,12 @@ class WindowRelayThreads : public RelayThreads {
   // From any thread. A task that cannot be posted (no window, or it is
   // gone) is destroyed unrun.
   void postToUiThread(std::function<void()> task) override;
-  // A window timer (SetTimer) with an id of its own, from kFirstTimerId
-  // on; the window procedure hands WM_TIMER with such an id to runTimer.
-  void postDelayed(std::chrono::milliseconds delay,
-                   std::function<void()> task) override;
 
   // Timer ids below this one are the shell's own (the animation).
   static constexpr UINT_PTR kFirstTimerId = 1000;
-  // For WM_TIMER with an id of postDelayed: stops that timer and runs its
-  // task once. UI thread.
+  // For WM_TIMER with an id of setTimer: stops that timer and runs its
+  // task once; an id cancelled meanwhile (its WM_TIMER already queued)
+  // finds nothing. UI thread.
   void runTimer(UINT_PTR id);
 
   // For WM_RELAY_TASK: runs the oldest waiting task, if any. UI thread.
@@ -47,11 +44,22 @@ class WindowRelayThreads : public RelayThreads {
   // Destroys every waiting task unrun; for the end of the message loop.
   void discardTasks();
 
+ protected:
+  // A window timer (SetTimer) with an id of its own, from kFirstTimerId
+  // on, never reused; the window procedure hands WM_TIMER with such an id
+  // to runTimer. cancelTimer kills it (KillTimer) and drops its task.
+  std::uint64_t setTimer(std::chrono::milliseconds delay,
+                         std::function<void()> task) override;
+  void cancelTimer(std::uint64_t id) override;
+
  private:
-  std::mutex mutex_;
-  HWND window_ = nullptr;
-  std::uint64_t next_serial_ = 0;
-  std::deque<std::pair<std::uint64_t, std::function<void()>>> tasks_;
+  HWND window() EXCLUDES(mutex_);
+
+  Mutex mutex_;
+  HWND window_ GUARDED_BY(mutex_) = nullptr;
+  std::uint64_t next_serial_ GUARDED_BY(mutex_) = 0;
+  std::deque<std::pair<std::uint64_t, std::function<void()>>> tasks_
+      GUARDED_BY(mutex_);
   // UI thread only.
   UINT_PTR next_timer_id_ = kFirstTimerId;
   std::map<UINT_PTR, std::function<void()>> timers_;

@@ -253,6 +253,45 @@ TEST_F(KeepLinkTest, GameClosingMeanwhileLeavesItsLastLines) {
                 "Server shutting down.\r\nWelcome back\r\n");
 }
 
+// The closed game's last lines are the owner's: a client of another user
+// in between is let go without a game connection and neither takes the
+// lines nor restarts their time, so the owner gets them until 60 s after
+// the game closed, and not after.
+struct OwnerCase {
+  const char* name;
+  int owner_after_s;
+  bool gets_lines;
+};
+void PrintTo(const OwnerCase& c, std::ostream* os) { *os << c.name; }
+class ClosedGameLinesTest : public KeepLinkTest,
+                            public ::testing::WithParamInterface<OwnerCase> {};
+
+TEST_P(ClosedGameLinesTest, WaitForTheirOwnerOnly) {
+  drop(link, Drop::kReset);
+  link.game->incoming.push_back("Server shutting down.\r\n");
+  link.game->end_of_stream = true;
+  h.gameEvent(link, SocketEvent::kReadable);
+
+  h.threads.advance(std::chrono::seconds(30));
+  RelayHarness::Link other = reconnect("someone else");
+  EXPECT_EQ(other.client->sent, ConnectionRelay::kNotOwnerLine);
+  EXPECT_TRUE(other.client->closed);
+  EXPECT_EQ(h.network.gameCount(), 1u);
+  EXPECT_EQ(h.ui.count(RelayNote::kClientNotOwner), 1);
+
+  h.threads.advance(std::chrono::seconds(GetParam().owner_after_s - 30));
+  RelayHarness::Link mine = h.connect();
+  ASSERT_TRUE(mine.game);
+  const std::string lines = std::string(ConnectionRelay::kGameClosedLine) +
+                            "Server shutting down.\r\n";
+  EXPECT_EQ(mine.client->sent, GetParam().gets_lines ? lines : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Owner, ClosedGameLinesTest,
+                         ::testing::Values(OwnerCase{"within_time", 59, true},
+                                           OwnerCase{"after_time", 60, false}),
+                         [](const auto& info) { return info.param.name; });
+
 // A client already waiting when the linked one goes takes over at once.
 TEST_F(KeepLinkTest, WaitingClientTakesOverAtTheDrop) {
   auto waiting = makeFakeConnection("127.0.0.1:50002");

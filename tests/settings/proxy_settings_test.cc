@@ -19,6 +19,7 @@ TEST(ProxySettingsTest, EmptyStoreGivesTheDefaults) {
   EXPECT_TRUE(settings.use_clipboard);
   EXPECT_FALSE(settings.mxp);
   EXPECT_EQ(settings.listen_address, "127.0.0.1");
+  EXPECT_TRUE(settings.game_compression);
 }
 
 TEST(ProxySettingsTest, LoadRules) {
@@ -44,6 +45,8 @@ TEST(ProxySettingsTest, LoadRules) {
        [](auto& s) { return s.masslog; }},
       {"use clipboard 0 is off", kUseClipboardKey, uint32_t{0},
        [](auto& s) { return !s.use_clipboard; }},
+      {"game compression 0 is off", kGameCompressionKey, uint32_t{0},
+       [](auto& s) { return !s.game_compression; }},
       {"port taken unchanged", kServicePortKey, uint32_t{70000},
        [](auto& s) { return s.service_port == 70000; }},
       {"text where a number belongs keeps the default", kHostPortKey,
@@ -116,30 +119,32 @@ TEST(ProxySettingsTest, SaveWithGameServerAddsHostNamePortAndTls) {
   settings.host_port = 4443;
   settings.tls = true;
   ASSERT_TRUE(settings.saveWithGameServer(store).ok());
-  EXPECT_EQ(store.values.size(), 12u);
+  EXPECT_EQ(store.values.size(), 13u);
   ProxySettings reloaded;
   reloaded.load(store);
   EXPECT_EQ(reloaded, settings);
 }
 
-TEST(ProxySettingsTest, SaveWritesTheNineSavedSettingsOnly) {
+TEST(ProxySettingsTest, SaveWritesTheSavedSettingsOnly) {
   MemorySettingsStore store;
   ProxySettings settings;
   settings.host_name = "hand.set";
   settings.masslog = true;
   settings.mxp = true;
+  settings.game_compression = false;
   settings.item_command = "";
   ASSERT_TRUE(settings.save(store).ok());
   std::vector<std::string> names;
   for (auto& [name, value] : store.values) names.push_back(name);
   EXPECT_EQ(names, (std::vector<std::string>{
-                       "detail command", "item command", "keep link",
-                       "loads command", "mxp", "pops command", "qeq command",
-                       "service port", "use clipboard"}));
+                       "detail command", "game compression", "item command",
+                       "keep link", "loads command", "mxp", "pops command",
+                       "qeq command", "service port", "use clipboard"}));
   ProxySettings reloaded;
   reloaded.load(store);
   EXPECT_EQ(reloaded.item_command, "");
   EXPECT_TRUE(reloaded.mxp);
+  EXPECT_FALSE(reloaded.game_compression);
   EXPECT_EQ(reloaded.host_name, "localhost");
 
   MemorySettingsStore locked;

@@ -28,7 +28,7 @@ Status FakeStreamSocket::startEvents(SocketRole role) {
 }
 
 Expected<std::size_t> FakeStreamSocket::receive(char* buffer,
-                                               std::size_t capacity) {
+                                                std::size_t capacity) {
   ++c_->receive_calls;
   if (c_->incoming.empty()) {
     if (c_->receive_error)
@@ -45,7 +45,7 @@ Expected<std::size_t> FakeStreamSocket::receive(char* buffer,
 }
 
 Expected<std::size_t> FakeStreamSocket::send(const char* data,
-                                            std::size_t size) {
+                                             std::size_t size) {
   if (c_->send_error)
     return Status(Status::Code::kIoError, "scripted", *c_->send_error);
   if (c_->send_window == 0) return Status(Status::Code::kWouldBlock, "");
@@ -137,19 +137,18 @@ Expected<std::shared_ptr<Listener>> FakeNetwork::openListener(
 }
 
 Resolver FakeNetwork::resolver() {
-  return
-      [script = script_](const std::string& host, const std::string& service) {
-        std::unique_lock<std::mutex> lock(script->mutex);
-        script->lookups.push_back(host + ":" + service);
-        script->released.wait(lock, [&] { return !script->held; });
-        PeerAddresses found;
-        for (const std::string& name : script->addresses)
-          found.push_back({{}, name});
-        if (found.empty())
-          return Expected<PeerAddresses>(Status::Code::kNotFound,
-                                         "no such host");
-        return Expected<PeerAddresses>(std::move(found));
-      };
+  return [script = script_](const std::string& host,
+                            const std::string& service) {
+    std::unique_lock<std::mutex> lock(script->mutex);
+    script->lookups.push_back(host + ":" + service);
+    script->released.wait(lock, [&] { return !script->held; });
+    PeerAddresses found;
+    for (const std::string& name : script->addresses)
+      found.push_back({{}, name});
+    if (found.empty())
+      return Expected<PeerAddresses>(Status::Code::kNotFound, "no such host");
+    return Expected<PeerAddresses>(std::move(found));
+  };
 }
 
 void FakeNetwork::holdLookups(bool held) {
@@ -169,7 +168,8 @@ Expected<std::unique_ptr<PendingConnect>> FakeNetwork::startConnect(
   if (at_once != failures_at_once_.end())
     return Status(Status::Code::kRefused, "failed at once", at_once->second);
   auto pending = std::make_unique<FakePendingConnect>(pending_);
-  if (hold_connects_) return std::unique_ptr<PendingConnect>(std::move(pending));
+  if (hold_connects_)
+    return std::unique_ptr<PendingConnect>(std::move(pending));
   Connected result = std::unique_ptr<StreamSocket>();
   auto refused = refusals_.find(address.name);
   if (refused != refusals_.end()) {
@@ -177,8 +177,8 @@ Expected<std::unique_ptr<PendingConnect>> FakeNetwork::startConnect(
   } else {
     auto game = makeFakeConnection(address.name);
     games_.push_back(game);
-    result = std::unique_ptr<StreamSocket>(
-        std::make_unique<FakeStreamSocket>(game));
+    result =
+        std::unique_ptr<StreamSocket>(std::make_unique<FakeStreamSocket>(game));
   }
   auto holder = std::make_shared<Connected>(std::move(result));
   FakePendingConnect* raw = pending.get();
@@ -235,27 +235,41 @@ std::shared_ptr<FakeConnection> FakeNetwork::game(std::size_t index) {
 std::size_t FakeNetwork::gameCount() { return games_.size(); }
 
 void FakeRelayThreads::postToUiThread(std::function<void()> task) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   tasks_.push_back(std::move(task));
   posted_.notify_all();
 }
 
-void FakeRelayThreads::postDelayed(std::chrono::milliseconds delay,
-                                   std::function<void()> task) {
-  delayed_.emplace(std::make_pair(now_ + delay, delayed_serial_++),
-                   std::move(task));
+std::uint64_t FakeRelayThreads::setTimer(std::chrono::milliseconds delay,
+                                         std::function<void()> task) {
+  const std::uint64_t id = ++last_delayed_id_;
+  delayed_.emplace(id, Delayed{now_ + delay, std::move(task)});
+  return id;
+}
+
+void FakeRelayThreads::cancelTimer(std::uint64_t id) {
+  auto it = delayed_.find(id);
+  if (it == delayed_.end()) return;
+  std::function<void()> task = std::move(it->second.task);
+  delayed_.erase(it);
 }
 
 int FakeRelayThreads::advance(std::chrono::milliseconds by) {
   now_ += by;
   int ran = 0;
-  while (!delayed_.empty() && delayed_.begin()->first.first <= now_) {
-    std::function<void()> task = std::move(delayed_.begin()->second);
-    delayed_.erase(delayed_.begin());
+  for (;;) {
+    // The earliest due, the first set among those due at once.
+    auto next = delayed_.end();
+    for (auto it = delayed_.begin(); it != delayed_.end(); ++it)
+      if (it->second.due <= now_ &&
+          (next == delayed_.end() || it->second.due < next->second.due))
+        next = it;
+    if (next == delayed_.end()) return ran;
+    std::function<void()> task = std::move(next->second.task);
+    delayed_.erase(next);
     task();
     ++ran;
   }
-  return ran;
 }
 
 std::size_t FakeRelayThreads::delayedCount() { return delayed_.size(); }
@@ -263,7 +277,7 @@ std::size_t FakeRelayThreads::delayedCount() { return delayed_.size(); }
 int FakeRelayThreads::runPosted() {
   std::deque<std::function<void()>> batch;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     batch.swap(tasks_);
   }
   for (auto& task : batch) task();
@@ -277,15 +291,16 @@ bool FakeRelayThreads::pumpUntil(const std::function<bool()>& done) {
     if (done()) return true;
     if (std::chrono::steady_clock::now() > deadline) return false;
     // Short waits: what we wait for may come from the look-up worker.
-    std::unique_lock<std::mutex> lock(mutex_);
-    posted_.wait_for(lock, std::chrono::milliseconds(5),
-                     [this] { return !tasks_.empty(); });
+    MutexLock lock(mutex_);
+    lock.waitFor(posted_, std::chrono::milliseconds(5),
+                 [this]() REQUIRES(mutex_) { return !tasks_.empty(); });
   }
 }
 
 bool FakeRelayThreads::waitUntilPosted() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  return posted_.wait_for(lock, kPatience, [this] { return !tasks_.empty(); });
+  MutexLock lock(mutex_);
+  return lock.waitFor(posted_, kPatience,
+                      [this]() REQUIRES(mutex_) { return !tasks_.empty(); });
 }
 
 void FakeRelayUi::reportError(RelayFailure failure, const Status& why) {
@@ -293,8 +308,7 @@ void FakeRelayUi::reportError(RelayFailure failure, const Status& why) {
   errors_.push_back(relayFailureText(failure, why));
 }
 
-void FakeRelayUi::reportGameUnreachable(RelayFailure failure,
-                                        const Status& why,
+void FakeRelayUi::reportGameUnreachable(RelayFailure failure, const Status& why,
                                         std::string_view line) {
   std::lock_guard<std::mutex> lock(mutex_);
   errors_.push_back(relayFailureText(failure, why));

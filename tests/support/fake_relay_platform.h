@@ -25,6 +25,7 @@
 #include "relay/relay_ui.h"
 #include "relay/stream_socket.h"
 #include "relay/traffic_log.h"
+#include "util/mutex.h"
 
 namespace didedudu::testing {
 
@@ -190,9 +191,6 @@ class FakeNetwork : public Network {
 class FakeRelayThreads : public RelayThreads {
  public:
   void postToUiThread(std::function<void()> task) override;
-  // Kept on a clock of the test's own, which only advance() moves.
-  void postDelayed(std::chrono::milliseconds delay,
-                   std::function<void()> task) override;
 
   // Moves the test's clock on by `by` and runs the delayed tasks whose
   // times have come, in the order of their times; returns how many ran.
@@ -207,16 +205,24 @@ class FakeRelayThreads : public RelayThreads {
   // Waits (up to a few seconds) until a task is posted, without running it.
   bool waitUntilPosted();
 
+ protected:
+  // Kept on a clock of the test's own, which only advance() moves.
+  std::uint64_t setTimer(std::chrono::milliseconds delay,
+                         std::function<void()> task) override;
+  void cancelTimer(std::uint64_t id) override;
+
  private:
-  std::mutex mutex_;
+  Mutex mutex_;
   std::condition_variable posted_;
-  std::deque<std::function<void()>> tasks_;
+  std::deque<std::function<void()>> tasks_ GUARDED_BY(mutex_);
   std::chrono::milliseconds now_{0};
-  // Due time and order of posting, then the task; UI thread only.
-  std::multimap<std::pair<std::chrono::milliseconds, int>,
-                std::function<void()>>
-      delayed_;
-  int delayed_serial_ = 0;
+  // By id, which counts up in the order set; UI thread only.
+  struct Delayed {
+    std::chrono::milliseconds due;
+    std::function<void()> task;
+  };
+  std::map<std::uint64_t, Delayed> delayed_;
+  std::uint64_t last_delayed_id_ = 0;
 };
 
 class FakeRelayUi : public RelayUi {

@@ -120,6 +120,8 @@ TEST_F(RegistryStoreTest, LoadRules) {
        [](auto& s) { return s.mxp; }},
       {"use clipboard 0 is off", "use clipboard", REG_DWORD, dword(0),
        [](auto& s) { return !s.use_clipboard; }},
+      {"game compression 0 is off", "game compression", REG_DWORD, dword(0),
+       [](auto& s) { return !s.game_compression; }},
       {"a port is taken unchanged", "service port", REG_DWORD, dword(70000),
        [](auto& s) { return s.service_port == 70000; }},
       {"host port", "host port", REG_DWORD, dword(23),
@@ -142,7 +144,7 @@ TEST_F(RegistryStoreTest, LoadRules) {
   }
 }
 
-TEST_F(RegistryStoreTest, SaveWritesTheNineValuesOnly) {
+TEST_F(RegistryStoreTest, SaveWritesTheSavedValuesOnly) {
   putText("host name", "mud.example");
   putNumber("masslog", 1);
   RegistrySettingsStore store(path_);
@@ -154,6 +156,7 @@ TEST_F(RegistryStoreTest, SaveWritesTheNineValuesOnly) {
   settings.mxp = true;
   settings.use_clipboard = false;
   settings.keep_link = 120;
+  settings.game_compression = false;
   settings.host_name = "elsewhere";
   settings.host_port = 1;
   settings.listen_address = "0.0.0.0";
@@ -173,6 +176,7 @@ TEST_F(RegistryStoreTest, SaveWritesTheNineValuesOnly) {
       {"mxp", {REG_DWORD, dword(1)}},
       {"use clipboard", {REG_DWORD, dword(0)}},
       {"keep link", {REG_DWORD, dword(120)}},
+      {"game compression", {REG_DWORD, dword(0)}},
       // Untouched: set by hand, never written.
       {"host name", {REG_SZ, std::string("mud.example\0", 12)}},
       {"masslog", {REG_DWORD, dword(1)}},
@@ -186,6 +190,7 @@ TEST_F(RegistryStoreTest, SaveWritesTheNineValuesOnly) {
   EXPECT_EQ(reloaded.pops_command, "");
   EXPECT_TRUE(reloaded.mxp);
   EXPECT_FALSE(reloaded.use_clipboard);
+  EXPECT_FALSE(reloaded.game_compression);
   EXPECT_EQ(reloaded.host_name, "mud.example");
 }
 

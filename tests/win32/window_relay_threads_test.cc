@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "support/relay_threads_checks.h"
 #include "win32/window_messages.h"
 
 namespace didedudu {
@@ -119,6 +121,37 @@ TEST(WindowRelayThreadsTest, DelayedTasksRunOnceInTheOrderOfTheirTimes) {
   MsgWaitForMultipleObjects(0, nullptr, FALSE, 400, QS_ALLINPUT);
   window.pump();
   EXPECT_EQ(ran.size(), 2u);
+}
+
+// Runs the window's messages until `done` holds, waiting for them rather
+// than for a fixed time; gives up after 10 s.
+testing::RunLoopUntil runMessages() {
+  return [](const std::function<bool()>& done) {
+    const DWORD give_up = GetTickCount() + 10000;
+    MSG m;
+    while (!done() && GetTickCount() < give_up) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+      while (!done() && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&m);
+    }
+    return done();
+  };
+}
+
+TEST(WindowRelayThreadsTest, CancelledTimersNeverRun) {
+  WindowRelayThreads threads;
+  TaskWindow window(threads);
+  threads.setWindow(window.handle());
+  testing::checkCancelledTimersNeverRun(
+      threads, [](std::chrono::milliseconds by) { Sleep(by.count()); },
+      runMessages());
+}
+
+TEST(WindowRelayThreadsTest, PostsOfAGoneOwnerNeverRun) {
+  WindowRelayThreads threads;
+  TaskWindow window(threads);
+  threads.setWindow(window.handle());
+  testing::checkPostsOfAGoneOwnerNeverRun(threads, runMessages());
 }
 
 }  // namespace

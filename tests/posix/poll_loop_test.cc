@@ -1,0 +1,48 @@
+// The poll loop's timers and posts: cancelled timers never run, posts for
+// an owner that has gone never run.
+#include "posix/poll_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "support/relay_threads_checks.h"
+
+namespace didedudu {
+namespace {
+
+using std::chrono::milliseconds;
+
+class NoSockets : public SocketEventHandler {
+ public:
+  void onSocketEvent(SocketRole, SocketId, SocketEvent) override {}
+};
+
+testing::RunLoopUntil runPollLoop(PollLoop& loop) {
+  return [&loop](const std::function<bool()>& done) {
+    NoSockets none;
+    const auto give_up =
+        std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    loop.run(none, [&] {
+      return !done() && std::chrono::steady_clock::now() < give_up;
+    });
+    return done();
+  };
+}
+
+TEST(PollLoopTest, CancelledTimersNeverRun) {
+  PollLoop loop;
+  testing::checkCancelledTimersNeverRun(
+      loop, [](milliseconds by) { std::this_thread::sleep_for(by); },
+      runPollLoop(loop));
+}
+
+TEST(PollLoopTest, PostsOfAGoneOwnerNeverRun) {
+  PollLoop loop;
+  testing::checkPostsOfAGoneOwnerNeverRun(loop, runPollLoop(loop));
+}
+
+}  // namespace
+}  // namespace didedudu
