@@ -93,6 +93,9 @@ void fillFields(HWND dialog, const SettingsFields& fields) {
   SetDlgItemInt(dialog, IDC_GAME_PORT, fields.host_port, FALSE);
   if (fields.tls)
     SendDlgItemMessageA(dialog, IDC_USE_TLS, BM_SETCHECK, BST_CHECKED, 0);
+  if (fields.game_compression)
+    SendDlgItemMessageA(dialog, IDC_GAME_COMPRESSION, BM_SETCHECK, BST_CHECKED,
+                        0);
 }
 
 // The fields as OK would store them; what it must refuse goes to
@@ -112,6 +115,9 @@ SettingsFields readFields(HWND dialog, std::vector<SettingProblem>* problems) {
                                              BM_GETCHECK, 0, 0) == BST_CHECKED;
   fields.mxp = SendDlgItemMessageA(dialog, IDC_USE_MXP, BM_GETCHECK, 0, 0) ==
                BST_CHECKED;
+  fields.game_compression =
+      SendDlgItemMessageA(dialog, IDC_GAME_COMPRESSION, BM_GETCHECK, 0, 0) ==
+      BST_CHECKED;
   return fields;
 }
 

@@ -21,6 +21,7 @@ SettingsFields SettingsFields::from(const ProxySettings& s) {
   f.host_name = s.host_name;
   f.host_port = static_cast<uint32_t>(s.host_port);
   f.tls = s.tls;
+  f.game_compression = s.game_compression;
   return f;
 }
 
@@ -29,7 +30,7 @@ bool SettingsFields::operator==(const SettingsFields& o) const {
     return std::tie(f.service_port, f.item_command, f.qeq_command,
                     f.pops_command, f.loads_command, f.detail_command, f.mxp,
                     f.use_clipboard, f.keep_link, f.host_name, f.host_port,
-                    f.tls);
+                    f.tls, f.game_compression);
   };
   return tie(*this) == tie(o);
 }
@@ -109,6 +110,7 @@ std::optional<Status> applySettingsFields(
   settings->host_name = fields.host_name;
   settings->host_port = static_cast<int32_t>(fields.host_port);
   settings->tls = fields.tls;
+  settings->game_compression = fields.game_compression;
   return save ? save() : Status();
 }
 

@@ -15,7 +15,7 @@
 
 namespace didedudu {
 
-// The nine saved settings and the game server (host name, host port,
+// The ten saved settings and the game server (host name, host port,
 // host tls) the dialog shows, as its fields hold them.
 struct SettingsFields {
   uint32_t service_port = 0;
@@ -30,6 +30,7 @@ struct SettingsFields {
   std::string host_name;
   uint32_t host_port = 0;
   bool tls = false;
+  bool game_compression = false;
 
   static SettingsFields from(const ProxySettings& settings);
   bool operator==(const SettingsFields& o) const;
@@ -54,9 +55,10 @@ std::vector<SettingProblem> checkSettingsFields(
 // and `restart_listener` runs at once, before anything else is stored (it
 // may read *settings, and may even open the dialog again); then the five
 // words (item, qeq, detail, pops, loads), the two flags (use clipboard,
-// then mxp), keep link (in force from the next drop) and the game server
-// (for the next game connection) are stored, `save` runs, and what it
-// returned is returned: the settings are in force even when it failed.
+// then mxp), keep link (in force from the next drop), the game server and
+// game compression (both for the next game connection) are stored, `save` runs,
+// and what it returned is returned: the settings are in force even when it
+// failed.
 std::optional<Status> applySettingsFields(
     const SettingsFields& fields, ProxySettings* settings,
     const std::function<void()>& restart_listener,

@@ -278,7 +278,7 @@ def scenario_relay_clipboard_exit(wine):
     check(greeted(port), "a second client is served after the first left")
 
     check(wine.driver("exit", port, "item"),
-          "Exit from the tray menu saves the nine settings")
+          "Exit from the tray menu saves the ten settings")
     check(wine.program_ended(10), "the program has ended")
     game.close()
 
@@ -291,7 +291,8 @@ def scenario_settings_dialog(wine):
     wine.start()
     check(wine.driver("wait-listening", old), "the program listens")
     check(wine.driver("settings", old, new, "find"),
-          "Settings: port %d -> %d and item -> find" % (old, new))
+          "Settings: port %d -> %d, item -> find, compression off"
+          % (old, new))
     client = session(new)
     if not check(client is not None, "the new port relays"):
         return

@@ -11,8 +11,9 @@
 //       to NEW and the item command to WORD, press OK; no error box, no
 //       thread more than before (the listener is served by the main
 //       window's loop); NEW accepts, OLD refuses; the registry holds the
-//       nine saved values with NEW and WORD, and the game server (TLS
-//       off); the game server and keep link fields show what was set.
+//       ten saved values with NEW and WORD (game compression unticked),
+//       and the game server (TLS off); the game server and keep link
+//       fields show what was set.
 //       no-listener: the program had no listener before
 //   ui_driver port-taken TAKEN NEW             the Settings dialog opened by
 //       itself showing TAKEN; set NEW, OK; NEW accepts
@@ -21,7 +22,7 @@
 //   ui_driver clipboard EXPECTED               the clipboard's text is
 //       EXPECTED (in which \n stands for a line feed)
 //   ui_driver exit PORT WORD                   Exit from the tray menu; the
-//       program ends and the nine values are in the registry
+//       program ends and the ten values are in the registry
 //   ui_driver show-menu | show-settings | show-about
 //       opens it and leaves it open (for screenshots)
 //   ui_driver close-all                        closes open menus and dialogs
@@ -239,9 +240,10 @@ std::string describe(const RegistryValue& v) {
   return "type " + std::to_string(v.type);
 }
 
-// The nine values that saving writes, as the test expects them.
+// The ten values that saving writes, as the test expects them.
 void checkSavedValues(int port, const std::string& item_word, int keep_link = 0,
-                      const std::string& host = "127.0.0.1") {
+                      const std::string& host = "127.0.0.1",
+                      bool compression = true) {
   const auto values = registryValues();
   for (const auto& [name, value] : values)
     std::printf("  registry: %s = %s\n", name.c_str(), describe(value).c_str());
@@ -258,6 +260,7 @@ void checkSavedValues(int port, const std::string& item_word, int keep_link = 0,
       // The Settings dialog edits the game server, so it is saved too.
       {"host name", "sz \"" + host + "\""},
       {"host tls", "dword 0"},
+      {"game compression", compression ? "dword 1" : "dword 0"},
   };
   for (const auto& [name, want] : expected) {
     auto it = values.find(name);
@@ -339,6 +342,12 @@ int commandSettings(int old_port, int new_port, const std::string& word,
         "use TLS is not checked");
   check(windowText(GetDlgItem(dialog, IDC_KEEP_LINK)) == "0",
         "the keep link field shows 0");
+  HWND compress = GetDlgItem(dialog, IDC_GAME_COMPRESSION);
+  check(SendMessageA(compress, BM_GETCHECK, 0, 0) == BST_CHECKED,
+        "compress game traffic is checked");
+  // Sent, not posted: it must be unticked before OK reads it.
+  SendMessageTimeoutA(compress, BM_SETCHECK, BST_UNCHECKED, 0, SMTO_ABORTIFHUNG,
+                      5000, nullptr);
   setWindowText(GetDlgItem(dialog, IDC_LOCAL_PORT), std::to_string(new_port));
   setWindowText(GetDlgItem(dialog, IDC_ITEM_COMMAND), word);
   pressButton(dialog, IDOK);
@@ -355,7 +364,7 @@ int commandSettings(int old_port, int new_port, const std::string& word,
         "port " + std::to_string(new_port) + " accepts");
   check(!portAccepts(old_port),
         "port " + std::to_string(old_port) + " refuses");
-  checkSavedValues(new_port, word);
+  checkSavedValues(new_port, word, 0, "127.0.0.1", false);
   return failures;
 }
 
@@ -500,8 +509,7 @@ int commandNext(const std::string& title, bool press) {
   check(page != nullptr, "a window titled " + title);
   if (page == nullptr) return failures;
   HWND next = GetDlgItem(page, IDOK);
-  check(waitFor<bool>([next] { return IsWindowEnabled(next) != FALSE; },
-                      60000),
+  check(waitFor<bool>([next] { return IsWindowEnabled(next) != FALSE; }, 60000),
         "Next can be pressed");
   printRect(page);
   std::printf("button: %s\n", windowText(next).c_str());
