@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The libFuzzer targets (clang, ASan + UBSan), each run for a short, bounded
-# time on a copy of its seed corpus: one pass or failure per fuzzer. A crash
-# leaves its input in build-fuzz/artifacts/ for reproduction:
+# time on a copy of its seed corpus: one pass or failure per fuzzer. Then
+# one more check: the whole tree, tests included, built by clang in
+# build-clang, which checks the lock annotations (-Wthread-safety, an
+# error). A crash leaves its input in build-fuzz/artifacts/ for
+# reproduction:
 #   build-fuzz/fuzz/NAME build-fuzz/artifacts/NAME-crash-...
 set -uo pipefail
 . scripts/lib.sh
@@ -51,5 +54,16 @@ for corpus in fuzz/corpus/*/; do
     failed=$((failed + 1))
   fi
 done
-echo "fuzzers: $passed passed, $failed failed"
+# Built, not run: the tests run in the other stages.
+if { cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Debug \
+       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ &&
+     cmake --build build-clang -j"$(nproc)"; } >"$work/clang.log" 2>&1; then
+  echo "PASS clang build (lock annotations checked)"
+  passed=$((passed + 1))
+else
+  echo "FAIL clang build:"
+  grep -E 'error' "$work/clang.log" | head -40
+  failed=$((failed + 1))
+fi
+echo "fuzzers and clang build: $passed passed, $failed failed"
 record "$passed" "$failed"

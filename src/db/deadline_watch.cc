@@ -11,7 +11,7 @@ DeadlineWatch::Clock::time_point DeadlineWatch::arm(
   bool tell = false;
   Clock::time_point previous;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     previous = deadline_;
     if (previous == Clock::time_point::max())
       late_.store(false, std::memory_order_relaxed);
@@ -33,7 +33,7 @@ DeadlineWatch::Clock::time_point DeadlineWatch::arm(
 void DeadlineWatch::restore(Clock::time_point previous) {
   bool tell = false;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     deadline_ = previous;
     if (previous == Clock::time_point::max()) {
       late_.store(false, std::memory_order_relaxed);
@@ -47,7 +47,7 @@ void DeadlineWatch::restore(Clock::time_point previous) {
 
 void DeadlineWatch::stop() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     stopping_ = true;
   }
   wake_.notify_one();
@@ -55,20 +55,20 @@ void DeadlineWatch::stop() {
 }
 
 void DeadlineWatch::watch() {
-  std::unique_lock<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   while (!stopping_) {
     if (deadline_ != Clock::time_point::max() && Clock::now() >= deadline_) {
       late_.store(true, std::memory_order_relaxed);
       wakes_at_ = Clock::time_point::max();  // until restore() or arm()
-      wake_.wait(lock);
+      lock.wait(wake_);
     } else {
       // A deadline further off than the one slept for needs no wake-up:
       // the watcher looks again when it wakes.
       wakes_at_ = deadline_;
       if (deadline_ == Clock::time_point::max())
-        wake_.wait(lock);
+        lock.wait(wake_);
       else
-        wake_.wait_until(lock, deadline_);
+        lock.waitUntil(wake_, deadline_);
     }
   }
 }

@@ -8,8 +8,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 #include <thread>
+
+#include "util/mutex.h"
 
 namespace didedudu {
 
@@ -50,13 +51,13 @@ class DeadlineWatch {
   void watch();
 
   std::atomic<bool> late_{false};
-  std::mutex mutex_;
+  Mutex mutex_;
   std::condition_variable wake_;
-  Clock::time_point deadline_ = Clock::time_point::max();  // by mutex_
+  Clock::time_point deadline_ GUARDED_BY(mutex_) = Clock::time_point::max();
   // When the watcher wakes next on its own (max while it waits to be told):
   // a deadline before it needs a wake-up, any other none.
-  Clock::time_point wakes_at_ = Clock::time_point::max();  // by mutex_
-  bool stopping_ = false;                                  // by mutex_
+  Clock::time_point wakes_at_ GUARDED_BY(mutex_) = Clock::time_point::max();
+  bool stopping_ GUARDED_BY(mutex_) = false;
   std::thread thread_;
 };
 

@@ -145,7 +145,7 @@ bool CommandClipboard::displayReachable() {
 
 CommandClipboard::~CommandClipboard() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     stopping_ = true;
     stop_deadline_ = Clock::now() + limits_.shutdown_grace;
   }
@@ -158,7 +158,7 @@ void CommandClipboard::setText(std::string_view text) {
     startToolAndLeave(text);
     return;
   }
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   pending_ = std::string(text);
   if (!worker_.joinable()) {
     // The worker starts with every signal blocked, so that SIGINT and
@@ -197,21 +197,24 @@ void CommandClipboard::startToolAndLeave(std::string_view text) {
 }
 
 void CommandClipboard::work() {
-  std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return pending_.has_value() || stopping_; });
-    if (!pending_ || (stopping_ && Clock::now() >= stop_deadline_)) return;
-    std::string text = std::move(*pending_);
-    pending_.reset();
-    lock.unlock();
+    std::string text;
+    {
+      MutexLock lock(mutex_);
+      lock.wait(wake_, [this]() REQUIRES(mutex_) {
+        return pending_.has_value() || stopping_;
+      });
+      if (!pending_ || (stopping_ && Clock::now() >= stop_deadline_)) return;
+      text = std::move(*pending_);
+      pending_.reset();
+    }
     copyWithTool(text);
-    lock.lock();
   }
 }
 
 CommandClipboard::Clock::time_point CommandClipboard::killTime(
     Clock::time_point tool_deadline) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return stopping_ ? std::min(tool_deadline, stop_deadline_) : tool_deadline;
 }
 

@@ -5,13 +5,13 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "query/clipboard.h"
+#include "util/mutex.h"
 
 namespace didedudu {
 
@@ -85,11 +85,11 @@ class CommandClipboard : public Clipboard {
   const std::vector<std::vector<std::string>> candidates_;
   const Limits limits_;
   const ClipboardHandover handover_;
-  std::mutex mutex_;
+  Mutex mutex_;
   std::condition_variable wake_;
-  std::optional<std::string> pending_;  // guarded by mutex_
-  bool stopping_ = false;               // guarded by mutex_
-  Clock::time_point stop_deadline_;     // guarded by mutex_
+  std::optional<std::string> pending_ GUARDED_BY(mutex_);
+  bool stopping_ GUARDED_BY(mutex_) = false;
+  Clock::time_point stop_deadline_ GUARDED_BY(mutex_);
   std::thread worker_;
 };
 

@@ -73,19 +73,8 @@ PollLoop::Watched* PollLoop::find(SocketId id) {
   return nullptr;
 }
 
-void PollLoop::watch(int fd, SocketId id, SocketRole role) {
-  Watched w;
-  w.fd = fd;
-  w.id = id;
-  w.role = role;
-  watched_.push_back(std::move(w));
-}
-
-void PollLoop::setInterest(SocketId id, bool read, bool write) {
-  if (Watched* w = find(id)) {
-    w->read = read;
-    w->write = write;
-  }
+void PollLoop::setEvents(SocketId id, short events) {
+  if (Watched* w = find(id)) w->events = events;
 }
 
 void PollLoop::unwatch(SocketId id) {
@@ -95,14 +84,23 @@ void PollLoop::unwatch(SocketId id) {
 }
 
 void PollLoop::watchReady(int fd, SocketId id, short events,
-                          std::function<void()> ready) {
+                          std::function<void(short)> ready) {
   Watched w;
   w.fd = fd;
   w.id = id;
-  w.read = false;
-  w.ready_events = events;
+  w.events = events;
   w.ready = std::move(ready);
   watched_.push_back(std::move(w));
+}
+
+void PollLoop::wakeSoon(SocketId id) { wakes_.push_back(id); }
+
+void PollLoop::runWakes() {
+  // Only the wakes asked for so far: one asked from a wake waits for the
+  // next round.
+  std::vector<SocketId> batch;
+  batch.swap(wakes_);
+  for (SocketId id : batch) deliver(id, 0);
 }
 
 void PollLoop::postToUiThread(std::function<void()> task) {
@@ -131,6 +129,7 @@ void PollLoop::cancelTimer(std::uint64_t id) {
 }
 
 int PollLoop::pollTimeout() const {
+  if (!wakes_.empty()) return 0;
   if (timers_.empty()) return -1;
   auto due = timers_.front().due;
   for (const Timer& t : timers_) due = std::min(due, t.due);
@@ -176,36 +175,14 @@ void PollLoop::runPosted() {
   for (auto& task : batch) task();
 }
 
-void PollLoop::deliver(SocketEventHandler& handler, SocketId id,
-                       short revents) {
-  auto send = [&](SocketEvent event) {
-    Watched* w = find(id);  // an earlier event may have closed it
-    if (w == nullptr) return;
-    handler.onSocketEvent(w->role, id, event);
-  };
-  Watched* w = find(id);
+void PollLoop::deliver(SocketId id, short revents) {
+  Watched* w = find(id);  // an earlier callback may have closed it
   if (w == nullptr) return;
-  if (w->ready) {
-    std::function<void()> ready = w->ready;  // it may unwatch itself
-    ready();
-    return;
-  }
-  const bool hangup = (revents & (POLLHUP | POLLERR)) != 0;
-  if (revents & POLLOUT) send(SocketEvent::kWritable);
-  w = find(id);
-  if (w == nullptr) return;
-  if ((revents & POLLIN) || (hangup && w->read)) {
-    send(SocketEvent::kReadable);
-  } else if (hangup && !w->hangup_reported) {
-    // poll reports a hang-up whether asked or not; say it once, then stop
-    // watching until the relay wants to read or write again.
-    w->hangup_reported = true;
-    send(SocketEvent::kClosed);
-  }
+  std::function<void(short)> ready = w->ready;  // it may unwatch itself
+  ready(revents);
 }
 
-bool PollLoop::run(SocketEventHandler& handler,
-                   const std::function<bool()>& keep_running) {
+bool PollLoop::run(const std::function<bool()>& keep_running) {
   std::vector<pollfd> fds;
   std::vector<SocketId> ids;
   while (!g_signalled && keep_running()) {
@@ -213,10 +190,8 @@ bool PollLoop::run(SocketEventHandler& handler,
     ids.clear();
     fds.push_back({wake_read_, POLLIN, 0});
     for (const Watched& w : watched_) {
-      short events = w.ready ? w.ready_events
-                             : (w.read ? POLLIN : 0) | (w.write ? POLLOUT : 0);
-      if (events == 0 && w.hangup_reported) continue;
-      fds.push_back({w.fd, events, 0});
+      if (w.events == 0) continue;
+      fds.push_back({w.fd, w.events, 0});
       ids.push_back(w.id);
     }
     if (::poll(fds.data(), fds.size(), pollTimeout()) < 0) {
@@ -232,7 +207,8 @@ bool PollLoop::run(SocketEventHandler& handler,
     runPosted();
     runDueTimers();
     for (size_t i = 1; i < fds.size(); ++i)
-      if (fds[i].revents != 0) deliver(handler, ids[i - 1], fds[i].revents);
+      if (fds[i].revents != 0) deliver(ids[i - 1], fds[i].revents);
+    runWakes();
   }
   return g_signalled != 0;
 }

@@ -1,7 +1,6 @@
-// The console front end's UI thread: a poll loop that delivers socket
-// events to the relay, tells the listener and game connects when their
-// sockets are ready, runs posted tasks and timers, and stops on SIGINT or
-// SIGTERM.
+// The console front end's UI thread: a poll loop that tells the sockets
+// (streams, the listener, game connects) when they are ready, runs posted
+// tasks and timers, and stops on SIGINT or SIGTERM.
 #ifndef DIDEDUDU_POSIX_POLL_LOOP_H_
 #define DIDEDUDU_POSIX_POLL_LOOP_H_
 
@@ -14,7 +13,6 @@
 #include <vector>
 
 #include "relay/relay_threads.h"
-#include "relay/socket_event_handler.h"
 #include "relay/socket_types.h"
 #include "util/mutex.h"
 
@@ -32,24 +30,28 @@ class PollLoop : public RelayThreads {
   PollLoop(const PollLoop&) = delete;
   PollLoop& operator=(const PollLoop&) = delete;
 
-  // Watching, from the UI thread (PosixStreamSocket calls these). The
-  // socket's events go to the handler given to run().
-  void watch(int fd, SocketId id, SocketRole role);
-  void setInterest(SocketId id, bool read, bool write);
-  void unwatch(SocketId id);
-  // Calls `ready` from the loop whenever poll reports any of `events` (or
-  // an error) on `fd`, until unwatch(id); `ready` may unwatch it. For the
-  // listener (POLLIN) and a game connect (POLLOUT). UI thread.
+  // Calls `ready` from the loop with poll's revents whenever poll reports
+  // any of `events` (or a hang-up or error) on `fd`, until unwatch(id);
+  // `ready` may unwatch it. A socket watched for no events is not polled
+  // at all, so a hung-up one that nobody reads does not spin the loop.
+  // UI thread.
   void watchReady(int fd, SocketId id, short events,
-                  std::function<void()> ready);
+                  std::function<void(short revents)> ready);
+  void setEvents(SocketId id, short events);
+  void unwatch(SocketId id);
+  bool watching(SocketId id) { return find(id) != nullptr; }
+  // Calls the `ready` of `id` with revents 0 once, at the end of this
+  // round of the loop (or the next, when called from there): a stream's
+  // writes of one round go out together. Dropped when `id` is unwatched
+  // first. UI thread.
+  void wakeSoon(SocketId id);
 
   void postToUiThread(std::function<void()> task) override;
 
-  // Delivers events to `handler` and runs posted tasks until SIGINT or
-  // SIGTERM arrives or `keep_running` (asked after each round) says no.
-  // Returns true when a signal ended it.
-  bool run(SocketEventHandler& handler,
-           const std::function<bool()>& keep_running);
+  // Delivers readiness and runs posted tasks until SIGINT or SIGTERM
+  // arrives or `keep_running` (asked after each round) says no. Returns
+  // true when a signal ended it.
+  bool run(const std::function<bool()>& keep_running);
 
   // Gives SIGINT and SIGTERM back their default action, so that a second
   // one ends a shutdown that waits too long. Idempotent.
@@ -64,12 +66,8 @@ class PollLoop : public RelayThreads {
   struct Watched {
     int fd = -1;
     SocketId id = kNoSocket;
-    SocketRole role = SocketRole::kClient;
-    bool read = true;
-    bool write = false;
-    bool hangup_reported = false;
-    short ready_events = 0;  // with `ready`: a readiness watch
-    std::function<void()> ready;
+    short events = 0;
+    std::function<void(short)> ready;
   };
   struct Timer {
     std::chrono::steady_clock::time_point due;
@@ -83,14 +81,16 @@ class PollLoop : public RelayThreads {
   void runDueTimers();
   // Milliseconds until the next timer is due, -1 when none is set.
   int pollTimeout() const;
-  void deliver(SocketEventHandler& handler, SocketId id, short revents);
+  void deliver(SocketId id, short revents);
+  void runWakes();
 
   int wake_read_ = -1;
   int wake_write_ = -1;
   std::vector<Watched> watched_;
   Mutex mutex_;
   std::deque<std::function<void()>> tasks_ GUARDED_BY(mutex_);
-  std::vector<Timer> timers_;  // UI thread only
+  std::vector<Timer> timers_;    // UI thread only
+  std::vector<SocketId> wakes_;  // UI thread only
   std::uint64_t last_timer_id_ = 0;
 };
 

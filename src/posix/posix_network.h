@@ -25,7 +25,7 @@ class PosixNetwork : public Network {
   // SO_ERROR).
   Expected<std::unique_ptr<PendingConnect>> startConnect(
       const PeerAddress& address,
-      std::function<void(Expected<std::unique_ptr<StreamSocket>>)> done)
+      std::function<void(Expected<std::unique_ptr<ByteStream>>)> done)
       override;
   Status timedOut() const override;
 

@@ -20,10 +20,7 @@ namespace {
 
 std::atomic<SocketId> g_next_id{1};
 
-// A failed receive or send: nothing to move now, or a broken connection.
-Status ioFailure(int error) {
-  if (error == EAGAIN || error == EWOULDBLOCK)
-    return Status(Status::Code::kWouldBlock, "");
+Status brokenBy(int error) {
   return Status(Status::Code::kIoError, systemErrorText(error), error);
 }
 
@@ -41,27 +38,54 @@ PosixStreamSocket::PosixStreamSocket(int fd, PollLoop& loop, std::string peer)
   setNoDelay(fd_);
 }
 
-PosixStreamSocket::~PosixStreamSocket() {
+PosixStreamSocket::~PosixStreamSocket() { close(); }
+
+void PosixStreamSocket::closeSocket() {
   if (watched_) loop_.unwatch(id_);
-  ::close(fd_);
+  watched_ = false;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
-Status PosixStreamSocket::startEvents(SocketRole role) {
+Status PosixStreamSocket::registerEvents() {
   const int flags = ::fcntl(fd_, F_GETFL);
   if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) < 0)
-    return Status(Status::Code::kIoError, systemErrorText(errno), errno);
-  loop_.watch(fd_, id_, role);
+    return brokenBy(errno);
+  loop_.watchReady(fd_, id_, 0, [this](short revents) { onReady(revents); });
   watched_ = true;
-  loop_.setInterest(id_, read_, write_);
   return Status();
 }
 
+void PosixStreamSocket::onReady(short revents) {
+  if (revents == 0) {
+    onWake();
+    return;
+  }
+  // Each call below may close this socket; they return at once then, and
+  // the loop finds the id gone.
+  const SocketId id = id_;
+  PollLoop& loop = loop_;
+  if (revents & POLLOUT) onWritable();
+  if (!loop.watching(id)) return;
+  if (revents & POLLIN)
+    onReadable();
+  else if (revents & (POLLHUP | POLLERR))
+    onHangup();
+}
+
+void PosixStreamSocket::watch(bool read, bool write) {
+  if (watched_)
+    loop_.setEvents(
+        id_, static_cast<short>((read ? POLLIN : 0) | (write ? POLLOUT : 0)));
+}
+
 std::optional<std::string> PosixStreamSocket::peerUser() {
-  if (!peer_user_) peer_user_ = peerSocketOwner(fd_);
+  if (!peer_user_) peer_user_ = fd_ >= 0 ? peerSocketOwner(fd_) : std::nullopt;
   return *peer_user_;
 }
 
 void PosixStreamSocket::enableKeepAlive() {
+  if (fd_ < 0) return;
   const int on = 1, idle = 60, interval = 15, count = 4;
   ::setsockopt(fd_, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
   ::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
@@ -70,43 +94,39 @@ void PosixStreamSocket::enableKeepAlive() {
 }
 
 bool PosixStreamSocket::peerHasLeft() {
+  if (fd_ < 0) return true;
   // POLLRDHUP: the peer shut its side, even with data still unread.
   pollfd fd{fd_, POLLIN | POLLRDHUP, 0};
   if (::poll(&fd, 1, 0) <= 0) return false;
   return (fd.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
-Expected<std::size_t> PosixStreamSocket::receive(char* buffer,
-                                                 std::size_t capacity) {
+SocketStream::Io PosixStreamSocket::receiveSome(char* buffer,
+                                                std::size_t capacity) {
   for (;;) {
     const ssize_t n = ::recv(fd_, buffer, capacity, 0);
-    if (n >= 0) return static_cast<std::size_t>(n);  // 0: end of stream
+    if (n > 0) return Io::moved(static_cast<std::size_t>(n));
+    if (n == 0) return Io::end();
     if (errno == EINTR) continue;
-    return ioFailure(errno);
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return Io::again();
+    return Io::broken(brokenBy(errno));
   }
 }
 
-Expected<std::size_t> PosixStreamSocket::send(const char* data,
-                                              std::size_t size) {
+SocketStream::Io PosixStreamSocket::sendSome(const char* data,
+                                             std::size_t size) {
   for (;;) {
     const ssize_t n = ::send(fd_, data, size, MSG_NOSIGNAL);
-    if (n > 0) return static_cast<std::size_t>(n);
-    if (n == 0) return Status(Status::Code::kWouldBlock, "");
+    if (n > 0) return Io::moved(static_cast<std::size_t>(n));
+    if (n == 0) return Io::again();
     if (errno == EINTR) continue;
-    return ioFailure(errno);
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return Io::again();
+    return Io::broken(brokenBy(errno));
   }
 }
 
-void PosixStreamSocket::shutdownSend() { ::shutdown(fd_, SHUT_WR); }
-
-void PosixStreamSocket::setReadInterest(bool wanted) {
-  read_ = wanted;
-  if (watched_) loop_.setInterest(id_, read_, write_);
-}
-
-void PosixStreamSocket::setWriteInterest(bool wanted) {
-  write_ = wanted;
-  if (watched_) loop_.setInterest(id_, read_, write_);
+void PosixStreamSocket::shutdownSending() {
+  if (fd_ >= 0) ::shutdown(fd_, SHUT_WR);
 }
 
 PosixListener::PosixListener(int fd, PollLoop& loop)
@@ -124,7 +144,8 @@ PosixListener::~PosixListener() { close(); }
 void PosixListener::startAccepting(std::function<void()> ready) {
   stopAccepting();
   if (fd_ < 0) return;
-  loop_.watchReady(fd_, id_, POLLIN, std::move(ready));
+  loop_.watchReady(fd_, id_, POLLIN,
+                   [ready = std::move(ready)](short) { ready(); });
   watched_ = true;
 }
 
@@ -133,8 +154,8 @@ void PosixListener::stopAccepting() {
   watched_ = false;
 }
 
-Expected<std::unique_ptr<StreamSocket>> PosixListener::accept() {
-  if (fd_ < 0) return std::unique_ptr<StreamSocket>();
+Expected<std::unique_ptr<ByteStream>> PosixListener::accept() {
+  if (fd_ < 0) return std::unique_ptr<ByteStream>();
   for (;;) {
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
@@ -143,7 +164,7 @@ Expected<std::unique_ptr<StreamSocket>> PosixListener::accept() {
     const int fd = ::accept4(fd_, reinterpret_cast<sockaddr*>(&peer), &length,
                              SOCK_CLOEXEC);
     if (fd >= 0) {
-      return std::unique_ptr<StreamSocket>(std::make_unique<PosixStreamSocket>(
+      return std::unique_ptr<ByteStream>(std::make_unique<PosixStreamSocket>(
           fd, loop_,
           socketAddressText(reinterpret_cast<sockaddr*>(&peer), length)));
     }
@@ -152,7 +173,7 @@ Expected<std::unique_ptr<StreamSocket>> PosixListener::accept() {
     // None waits, or a client gave up before we took it: no failure of ours.
     if (error == EAGAIN || error == EWOULDBLOCK || error == ECONNABORTED ||
         error == EPROTO)
-      return std::unique_ptr<StreamSocket>();
+      return std::unique_ptr<ByteStream>();
     return Status(Status::Code::kIoError, systemErrorText(error), error);
   }
 }

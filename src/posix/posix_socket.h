@@ -1,5 +1,5 @@
-// The relay's sockets on POSIX: connected streams watched by the PollLoop,
-// and the service listener.
+// The relay's sockets on POSIX: the bottom stream of each connection,
+// watched by the PollLoop, and the service listener.
 #ifndef DIDEDUDU_POSIX_POSIX_SOCKET_H_
 #define DIDEDUDU_POSIX_POSIX_SOCKET_H_
 
@@ -11,14 +11,14 @@
 
 #include "posix/poll_loop.h"
 #include "relay/listener.h"
-#include "relay/stream_socket.h"
+#include "relay/socket_stream.h"
 
 namespace didedudu {
 
-// Owns `fd` (closed by the destructor, after it stops being watched).
-// Used on the UI thread only; from startEvents() on it is watched by
-// `loop`.
-class PosixStreamSocket : public StreamSocket {
+// Owns `fd` (closed by close() or the destructor, after it stops being
+// watched). Used on the UI thread only; from start() on it is watched by
+// `loop`, which must outlive it.
+class PosixStreamSocket : public SocketStream {
  public:
   PosixStreamSocket(int fd, PollLoop& loop, std::string peer);
   ~PosixStreamSocket() override;
@@ -26,24 +26,25 @@ class PosixStreamSocket : public StreamSocket {
   SocketId id() const override { return id_; }
   std::string peerName() const override { return peer_; }
   bool peerHasLeft() override;
-  Status startEvents(SocketRole role) override;
-  Expected<std::size_t> receive(char* buffer, std::size_t capacity) override;
-  Expected<std::size_t> send(const char* data, std::size_t size) override;
-  void shutdownSend() override;
-  void setReadInterest(bool wanted) override;
-  void setWriteInterest(bool wanted) override;
   std::optional<std::string> peerUser() override;
   void enableKeepAlive() override;
 
  private:
-  const int fd_;
+  Io receiveSome(char* buffer, std::size_t capacity) override;
+  Io sendSome(const char* data, std::size_t size) override;
+  void shutdownSending() override;
+  Status registerEvents() override;
+  void watch(bool read, bool write) override;
+  void wakeSoon() override { loop_.wakeSoon(id_); }
+  void closeSocket() override;
+  void onReady(short revents);
+
+  int fd_;
   const SocketId id_;
   std::optional<std::optional<std::string>> peer_user_;  // once asked
   PollLoop& loop_;
   const std::string peer_;
   bool watched_ = false;
-  bool read_ = true;
-  bool write_ = false;
 };
 
 // A bound, listening socket, made non-blocking and watched by `loop`
@@ -55,7 +56,7 @@ class PosixListener : public Listener {
 
   void startAccepting(std::function<void()> ready) override;
   void stopAccepting() override;
-  Expected<std::unique_ptr<StreamSocket>> accept() override;
+  Expected<std::unique_ptr<ByteStream>> accept() override;
   void close() override;
   std::string localName() const override { return name_; }
 

@@ -47,7 +47,7 @@ int runProxy(ConsoleContext& context) {
   // a proxy without its port serves no one: it stops instead.
   bool lost_listener = !session.startRelay();
   if (!lost_listener) {
-    loop.run(session.relay(), [&] {
+    loop.run([&] {
       lost_listener = !session.relay().hasListener();
       return !lost_listener;
     });

@@ -98,7 +98,7 @@ void ConnectionRelay::startAccepting() {
 
 void ConnectionRelay::onClientArrives() {
   if (shuttingDown() || !listen_socket_) return;
-  Expected<std::unique_ptr<StreamSocket>> accepted = listen_socket_->accept();
+  Expected<std::unique_ptr<ByteStream>> accepted = listen_socket_->accept();
   if (accepted.ok()) {
     if (*accepted) takeClient(std::move(*accepted));
     return;  // or it had gone already
@@ -112,7 +112,7 @@ void ConnectionRelay::onClientArrives() {
   });
 }
 
-void ConnectionRelay::takeClient(std::unique_ptr<StreamSocket> client) {
+void ConnectionRelay::takeClient(std::unique_ptr<ByteStream> client) {
   // Read while the connection is surely listed; the socket keeps it for
   // the link's start, by which time a client that reset is gone.
   if (settings_.keep_link > 0) client->peerUser();
@@ -124,9 +124,7 @@ void ConnectionRelay::takeClient(std::unique_ptr<StreamSocket> client) {
   if (link_ && link_->clientLinked()) {
     // A player who reconnects at once: the old client's end may not have
     // been read yet. A link whose client has gone makes way.
-    link_->onEvent(SocketRole::kClient, SocketEvent::kReadable);
-    afterEvent();
-    if (link_ && link_->clientLinked() && link_->clientInputEnded())
+    if (link_->clientInputEnded() || link_->clientHasLeft())
       clientLeft("client closed; another client came");
     if (keepingLink() && waiting_.empty()) {
       takeOver(std::move(client));
@@ -137,12 +135,12 @@ void ConnectionRelay::takeClient(std::unique_ptr<StreamSocket> client) {
     // Blocking until registered, and a fresh socket takes one line at once.
     if (waiting_.size() >= kMaxWaitingClients) {
       const std::string_view line = kTooManyWaiting;
-      client->send(line.data(), line.size());
+      client->write(line);
       ui_.note(RelayNote::kClientTurnedAway, client->peerName());
       return;  // closed with `client`
     }
     const std::string_view line = kWaitLine;
-    client->send(line.data(), line.size());
+    client->write(line);
     ui_.note(RelayNote::kClientWaiting, client->peerName());
     waiting_.push_back(std::move(client));
     return;
@@ -151,24 +149,24 @@ void ConnectionRelay::takeClient(std::unique_ptr<StreamSocket> client) {
   connectGameFor(std::move(client));
 }
 
-bool ConnectionRelay::turnedAwayFromKeptLines(StreamSocket& client) {
+bool ConnectionRelay::turnedAwayFromKeptLines(ByteStream& client) {
   if (closed_replay_.empty() || sameUser(client)) return false;
   // Blocking until registered, and a fresh socket takes one line at once.
   const std::string_view line = kNotOwnerLine;
-  client.send(line.data(), line.size());
+  client.write(line);
   ui_.note(RelayNote::kClientNotOwner, client.peerName());
   return true;  // the lines and their timer stay as they were
 }
 
 void ConnectionRelay::pruneWaiting() {
   waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end(),
-                                [](const std::unique_ptr<StreamSocket>& w) {
+                                [](const std::unique_ptr<ByteStream>& w) {
                                   return w->peerHasLeft();
                                 }),
                  waiting_.end());
 }
 
-void ConnectionRelay::connectGameFor(std::unique_ptr<StreamSocket> client) {
+void ConnectionRelay::connectGameFor(std::unique_ptr<ByteStream> client) {
   ui_.note(RelayNote::kClientConnected, client->peerName());
   connecting_client_ = std::move(client);
   connect_host_ = settings_.host_name;
@@ -212,7 +210,7 @@ void ConnectionRelay::tryNextAddress() {
     const std::uint64_t serial = connect_serial_;
     Expected<std::unique_ptr<PendingConnect>> started = network_.startConnect(
         address, [this, serial, name = address.name](
-                     Expected<std::unique_ptr<StreamSocket>> result) {
+                     Expected<std::unique_ptr<ByteStream>> result) {
           if (serial == connect_serial_ && connectingGame())
             onConnectDone(name, std::move(result));
         });
@@ -227,8 +225,7 @@ void ConnectionRelay::tryNextAddress() {
 }
 
 void ConnectionRelay::onConnectDone(
-    const std::string& address,
-    Expected<std::unique_ptr<StreamSocket>> result) {
+    const std::string& address, Expected<std::unique_ptr<ByteStream>> result) {
   // `done` may let go of the connect that calls it; it touches nothing
   // more after the call.
   pending_connect_.reset();
@@ -247,7 +244,7 @@ void ConnectionRelay::onConnectDone(
   linkUp(std::move(*result));
 }
 
-void ConnectionRelay::startHandshake(std::unique_ptr<StreamSocket> socket) {
+void ConnectionRelay::startHandshake(std::unique_ptr<ByteStream> socket) {
   last_failure_kind_ = RelayFailure::kTlsGame;
   Expected<std::unique_ptr<TlsEngine>> engine =
       tls_.make_engine ? tls_.make_engine(connect_host_)
@@ -261,21 +258,13 @@ void ConnectionRelay::startHandshake(std::unique_ptr<StreamSocket> socket) {
     tryNextAddress();
     return;
   }
-  handshaking_ =
-      std::make_unique<TlsStreamSocket>(std::move(socket), std::move(*engine));
-  Status registered = handshaking_->startEvents(SocketRole::kServer);
-  if (!registered.ok()) {
-    handshaking_.reset();
-    last_failure_ = std::move(registered);
-    tryNextAddress();
-    return;
-  }
-  continueHandshake();
+  handshaking_ = std::make_unique<TlsStream>(std::move(socket),
+                                             std::move(*engine), threads_);
+  // Runs only while handshaking_ holds the stream.
+  handshaking_->handshake([this](Status done) { onHandshakeDone(done); });
 }
 
-void ConnectionRelay::continueHandshake() {
-  const Status progress = handshaking_->continueHandshake();
-  if (progress.is(Status::Code::kWouldBlock)) return;
+void ConnectionRelay::onHandshakeDone(const Status& progress) {
   if (progress.ok()) {
     decideTrust();
     return;
@@ -308,9 +297,9 @@ void ConnectionRelay::decideTrust() {
     refuseGame(verdict.message, verdict.fingerprint);
     return;
   }
-  if (verdict.kind == TrustVerdict::Kind::kFirstUse) {
+  if (!verdict.message.empty()) {  // trusted, with a word for the player
     const std::string text = verdict.message + "\r\n";
-    connecting_client_->send(text.data(), text.size());
+    connecting_client_->write(text);
     ui_.reportCertificateTrusted(verdict.message);
   }
   ui_.note(RelayNote::kGameConnected,
@@ -325,7 +314,7 @@ void ConnectionRelay::refuseGame(const std::string& reason,
   const std::string line =
       unreachableLine(connect_host_, connect_port_, reason);
   const std::string text = line + "\r\n";
-  connecting_client_->send(text.data(), text.size());
+  connecting_client_->write(text);
   abandonConnect();
   std::function<void()> trust_new;
   if (tls_.fingerprints != nullptr) {
@@ -363,7 +352,7 @@ void ConnectionRelay::failGameConnect(RelayFailure failure, const Status& why) {
   const std::string line =
       unreachableLine(connect_host_, connect_port_, why.message());
   const std::string text = line + "\r\n";
-  connecting_client_->send(text.data(), text.size());
+  connecting_client_->write(text);
   abandonConnect();  // the client is closed
   ui_.reportGameUnreachable(failure, why, line);
   serveNextClient();
@@ -380,14 +369,14 @@ void ConnectionRelay::abandonConnect() {
 void ConnectionRelay::serveNextClient() {
   if (shuttingDown() || !listen_socket_ || connectingGame()) return;
   while (keepingLink() && !waiting_.empty()) {
-    std::unique_ptr<StreamSocket> next = std::move(waiting_.front());
+    std::unique_ptr<ByteStream> next = std::move(waiting_.front());
     waiting_.pop_front();
     if (next->peerHasLeft()) continue;
     takeOver(std::move(next));
   }
   if (link_) return;
   while (!waiting_.empty()) {
-    std::unique_ptr<StreamSocket> next = std::move(waiting_.front());
+    std::unique_ptr<ByteStream> next = std::move(waiting_.front());
     waiting_.pop_front();
     // One that has left gets no game connection.
     if (next->peerHasLeft() || turnedAwayFromKeptLines(*next)) continue;
@@ -407,20 +396,11 @@ void ConnectionRelay::resetListenerState() {
   abandonConnect();
 }
 
-void ConnectionRelay::linkUp(std::unique_ptr<StreamSocket> server) {
+void ConnectionRelay::linkUp(std::unique_ptr<ByteStream> server) {
   client_socket_ = std::move(connecting_client_);
   server_socket_ = std::move(server);
   abandonConnect();
   connected_ = true;
-  Status registered = client_socket_->startEvents(SocketRole::kClient);
-  if (registered.ok())
-    registered = server_socket_->startEvents(SocketRole::kServer);
-  if (!registered.ok()) {
-    closeConnections();
-    ui_.reportError(RelayFailure::kRegisterSockets, registered);
-    serveNextClient();
-    return;
-  }
   ++link_serial_;
   close_grace_set_ = false;
   if (settings_.keep_link > 0) server_socket_->enableKeepAlive();
@@ -435,13 +415,14 @@ void ConnectionRelay::linkUp(std::unique_ptr<StreamSocket> server) {
       *client_socket_, *server_socket_, settings_, log_, lines_, ui_,
       RelayLink::Limits{kReceiveSize, kQueueBound, kQueueHardBound},
       linkHooks(), clipboard_, std::move(replay));
-  afterEvent();
-  // Text that came with the end of a TLS handshake is already taken from
-  // the stream: no event will say it is there.
-  if (link_ && server_socket_->holdsInput()) {
-    const std::uint64_t serial = link_serial_;
-    threads_.postToUiThread([this, serial] { continueLink(serial); });
+  const Status registered = link_->start();
+  if (!registered.ok()) {
+    closeConnections();
+    ui_.reportError(RelayFailure::kRegisterSockets, registered);
+    serveNextClient();
+    return;
   }
+  afterEvent();
 }
 
 RelayLink::Hooks ConnectionRelay::linkHooks() {
@@ -463,6 +444,8 @@ RelayLink::Hooks ConnectionRelay::linkHooks() {
           });
     };
   }
+  // The link's own deliveries: it is alive while it calls.
+  hooks.changed = [this] { afterEvent(); };
   hooks.later = [this, serial](std::chrono::milliseconds delay,
                                std::function<void()> task) {
     threads_.postDelayed(delay, [this, serial, task = std::move(task)] {
@@ -474,35 +457,9 @@ RelayLink::Hooks ConnectionRelay::linkHooks() {
   return hooks;
 }
 
-void ConnectionRelay::onSocketEvent(SocketRole role, SocketId socket,
-                                    SocketEvent event) {
-  if (role == SocketRole::kClient)
-    onClientSocketEvent(socket, event);
-  else
-    onServerSocketEvent(socket, event);
-}
-
-void ConnectionRelay::onClientSocketEvent(SocketId socket, SocketEvent event) {
-  if (!link_ || socket == kNoSocket || socket != clientSocketId()) return;
-  link_->onEvent(SocketRole::kClient, event);
-  afterEvent();
-}
-
-void ConnectionRelay::onServerSocketEvent(SocketId socket, SocketEvent event) {
-  if (handshaking_ && socket != kNoSocket && socket == handshaking_->id()) {
-    handshaking_->onEvent(event);
-    continueHandshake();
-    return;
-  }
-  if (!link_ || socket == kNoSocket || socket != serverSocketId()) return;
-  server_socket_->onEvent(event);
-  link_->onEvent(SocketRole::kServer, event);
-  afterEvent();
-}
-
 void ConnectionRelay::afterEvent() {
   if (!link_) return;
-  const bool more = link_->settle();
+  link_->settle();
   if (std::optional<std::string> why = link_->finished()) {
     if (!link_->clientLinked()) {
       // The game's last text waits for the client that left it.
@@ -529,16 +486,6 @@ void ConnectionRelay::afterEvent() {
         endLink("the game did not close after the client's end");
     });
   }
-  if (more) {
-    const std::uint64_t serial = link_serial_;
-    threads_.postToUiThread([this, serial] { continueLink(serial); });
-  }
-}
-
-void ConnectionRelay::continueLink(std::uint64_t serial) {
-  if (!link_ || serial != link_serial_) return;
-  link_->continueReading();
-  afterEvent();
 }
 
 void ConnectionRelay::closeConnections() {
@@ -589,20 +536,20 @@ void ConnectionRelay::startKeepTimer() {
   });
 }
 
-bool ConnectionRelay::sameUser(StreamSocket& client) {
+bool ConnectionRelay::sameUser(ByteStream& client) {
   const std::optional<std::string> user = client.peerUser();
   return user && link_user_ && *user == *link_user_;
 }
 
-void ConnectionRelay::takeOver(std::unique_ptr<StreamSocket> client) {
+void ConnectionRelay::takeOver(std::unique_ptr<ByteStream> client) {
   if (!sameUser(*client)) {
     // Blocking until registered, and a fresh socket takes one line at once.
     const std::string_view line = kNotOwnerLine;
-    client->send(line.data(), line.size());
+    client->write(line);
     ui_.note(RelayNote::kClientNotOwner, client->peerName());
     return;  // closed with `client`; the link stays kept
   }
-  const Status registered = client->startEvents(SocketRole::kClient);
+  const Status registered = link_->takeClient(*client);
   if (!registered.ok()) {
     ui_.reportError(RelayFailure::kRegisterSockets, registered);
     return;
@@ -610,7 +557,6 @@ void ConnectionRelay::takeOver(std::unique_ptr<StreamSocket> client) {
   ++keep_serial_;  // its timer stops
   ui_.note(RelayNote::kClientConnected, client->peerName());
   client_socket_ = std::move(client);
-  link_->takeClient(*client_socket_);
   afterEvent();
 }
 

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "query/clipboard.h"
+#include "relay/byte_stream.h"
 #include "relay/game_tls.h"
 #include "relay/listener.h"
 #include "relay/lookup_worker.h"
@@ -22,10 +23,8 @@
 #include "relay/relay_link.h"
 #include "relay/relay_threads.h"
 #include "relay/relay_ui.h"
-#include "relay/socket_event_handler.h"
 #include "relay/socket_types.h"
-#include "relay/stream_socket.h"
-#include "relay/tls_stream_socket.h"
+#include "relay/tls_stream.h"
 #include "relay/traffic_log.h"
 #include "settings/proxy_settings.h"
 #include "telnet/line_assembler.h"
@@ -60,21 +59,17 @@ namespace didedudu {
 // arrives for one that is gone is dropped. resetListenerState forgets the
 // clients waiting and the connect under way in one place.
 //
-// Events. The driver calls onSocketEvent (SocketEventHandler) with the id
-// of the socket the event came from; an event whose id is not that of the
-// current `clientSocket` / `serverSocket` is dropped, so an event queued
-// for a closed connection never touches the next link. (A Windows driver
-// may use the SOCKET value as the id even though Winsock reuses values:
-// the link is registered from a loop callback that runs after every event
-// of the previous link already queued, so those are all handled, and
-// dropped, before a new socket can carry the same value.)
+// Streams. The relay and its link see every connection as a ByteStream:
+// its callbacks come from the loop while the relay holds the stream, and
+// destroying a stream ends them, so nothing queued for a closed
+// connection reaches the next link.
 //
 // Keeping the game link. With `keep link` > 0 when the client leaves
 // (closes, resets, or fails a send) while the game link is up, the link is
 // kept for that many seconds (RelayNote::kGameLinkKept) and the game is
 // not told; the timer starts again at every drop. The next client, one
 // already waiting included, takes the link over if it belongs to the same
-// local user as the client of the link's start (StreamSocket::peerUser);
+// local user as the client of the link's start (ByteStream::peerUser);
 // a client of another user is told kNotOwnerLine and let go, and the link
 // stays kept. After the time with no client, the link closes
 // (kKeptLinkClosed "no client for N s"). A game that closes meanwhile
@@ -87,7 +82,7 @@ namespace didedudu {
 // TLS. With `host tls` on, each game connection runs the TLS handshake
 // (within the `connect timeout` budget) and the decision on the game's
 // certificate (decideCertificateTrust) before it is linked; the link then
-// carries plaintext over a TlsStreamSocket and knows no difference. A
+// carries plaintext over a TlsStream and knows no difference. A
 // handshake that fails tries the next address; a certificate refused
 // drops the game at once, before any application data, and the client
 // is told why.
@@ -98,13 +93,13 @@ namespace didedudu {
 //
 // Owns its sockets and the look-up worker; borrows everything passed to
 // the constructor, which must outlive it.
-class ConnectionRelay : public SocketEventHandler {
+class ConnectionRelay {
  public:
   // Bytes received per call, as one chunk.
   static constexpr std::size_t kReceiveSize = 4096;
-  // Reading from a side stops while the queue it feeds holds this many
-  // bytes, and resumes when the queue has drained below it.
-  static constexpr std::size_t kQueueBound = 256 * 1024;
+  // Reading from a side stops while the stream it feeds holds this many
+  // bytes, and resumes when the stream has drained below it.
+  static constexpr std::size_t kQueueBound = ByteStream::kBacklogBound;
   // The queue a side feeds only now and then (query replies to the client,
   // telnet refusals to the game) may grow to this before its reading stops.
   static constexpr std::size_t kQueueHardBound = 1024 * 1024;
@@ -127,7 +122,7 @@ class ConnectionRelay : public SocketEventHandler {
   // `settings` is copied; see applySettings.
   ConnectionRelay(const ProxySettings& settings, Network& network,
                   RelayThreads& threads, RelayUi& ui, TrafficLog& log);
-  ~ConnectionRelay() override;  // closes every socket it holds
+  ~ConnectionRelay();  // closes every socket it holds
   ConnectionRelay(const ConnectionRelay&) = delete;
   ConnectionRelay& operator=(const ConnectionRelay&) = delete;
 
@@ -162,12 +157,6 @@ class ConnectionRelay : public SocketEventHandler {
   // false after an error was reported. UI thread.
   bool restartListener();
 
-  // A socket event from the driver, UI thread. See the class comment.
-  void onSocketEvent(SocketRole role, SocketId socket,
-                     SocketEvent event) override;
-  void onClientSocketEvent(SocketId socket, SocketEvent event);
-  void onServerSocketEvent(SocketId socket, SocketEvent event);
-
   // Shutdown comes in two steps so the caller can close the database
   // between them: beginShutdown sets `shuttingDown`, closes `listenSocket`
   // and drops a connect under way (a look-up still running is not waited
@@ -199,25 +188,25 @@ class ConnectionRelay : public SocketEventHandler {
   void startAccepting();
   // The listener's loop callback: a client may wait.
   void onClientArrives();
-  void takeClient(std::unique_ptr<StreamSocket> client);
+  void takeClient(std::unique_ptr<ByteStream> client);
   // Starts connecting the game for the next waiting client, if the relay
   // is free; otherwise, or with none waiting, does nothing.
   void serveNextClient();
   // The steps of one game connect, each on the loop.
-  void connectGameFor(std::unique_ptr<StreamSocket> client);
+  void connectGameFor(std::unique_ptr<ByteStream> client);
   void onLookedUp(Expected<PeerAddresses> found);
   void tryNextAddress();
   void onConnectDone(const std::string& address,
-                     Expected<std::unique_ptr<StreamSocket>> result);
+                     Expected<std::unique_ptr<ByteStream>> result);
   void onConnectTimeout();
   // TLS over a connected game socket: the handshake, then the trust.
-  void startHandshake(std::unique_ptr<StreamSocket> socket);
-  void continueHandshake();
+  void startHandshake(std::unique_ptr<ByteStream> socket);
+  void onHandshakeDone(const Status& progress);
   void decideTrust();
   // The certificate was refused: the client is told `reason` and let go.
   void refuseGame(const std::string& reason, const std::string& fingerprint);
   void failGameConnect(RelayFailure failure, const Status& why);
-  void linkUp(std::unique_ptr<StreamSocket> server);
+  void linkUp(std::unique_ptr<ByteStream> server);
   // Drops the connect under way, if any; its answers arrive stale.
   void abandonConnect();
   // Forgets the clients waiting and the connect under way (their
@@ -230,12 +219,12 @@ class ConnectionRelay : public SocketEventHandler {
   // link as always.
   void clientLeft(std::string_view why);
   // A client for the kept link: linked to it, or let go.
-  void takeOver(std::unique_ptr<StreamSocket> client);
+  void takeOver(std::unique_ptr<ByteStream> client);
   // Whether `client` belongs to the user of the kept link.
-  bool sameUser(StreamSocket& client);
+  bool sameUser(ByteStream& client);
   // While a closed game's last lines wait, a client of another user is
   // told kNotOwnerLine and is to be let go: returns true.
-  bool turnedAwayFromKeptLines(StreamSocket& client);
+  bool turnedAwayFromKeptLines(ByteStream& client);
   void closeKeptLink(const std::string& why);
   // Starts the timer of the kept link, or of the replay a closed game
   // left, replacing any timer before it.
@@ -243,7 +232,6 @@ class ConnectionRelay : public SocketEventHandler {
   RelayLink::Hooks linkHooks();
   // After each event: ends the link when it has finished.
   void afterEvent();
-  void continueLink(std::uint64_t serial);
 
   ProxySettings settings_;
   Network& network_;
@@ -259,15 +247,15 @@ class ConnectionRelay : public SocketEventHandler {
   std::uint64_t listen_serial_ = 0;
 
   std::shared_ptr<Listener> listen_socket_;
-  std::unique_ptr<StreamSocket> client_socket_;
-  std::unique_ptr<StreamSocket> server_socket_;
+  std::unique_ptr<ByteStream> client_socket_;
+  std::unique_ptr<ByteStream> server_socket_;
   bool connected_ = false;
   // The traffic state of the current link; null between links.
   std::unique_ptr<RelayLink> link_;
   // The game connect under way: its client (not in waiting_), the
   // settings it started with, the addresses left to try, the attempt
   // running, and the last failure. Null client: none.
-  std::unique_ptr<StreamSocket> connecting_client_;
+  std::unique_ptr<ByteStream> connecting_client_;
   std::string connect_host_;
   std::int32_t connect_port_ = 0;
   std::deque<PeerAddress> addresses_left_;
@@ -277,7 +265,7 @@ class ConnectionRelay : public SocketEventHandler {
   RelayFailure last_failure_kind_ = RelayFailure::kConnectGame;
   // The game's address (text) and TLS handshake under way, if any.
   std::string connect_address_;
-  std::unique_ptr<TlsStreamSocket> handshaking_;
+  std::unique_ptr<TlsStream> handshaking_;
   GameTls tls_;
   // Counts game connects, so a posted look-up answer or timer finds out
   // whether its connect is still the current one.
@@ -285,7 +273,7 @@ class ConnectionRelay : public SocketEventHandler {
   std::unique_ptr<LookupWorker> lookups_;  // made at the first connect
   // Clients accepted while another was linked or being connected, in the
   // order they came; each has been told to wait.
-  std::deque<std::unique_ptr<StreamSocket>> waiting_;
+  std::deque<std::unique_ptr<ByteStream>> waiting_;
   // Counts links, so a posted continuation finds out whether its link is
   // still the current one.
   std::uint64_t link_serial_ = 0;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "relay/stream_socket.h"
+#include "relay/byte_stream.h"
 #include "util/status.h"
 
 namespace didedudu {
@@ -34,7 +34,7 @@ class Listener {
   // when none waits: a client that reset before it was taken counts as
   // none waiting, and so does every call after close(). Fails with the
   // system's reason when accept itself failed.
-  virtual Expected<std::unique_ptr<StreamSocket>> accept() = 0;
+  virtual Expected<std::unique_ptr<ByteStream>> accept() = 0;
 
   // Stops listening: clients in the backlog are refused. Idempotent.
   virtual void close() = 0;

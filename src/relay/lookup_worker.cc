@@ -2,9 +2,10 @@
 
 #include <condition_variable>
 #include <deque>
-#include <mutex>
 #include <thread>
 #include <utility>
+
+#include "util/mutex.h"
 
 namespace didedudu {
 
@@ -16,23 +17,25 @@ struct LookupWorker::State {
   };
   Resolver resolve;
   std::function<void(std::function<void()>)> post;
-  std::mutex mutex;
+  Mutex mutex;
   std::condition_variable wake;
-  std::deque<Job> jobs;
-  bool stopped = false;
+  std::deque<Job> jobs GUARDED_BY(mutex);
+  bool stopped GUARDED_BY(mutex) = false;
 
   void run() {
     for (;;) {
       Job job;
       {
-        std::unique_lock<std::mutex> lock(mutex);
-        wake.wait(lock, [this] { return stopped || !jobs.empty(); });
+        MutexLock lock(mutex);
+        lock.wait(wake, [this]() REQUIRES(mutex) {
+          return stopped || !jobs.empty();
+        });
         if (stopped) return;
         job = std::move(jobs.front());
         jobs.pop_front();
       }
       Expected<PeerAddresses> found = resolve(job.host, job.service);
-      std::lock_guard<std::mutex> lock(mutex);
+      MutexLock lock(mutex);
       // Under the lock, so no post follows the owner's destruction.
       if (stopped) return;
       post([done = std::move(job.done), found = std::move(found)]() mutable {
@@ -53,7 +56,7 @@ LookupWorker::LookupWorker(Resolver resolve,
 LookupWorker::~LookupWorker() {
   std::deque<State::Job> dropped;
   {
-    std::lock_guard<std::mutex> lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     state_->stopped = true;
     dropped.swap(state_->jobs);
   }
@@ -63,7 +66,7 @@ LookupWorker::~LookupWorker() {
 void LookupWorker::lookUp(std::string host, std::string service,
                           std::function<void(Expected<PeerAddresses>)> done) {
   {
-    std::lock_guard<std::mutex> lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     state_->jobs.push_back(
         {std::move(host), std::move(service), std::move(done)});
   }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "relay/listener.h"
-#include "relay/stream_socket.h"
+#include "relay/byte_stream.h"
 #include "util/status.h"
 
 namespace didedudu {
@@ -75,7 +75,7 @@ class Network {
   // `done` may destroy the PendingConnect that calls it.
   virtual Expected<std::unique_ptr<PendingConnect>> startConnect(
       const PeerAddress& address,
-      std::function<void(Expected<std::unique_ptr<StreamSocket>>)> done) = 0;
+      std::function<void(Expected<std::unique_ptr<ByteStream>>)> done) = 0;
 
   // What a connect given up for time reports: kTimedOut with ETIMEDOUT or
   // WSAETIMEDOUT and its text.

@@ -8,18 +8,13 @@
 namespace didedudu {
 namespace {
 
-// Chunks read in one go when a side is read without an event (after its
-// queue drained, or after it closed); the rest follows in a posted task,
-// so one busy side cannot hold up the UI thread.
-constexpr int kBurstChunks = 16;
-
 const char* sideName(SocketRole role) {
   return role == SocketRole::kClient ? "client" : "game";
 }
 
 }  // namespace
 
-RelayLink::RelayLink(StreamSocket& client, StreamSocket& server,
+RelayLink::RelayLink(ByteStream& client, ByteStream& server,
                      const ProxySettings& settings, TrafficLog& log,
                      LineAssembler& lines, RelayUi& ui, Limits limits,
                      Hooks hooks, Clipboard* clipboard, std::string prelude)
@@ -32,94 +27,124 @@ RelayLink::RelayLink(StreamSocket& client, StreamSocket& server,
       limits_(limits),
       hooks_(std::move(hooks)),
       clipboard_(clipboard),
-      mxp_at_start_(settings.mxp) {
+      mxp_at_start_(settings.mxp),
+      prelude_(std::move(prelude)) {
   lines_.startStream();
   client_watch_.startClient(/*took_over=*/false);
-  write(client_, prelude);
+}
+
+Status RelayLink::start() {
+  Status started = client_.stream->start(callbacksFor(client_));
+  if (started.ok()) started = server_.stream->start(callbacksFor(server_));
+  if (!started.ok()) return started;
+  write(client_, prelude_);
+  prelude_.clear();
   write(client_, mxp_.start(settings_.mxp));
   // Off is known at once; on waits for the client's answer or first line.
   if (!settings_.mxp) noteMxpReplies();
+  return Status();
 }
 
-void RelayLink::onEvent(SocketRole role, SocketEvent event) {
-  Side& s = side(role);
-  switch (event) {
-    case SocketEvent::kReadable:
-      pull(s, kBurstChunks);
-      break;
-    case SocketEvent::kWritable:
-      flush(s);
-      break;
-    case SocketEvent::kClosed:
-      s.closed_seen = true;
-      pull(s, kBurstChunks);  // settle() asks for the rest
-      break;
-  }
+ByteStream::Callbacks RelayLink::callbacksFor(Side& s) {
+  // `s` is a member: its address holds while the link lives, and the
+  // streams stop calling back before the link goes.
+  ByteStream::Callbacks callbacks;
+  callbacks.on_data = [this, &s](std::string_view bytes) { onData(s, bytes); };
+  callbacks.on_drained = [this] { afterDelivery(); };
+  callbacks.on_end = [this, &s](const Status& end) { onEnd(s, end); };
+  return callbacks;
 }
 
-bool RelayLink::canRead(const Side& s) const {
-  if (&s == &client_ && !client_linked_) return false;
-  return !s.input_ended && !s.send_failed && !shouldPause(s);
+void RelayLink::afterDelivery() {
+  if (hooks_.changed)
+    hooks_.changed();
+  else
+    settle();
 }
 
-bool RelayLink::shouldPause(const Side& s) const {
-  // A side feeds mainly the other side's queue (relayed text), and now and
-  // then its own (query replies to the client, refusals to the game).
-  const Side& o = &s == &client_ ? server_ : client_;
-  // Client output held behind queries counts as queued for the game.
-  if (&s == &client_ &&
-      (queries_waiting_ >= kMaxQueriesWaiting || held_bytes_ >= limits_.bound))
-    return true;
-  return o.outgoing.size() >= limits_.bound ||
-         s.outgoing.size() >= limits_.hard_bound;
+void RelayLink::onData(Side& s, std::string_view bytes) {
+  if (!s.held.empty())
+    s.held.append(bytes);
+  else
+    handle(s, bytes);
+  afterDelivery();
 }
 
-bool RelayLink::pull(Side& s, int chunks) {
-  // The chunks of one burst are sent together: one send for many receives
-  // is what keeps bulk traffic at the speed of the loopback. Each chunk is
-  // still handled on its own, as it arrived.
-  batching_ = true;
-  bool more = pullChunks(s, chunks);
-  batching_ = false;
-  for (Side* t : {&client_, &server_}) flush(*t);
-  return more && canRead(s);
-}
-
-bool RelayLink::pullChunks(Side& s, int chunks) {
-  for (int i = 0; i < chunks; ++i) {
-    if (!canRead(s)) return false;
-    if (!holdsReceived(s)) {
-      // A whole burst in one system call when that much is waiting.
-      s.received.resize(limits_.receive_size * kBurstChunks);
-      Expected<std::size_t> r =
-          s.socket->receive(s.received.data(), s.received.size());
-      s.received_at = 0;
-      s.received_end = r.ok() ? *r : 0;
-      if (s.received_end == 0) {
-        endPull(s, r.status());
-        return false;
-      }
+void RelayLink::handle(Side& s, std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (!canRead(s)) {
+      s.held.append(bytes);
+      return;
     }
-    // The chunk as a receive of receive_size bytes would have taken it.
-    const std::string_view chunk(
-        s.received.data() + s.received_at,
-        std::min(limits_.receive_size, s.received_end - s.received_at));
-    s.received_at += chunk.size();
+    const std::string_view chunk = bytes.substr(0, limits_.receive_size);
+    bytes.remove_prefix(chunk.size());
     if (s.role == SocketRole::kClient)
       onClientChunk(chunk);
     else
       onServerChunk(chunk);
   }
-  return canRead(s);
 }
 
-void RelayLink::endPull(Side& s, const Status& failure) {
-  if (failure.is(Status::Code::kWouldBlock)) {
-    // After kClosed everything the peer sent is already here.
-    if (s.closed_seen) endInput(s, Status());
-    return;
+void RelayLink::onEnd(Side& s, const Status& end) {
+  if (!s.held.empty()) {
+    if (!s.end_after_held || s.end_after_held->ok()) s.end_after_held = end;
+  } else {
+    applyEnd(s, end);
   }
-  endInput(s, failure);  // end of stream (ok) or a broken connection
+  afterDelivery();
+}
+
+void RelayLink::applyEnd(Side& s, const Status& end) {
+  if (!end.ok()) s.broken = true;
+  endInput(s, end);
+}
+
+bool RelayLink::canRead(const Side& s) const {
+  if (&s == &client_ && !client_linked_) return false;
+  return !s.broken && !shouldPause(s);
+}
+
+bool RelayLink::shouldPause(const Side& s) const {
+  // A side feeds mainly the other side's stream (relayed text), and now
+  // and then its own (query replies to the client, refusals to the game).
+  const Side& o = &s == &client_ ? server_ : client_;
+  // Client output held behind queries counts as queued for the game.
+  if (&s == &client_ &&
+      (queries_waiting_ >= kMaxQueriesWaiting || held_bytes_ >= limits_.bound))
+    return true;
+  return backlog(o) >= limits_.bound || backlog(s) >= limits_.hard_bound;
+}
+
+void RelayLink::settle() {
+  // Handling what was held only adds to backlogs, so this ends after a
+  // few rounds.
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (Side* s : {&client_, &server_}) {
+      if (s == &client_ && !client_linked_) continue;
+      if (!s->held.empty() && canRead(*s)) {
+        std::string held;
+        held.swap(s->held);
+        handle(*s, held);
+        if (s->held.empty() && s->end_after_held) {
+          const Status end = *s->end_after_held;
+          s->end_after_held.reset();
+          applyEnd(*s, end);
+        }
+        changed = true;
+        continue;
+      }
+      const bool freeze = !s->broken && (!s->held.empty() || shouldPause(*s));
+      if (freeze != s->frozen) {
+        s->frozen = freeze;
+        if (freeze)
+          s->stream->freeze();
+        else
+          s->stream->thaw();
+      }
+    }
+  }
+  passOnHalfClose();
 }
 
 void RelayLink::endInput(Side& s, const Status& failure) {
@@ -337,119 +362,37 @@ void RelayLink::onServerChunk(std::string_view chunk) {
 }
 
 void RelayLink::write(Side& to, std::string_view bytes) {
-  if (to.send_failed || bytes.empty()) return;
+  if (to.broken || bytes.empty()) return;
   if (&to == &client_ && !client_linked_) return;  // nobody to tell
-  if (to.outgoing.empty() && !batching_) {
-    while (!bytes.empty()) {
-      Expected<std::size_t> r = to.socket->send(bytes.data(), bytes.size());
-      if (r.ok()) {
-        bytes.remove_prefix(*r);
-      } else if (r.status().is(Status::Code::kWouldBlock)) {
-        break;
-      } else {
-        failSend(to, r.status());
-        return;
-      }
-    }
-  }
-  to.outgoing.append(bytes);
-}
-
-void RelayLink::flush(Side& s) {
-  if (&s == &client_ && !client_linked_) return;
-  while (!s.outgoing.empty() && !s.send_failed) {
-    std::string_view piece = s.outgoing.front();
-    Expected<std::size_t> r = s.socket->send(piece.data(), piece.size());
-    if (r.ok()) {
-      s.outgoing.consume(*r);
-    } else if (r.status().is(Status::Code::kWouldBlock)) {
-      return;
-    } else {
-      failSend(s, r.status());
-    }
-  }
-}
-
-void RelayLink::failSend(Side& s, const Status& failure) {
-  s.send_failed = true;
-  s.outgoing.clear();
-  if (s.end_reason.empty())
-    s.end_reason = std::string(sideName(s.role)) + " connection lost (error " +
-                   std::to_string(failure.systemError()) + ")";
-}
-
-bool RelayLink::settle() {
-  bool more = false;
-  // Resuming one side only adds to queues, so this ends after a few rounds.
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (Side* s : {&client_, &server_}) {
-      const bool was_paused = s->paused;
-      s->paused = shouldPause(*s);
-      if (was_paused && !s->paused && canRead(*s)) {
-        // A transition-reporting driver sends no new kReadable for data
-        // that arrived while we were not reading: go and get it.
-        more = pull(*s, kBurstChunks) || more;
-        changed = true;
-      }
-    }
-  }
-  passOnHalfClose();
-  for (Side* s : {&client_, &server_}) {
-    if (s == &client_ && !client_linked_) continue;
-    // Bytes received before a pause, or taken from the stream by a layer
-    // of the socket, get no readiness event of their own.
-    if ((s->closed_seen || holdsReceived(*s) || s->socket->holdsInput()) &&
-        canRead(*s))
-      more = true;
-    const bool reading = canRead(*s);
-    if (reading != s->reading) {
-      s->reading = reading;
-      s->socket->setReadInterest(reading);
-    }
-    const bool writing = !s->outgoing.empty() && !s->send_failed;
-    if (writing != s->writing) {
-      s->writing = writing;
-      s->socket->setWriteInterest(writing);
-    }
-  }
-  return more;
-}
-
-void RelayLink::continueReading() {
-  for (Side* s : {&client_, &server_})
-    if (canRead(*s)) pull(*s, kBurstChunks);
+  to.stream->write(bytes);
 }
 
 void RelayLink::passOnHalfClose() {
   // With keep link on, the client's end stays with the proxy.
   if (!client_linked_ || keepLink()) return;
   if (!client_.input_ended || client_.input_failed || server_.send_shut ||
-      server_.send_failed || !server_.outgoing.empty() ||
-      !held_for_game_.empty())
+      server_.broken || !held_for_game_.empty())
     return;
+  // The stream sends what it holds first.
   server_.send_shut = true;
-  server_.socket->shutdownSend();
+  server_.stream->writeEof();
 }
 
 std::optional<std::string> RelayLink::finished() const {
   if (!client_linked_) {
-    if (server_.send_failed || server_.input_ended) return server_.end_reason;
+    if (server_.broken || server_.input_ended) return server_.end_reason;
     return std::nullopt;
   }
-  for (const Side* s : {&client_, &server_}) {
-    if (s->send_failed) return s->end_reason;
-  }
-  // What the side sent before it closed is delivered first.
-  if (server_.input_ended && client_.outgoing.empty())
+  // What a side sent before it ended is delivered first.
+  if (server_.input_ended && backlog(client_) == 0)
     return client_.input_ended ? client_.end_reason : server_.end_reason;
-  if (client_.input_failed && server_.outgoing.empty())
+  if (client_.broken && (backlog(server_) == 0 || server_.broken))
     return client_.end_reason;
   return std::nullopt;
 }
 
 bool RelayLink::gameLinkUp() const {
-  return !server_.input_ended && !server_.send_failed && !server_.send_shut;
+  return !server_.input_ended && !server_.broken && !server_.send_shut;
 }
 
 void RelayLink::dropClient() {
@@ -469,9 +412,15 @@ void RelayLink::dropClient() {
   replay_.clear();
 }
 
-void RelayLink::takeClient(StreamSocket& client) {
+Status RelayLink::takeClient(ByteStream& client) {
   client_ = Side(&client, SocketRole::kClient);
   client_linked_ = true;
+  Status started = client.start(callbacksFor(client_));
+  if (!started.ok()) {
+    client_linked_ = false;
+    client_ = Side(nullptr, SocketRole::kClient);
+    return started;
+  }
   lines_.startStream();
   client_watch_.startClient(/*took_over=*/true);
   server_filter_.recordTo(&record_);
@@ -483,6 +432,7 @@ void RelayLink::takeClient(StreamSocket& client) {
   hello.append(replay_.text());
   replay_.clear();
   write(client_, hello);
+  return Status();
 }
 
 std::string RelayLink::replayLine(const ReplayBuffer& replay) {
@@ -499,7 +449,7 @@ std::string RelayLink::replayLine(const ReplayBuffer& replay) {
 
 void RelayLink::probeClient(std::uint64_t serial) {
   if (serial != client_serial_ || !client_linked_ || !probing_ ||
-      client_.send_failed)
+      client_.broken)
     return;
   // IAC NOP: a client ignores it; a closed one answers with a reset, which
   // fails the next send.

@@ -15,13 +15,12 @@
 #include <vector>
 
 #include "query/clipboard.h"
-#include "relay/byte_queue.h"
+#include "relay/byte_stream.h"
 #include "relay/log_redaction.h"
 #include "relay/query_runner.h"
 #include "relay/relay_ui.h"
 #include "relay/replay_buffer.h"
 #include "relay/socket_types.h"
-#include "relay/stream_socket.h"
 #include "relay/traffic_log.h"
 #include "settings/proxy_settings.h"
 #include "telnet/line_assembler.h"
@@ -32,14 +31,15 @@
 
 namespace didedudu {
 
-// Borrows both sockets (owned by the ConnectionRelay's slots) and
+// Borrows both streams (owned by the ConnectionRelay's slots) and
 // everything else it is given; all outlive the link. UI thread only.
 //
-// Each side has a queue of what it has yet to be sent. A send takes what
-// it can and the rest waits for kWritable, so nothing is lost and the
-// order of replies and relayed text holds. Reading from a side stops while
-// the queue it feeds reaches `bound` (or the other queue `hard_bound`) and
-// resumes below it, so memory stays bounded.
+// Backpressure: a side is frozen while the stream it feeds has `bound`
+// bytes waiting (or its own stream `hard_bound`), and thawed once that
+// stream says it drained; so memory stays bounded and nothing is lost.
+// What a stream hands up is handled `receive_size` bytes at a time, as
+// if it had come so; the rest of a delivery waits here while the side is
+// held back by the queries.
 //
 // With `mxp` on when the link starts, the link offers MXP to the client
 // and follows the option's negotiation on both sides (MxpNegotiation); the
@@ -58,11 +58,11 @@ namespace didedudu {
 // answered kTooManyQueries, and the client is not read until fewer wait.
 //
 // The game's end of input (closed or broken) ends the link once what it
-// sent has been delivered to the client, and so does a client connection
-// that broke. A client that ends its sending in order (a half-close) has
-// that end passed on to the game, once what it sent has been delivered,
-// and still gets what the game sends until the game closes too. A side
-// that cannot be sent to ends the link at once.
+// sent has been delivered to the client; a client connection that broke
+// ends it once what the client sent has reached the game. A client that
+// ends its sending in order (a half-close) has that end passed on to the
+// game, once what it sent has been delivered, and still gets what the
+// game sends until the game closes too.
 //
 // Keeping the game link (`keep link` > 0, read when it matters). A client
 // that ends its sending in order stays linked: the game is not told, and
@@ -81,14 +81,17 @@ class RelayLink {
     std::size_t hard_bound;
   };
   // How the link reaches the relay's loop. Tasks and answers run on the
-  // UI thread only while this link lives, and the relay settles the link
-  // (settle(), finished()) after each.
+  // UI thread only while this link lives.
   struct Hooks {
     // Sends a query to the worker; `done` gets its answer. Empty: there
     // is no query processor, and every line goes to the game.
     std::function<void(QueryRequest, std::function<void(QueryAnswer)>)> query;
     // Runs `task` after `delay`. Empty: notes are not thinned out.
     std::function<void(std::chrono::milliseconds, std::function<void()>)> later;
+    // Called after each delivery of a stream's and each task or answer of
+    // the link, as its last act: the relay looks at finished() and the
+    // like, and may destroy the link.
+    std::function<void()> changed;
   };
 
   static constexpr int kMaxQueriesWaiting = 16;
@@ -101,26 +104,30 @@ class RelayLink {
   // answer that asks for one, on the UI thread.
   // `prelude` is sent to the client before anything else (the last text
   // of a game that closed while no client was linked).
-  RelayLink(StreamSocket& client, StreamSocket& server,
+  // Nothing is read before start().
+  RelayLink(ByteStream& client, ByteStream& server,
             const ProxySettings& settings, TrafficLog& log,
             LineAssembler& lines, RelayUi& ui, Limits limits, Hooks hooks,
             Clipboard* clipboard, std::string prelude = std::string());
 
-  // An event of one of the two sockets (already matched by id).
-  void onEvent(SocketRole role, SocketEvent event);
+  // Starts both streams with this link's callbacks: the client's first.
+  // Fails, with the stream's reason, when one could not be started.
+  Status start();
 
   // The client's input has ended (in order or not).
   bool clientInputEnded() const { return client_.input_ended; }
   // The game has been sent the end of the client's input.
   bool gameToldEnd() const { return server_.send_shut; }
+  // The client's stream says its peer has gone, its end perhaps unread.
+  bool clientHasLeft() const {
+    return client_linked_ && client_.stream->peerHasLeft();
+  }
   int queriesWaiting() const { return queries_waiting_; }
 
-  // After each event: updates what the sockets are watched for and
-  // resumes reading where a queue has drained. True when a side still has
-  // input to read without a further event; the caller then calls
-  // continueReading() from a posted task.
-  bool settle();
-  void continueReading();
+  // Freezes and thaws the sides as their sinks' backlogs say, handles
+  // what was held, and passes on a half-close. The relay calls it after
+  // each task or answer of the link.
+  void settle();
 
   // Why the link has finished, or nullopt while it goes on. Without a
   // client it finishes only with the game.
@@ -132,14 +139,15 @@ class RelayLink {
   bool clientLinked() const { return client_linked_; }
 
   // The client has gone and the game link is kept: from now on the link
-  // stands in for the client. The caller closes the client's socket
+  // stands in for the client. The caller closes the client's stream
   // after this call; the link no longer touches it. What the client left
   // unfinished, its key strokes, its queries and what it had yet to be
   // sent are dropped.
   void dropClient();
-  // `client` (borrowed like the first) takes over the kept link. See the
-  // class comment for what it is sent first.
-  void takeClient(StreamSocket& client);
+  // `client` (borrowed like the first) takes over the kept link; it is
+  // started here, and a failure to start it is returned (the link stays
+  // kept). See the class comment for what it is sent first.
+  Status takeClient(ByteStream& client);
   // What the game sent while no client was linked.
   const ReplayBuffer& replay() const { return replay_; }
   // The line before the replayed text ("DideduDU: N lines arrived ..."),
@@ -150,45 +158,41 @@ class RelayLink {
 
  private:
   struct Side {
-    Side(StreamSocket* s, SocketRole r) : socket(s), role(r) {}
-    StreamSocket* socket;
+    Side(ByteStream* s, SocketRole r) : stream(s), role(r) {}
+    ByteStream* stream;
     SocketRole role;
-    ByteQueue outgoing;
     bool input_ended = false;
     bool input_failed = false;  // ended by an error, not in order
     bool send_shut = false;     // its sending was shut down (half-close)
-    bool closed_seen = false;   // kClosed came: read without waiting
-    bool send_failed = false;
-    bool reading = true;   // read interest as last told the socket
-    bool writing = false;  // write interest as last told the socket
-    bool paused = false;   // as of the last settle()
+    bool broken = false;        // nothing more can be sent to it
+    bool frozen = false;        // as last told the stream
     std::string end_reason;
-    // What one receive took and is not handled yet: one receive takes a
-    // whole burst when that much is waiting, and it is handled a chunk at
-    // a time, as if received a chunk at a time. The rest waits here while
-    // the side is paused.
-    std::string received;         // sized at the first receive
-    std::size_t received_at = 0;  // handled up to here
-    std::size_t received_end = 0;
+    // Delivered and not yet handled: the rest of a delivery that came
+    // while the side was held back.
+    std::string held;
+    std::optional<Status> end_after_held;
   };
 
   Side& side(SocketRole role) {
     return role == SocketRole::kClient ? client_ : server_;
   }
+  Side& other(const Side& s) { return &s == &client_ ? server_ : client_; }
+  ByteStream::Callbacks callbacksFor(Side& s);
   bool canRead(const Side& s) const;
   bool shouldPause(const Side& s) const;
-  // Receives up to `chunks` chunks; true when it stopped at that limit
-  // with more possibly waiting.
-  bool pull(Side& s, int chunks);
-  bool pullChunks(Side& s, int chunks);
-  // Ends the input of `s`, or not, as an unsuccessful receive says.
-  void endPull(Side& s, const Status& failure);
-  // Whether bytes received from `s` wait to be handled.
-  static bool holdsReceived(const Side& s) {
-    return s.received_at < s.received_end;
+  void onData(Side& s, std::string_view bytes);
+  // Handles `bytes` a chunk at a time while the side may read; keeps the
+  // rest in s.held.
+  void handle(Side& s, std::string_view bytes);
+  void onEnd(Side& s, const Status& end);
+  // Applies an end that waited behind held bytes.
+  void applyEnd(Side& s, const Status& end);
+  // The relay's look (Hooks::changed, which settles), or settle(); the
+  // last act of every stream callback.
+  void afterDelivery();
+  std::size_t backlog(const Side& s) const {
+    return s.stream != nullptr ? s.stream->backlog() : 0;
   }
-  // While a burst is read, writes only queue; the burst's end sends them.
-  bool batching_ = false;
   void endInput(Side& s, const Status& failure);
   void onClientChunk(std::string_view chunk);
   void onServerChunk(std::string_view chunk);
@@ -214,8 +218,6 @@ class RelayLink {
   // note went out less than kMxpNotePeriod ago.
   void noteMxpReplies();
   void write(Side& to, std::string_view bytes);
-  void flush(Side& s);
-  void failSend(Side& s, const Status& failure);
   // A client that ended its sending in order: once its text has reached
   // the game, the game reads end of stream too.
   void passOnHalfClose();
@@ -230,6 +232,7 @@ class RelayLink {
   const Hooks hooks_;
   Clipboard* const clipboard_;
   const bool mxp_at_start_;
+  std::string prelude_;        // until start()
   MxpNegotiation mxp_;         // before server_filter_, which borrows it
   TelnetOptionRecord record_;  // likewise, and the two below
   ServerTelnetFilter server_filter_{&mxp_, &record_};

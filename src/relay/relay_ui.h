@@ -66,9 +66,10 @@ class RelayUi {
   virtual void reportGameUnreachable(RelayFailure failure, const Status& why,
                                      std::string_view line) = 0;
 
-  // The game's certificate is trusted on first use: `line` ("DideduDU:
-  // ...", naming its SHA256 fingerprint) has gone to the client, and the
-  // console shows it as it is, the tray as a notification.
+  // The game's certificate is trusted on first use, or by an authority
+  // whose record could not be saved: `line` ("DideduDU: ...", naming the
+  // game) has gone to the client, and the console shows it as it is, the
+  // tray as a notification.
   virtual void reportCertificateTrusted(std::string_view line) = 0;
 
   // The game's certificate is not the one trusted before, and the game

@@ -93,8 +93,6 @@ class ProxySession {
   void shutdown(const ShutdownHooks& hooks);
 
   ConnectionRelay& relay() { return relay_; }
-  // What a front end's loop needs of the relay, without knowing it.
-  SocketEventHandler& socketEvents() { return relay_; }
   bool restartListener() { return relay_.restartListener(); }
   bool linked() const { return relay_.connected(); }
   EquipmentDatabase& database() { return *database_; }

@@ -92,9 +92,18 @@ TrustVerdict decideCertificateTrust(FingerprintStore& store,
     verdict.kind = TrustVerdict::Kind::kAuthority;
     // Recorded so that a later certificate that does not verify is
     // refused instead of trusted on first use. A failed save changes
-    // nothing for this connection.
-    if (saved != kAuthorityTrust) {
-      store.save(game, kAuthorityTrust);
+    // nothing for this connection, but the player is told, as when a
+    // first-use fingerprint cannot be saved.
+    if (saved == kAuthorityTrust) return verdict;
+    const Status recorded = store.save(game, kAuthorityTrust);
+    if (!recorded.ok()) {
+      verdict.message = "DideduDU: the certificate of " + game +
+                        " is signed by a known authority, but this was not "
+                        "saved (" +
+                        recorded.message() + "): a later certificate of " +
+                        game +
+                        " that is not may be trusted on first use instead "
+                        "of refused";
     }
     return verdict;
   }

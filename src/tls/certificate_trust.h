@@ -45,7 +45,9 @@ struct TrustVerdict {
     kRefused,    // the certificate is not the one trusted before
   };
   Kind kind = Kind::kRefused;
-  // kFirstUse: the line for the client and the console ("DideduDU: ...").
+  // kFirstUse, and kAuthority when that could not be recorded: the line
+  // for the client and the console ("DideduDU: ..."); empty for another
+  // kAuthority and for kPinned.
   // kRefused: why, for "DideduDU: cannot reach HOST:PORT: " + reason.
   std::string message;
   // kRefused: the new fingerprint (the one a player may choose to trust).

@@ -32,6 +32,11 @@ class SCOPED_CAPABILITY MutexLock {
   MutexLock(const MutexLock&) = delete;
   MutexLock& operator=(const MutexLock&) = delete;
 
+  void wait(std::condition_variable& cv) { cv.wait(lock_); }
+  template <typename TimePoint>
+  void waitUntil(std::condition_variable& cv, TimePoint until) {
+    cv.wait_until(lock_, until);
+  }
   template <typename Predicate>
   void wait(std::condition_variable& cv, Predicate done) {
     cv.wait(lock_, done);

@@ -9,6 +9,10 @@
 // "service port = 70000: out of range; allowed: 0 to 65535"); the words a
 // player or user sees around it are the front end's, made from the code.
 //
+// Status and Expected are [[nodiscard]]: a result dropped by mistake is a
+// compiler warning. A caller with truly nothing to do on a failure says
+// why in a comment and casts the result to void.
+//
 // A Status is a value: copy it, return it, keep it. An ok Status holds
 // nothing on the heap, so returning one on the common path costs a null
 // pointer. Not synchronised: like any value, one thread at a time.
@@ -21,7 +25,7 @@
 
 namespace didedudu {
 
-class Status {
+class [[nodiscard]] Status {
  public:
   // What happened, as far as a caller decides on it. The message says the
   // rest.
@@ -85,9 +89,9 @@ class Status {
 // Dereferencing one that is not ok is a fault of the caller (the value is
 // then default-constructed, never garbage).
 template <typename T>
-class Expected {
+class [[nodiscard]] Expected {
  public:
-  Expected(T value) : value_(std::move(value)) {}  // NOLINT: implicit
+  Expected(T value) : value_(std::move(value)) {}          // NOLINT: implicit
   Expected(Status status) : status_(std::move(status)) {}  // NOLINT
   Expected(Status::Code code, std::string message, int system_error = 0)
       : status_(code, std::move(message), system_error) {}

@@ -61,9 +61,11 @@ std::optional<uint32_t> RegistrySettingsStore::readNumber(
 }
 
 Status RegistrySettingsStore::beginWrite() {
-  if (write_key_ != nullptr) endWrite();
+  // A batch left open is ended; values it did not keep make this batch
+  // fail too, so that no failed write goes untold.
+  const bool earlier_failed = write_key_ != nullptr && !endWrite().ok();
   write_key_ = openKey(key_path_, KEY_WRITE);
-  write_failed_ = false;
+  write_failed_ = earlier_failed;
   if (write_key_ != nullptr) return Status();
   return Status(Status::Code::kIoError,
                 "cannot save the settings to HKEY_CURRENT_USER\\" + key_path_ +

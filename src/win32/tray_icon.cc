@@ -20,7 +20,7 @@ void copyTip(char* to, std::string_view tip) {
 
 void TrayIcon::init(HWND window, UINT callback_message, HICON icon,
                     std::string_view tip) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   data_ = NOTIFYICONDATAA{};
   // The second version of the record: its balloon fields stay empty.
   data_.cbSize = NOTIFYICONDATAA_V2_SIZE;
@@ -33,17 +33,17 @@ void TrayIcon::init(HWND window, UINT callback_message, HICON icon,
 }
 
 void TrayIcon::setIcon(HICON icon) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   data_.hIcon = icon;
 }
 
 void TrayIcon::setTip(std::string_view tip) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   copyTip(data_.szTip, tip);
 }
 
 std::string TrayIcon::tip() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return data_.szTip;
 }
 
@@ -54,7 +54,7 @@ void TrayIcon::remove() { notify(NIM_DELETE); }
 void TrayIcon::showNotice(std::string_view title, std::string_view text) {
   NOTIFYICONDATAA notice{};
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     notice = data_;
   }
   notice.cbSize = sizeof notice;
@@ -72,7 +72,7 @@ void TrayIcon::showNotice(std::string_view title, std::string_view text) {
 void TrayIcon::notify(DWORD action) {
   NOTIFYICONDATAA copy;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     copy = data_;
   }
   // Outside the lock: the shell may take its time.

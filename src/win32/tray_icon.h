@@ -6,9 +6,10 @@
 // windows.h first: shellapi.h relies on its types.
 #include <shellapi.h>
 
-#include <mutex>
 #include <string>
 #include <string_view>
+
+#include "util/mutex.h"
 
 namespace didedudu {
 
@@ -44,8 +45,8 @@ class TrayIcon {
  private:
   void notify(DWORD action);
 
-  mutable std::mutex mutex_;
-  NOTIFYICONDATAA data_{};
+  mutable Mutex mutex_;
+  NOTIFYICONDATAA data_ GUARDED_BY(mutex_){};
 };
 
 }  // namespace didedudu

@@ -14,7 +14,7 @@
 namespace didedudu {
 
 TrayRelayUi::~TrayRelayUi() {
-  std::lock_guard<std::mutex> lock(answers_->mutex);
+  MutexLock lock(answers_->mutex);
   answers_->threads = nullptr;
 }
 
@@ -137,7 +137,7 @@ void TrayRelayUi::reportCertificateRefused(std::string_view line,
                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 |
                         MB_SETFOREGROUND) != IDYES)
       return;
-    std::lock_guard<std::mutex> lock(answers->mutex);
+    MutexLock lock(answers->mutex);
     if (answers->threads != nullptr)
       answers->threads->postToUiThread(std::move(trust_new));
   }).detach();

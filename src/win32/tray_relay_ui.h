@@ -8,13 +8,13 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 
 #include "relay/relay_threads.h"
 #include "relay/relay_ui.h"
 #include "settings/proxy_settings.h"
+#include "util/mutex.h"
 #include "win32/tray_icon.h"
 
 namespace didedudu {
@@ -94,8 +94,8 @@ class TrayRelayUi : public RelayUi {
   // program ends touches nothing that is gone.
   struct AnswerPost {
     explicit AnswerPost(RelayThreads* t) : threads(t) {}
-    std::mutex mutex;
-    RelayThreads* threads;
+    Mutex mutex;
+    RelayThreads* threads GUARDED_BY(mutex);
   };
 
   TrayIcon& tray_;

@@ -219,31 +219,6 @@ LRESULT TrayShell::handleMessage(HWND window, UINT message, WPARAM wparam,
       else
         animationTick();
       return 0;
-    case WM_CLIENT_SOCKET:
-    case WM_SERVER_SOCKET: {
-      // The relay knows readable, writable and closed; Winsock sends no
-      // other event for what was asked, but a stray one is ignored.
-      SocketEvent event;
-      switch (WSAGETSELECTEVENT(lparam)) {
-        case FD_READ:
-          event = SocketEvent::kReadable;
-          break;
-        case FD_WRITE:
-          event = SocketEvent::kWritable;
-          break;
-        case FD_CLOSE:
-          event = SocketEvent::kClosed;
-          break;
-        default:
-          return 0;
-      }
-      const SocketId socket = static_cast<SocketId>(wparam);
-      session_.socketEvents().onSocketEvent(message == WM_CLIENT_SOCKET
-                                                ? SocketRole::kClient
-                                                : SocketRole::kServer,
-                                            socket, event);
-      return 0;
-    }
     case WM_SOCKET_READY:
       network_.onSocketReady(wparam, lparam);
       return 0;
@@ -319,9 +294,7 @@ void TrayShell::shutdown() {
                      [this] {
                        const Status saved =
                            settings_.saveWithGameServer(store_);
-                       if (!saved.ok())
-                         showErrorBox("The settings could not be saved (" +
-                                      saved.message() + ").");
+                       if (!saved.ok()) showErrorBox(saved.message());
                      }});
   tray_.remove();
   PostQuitMessage(0);

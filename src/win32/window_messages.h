@@ -7,18 +7,18 @@
 
 namespace didedudu {
 
-// Socket events (WSAAsyncSelect): the socket in wParam, the event code in
-// the low word of lParam, the error in the high word.
-inline constexpr UINT WM_CLIENT_SOCKET = WM_USER + 1;
-inline constexpr UINT WM_SERVER_SOCKET = WM_USER + 2;
 // The tray icon's callback: the mouse message in lParam.
 inline constexpr UINT WM_TRAY_NOTIFY = WM_USER + 3;
 // Work handed to the UI thread (WindowRelayThreads); no parameters.
 inline constexpr UINT WM_RELAY_TASK = WM_USER + 4;
-// A listener or a game connect is ready (WSAAsyncSelect FD_ACCEPT,
-// FD_CONNECT): parameters as for the socket events; WinsockNetwork takes
-// them.
+// A socket is ready (WSAAsyncSelect: FD_ACCEPT for the listener,
+// FD_CONNECT for a game connect, FD_READ, FD_WRITE and FD_CLOSE for a
+// stream): the socket in wParam, the event code in the low word of
+// lParam, the error in the high word; WinsockNetwork hands it to the
+// socket's handler.
 inline constexpr UINT WM_SOCKET_READY = WM_USER + 5;
+// The event code a stream posts itself to run its wake (no FD_ bit).
+inline constexpr WORD kStreamWakeEvent = 0x8000;
 
 // The tray animation timer.
 inline constexpr UINT_PTR kAnimationTimerId = 69;

@@ -42,12 +42,12 @@ void WinsockListener::stopAccepting() {
   watched_ = false;
 }
 
-Expected<std::unique_ptr<StreamSocket>> WinsockListener::accept() {
-  if (socket_ == INVALID_SOCKET) return std::unique_ptr<StreamSocket>();
+Expected<std::unique_ptr<ByteStream>> WinsockListener::accept() {
+  if (socket_ == INVALID_SOCKET) return std::unique_ptr<ByteStream>();
   const SOCKET client = ::accept(socket_, nullptr, nullptr);
   if (client == INVALID_SOCKET) {
     const int error = WSAGetLastError();
-    if (nothingToAccept(error)) return std::unique_ptr<StreamSocket>();
+    if (nothingToAccept(error)) return std::unique_ptr<ByteStream>();
     return Status(Status::Code::kIoError, systemErrorText(error), error);
   }
   // An accepted socket inherits the listener's event selection and
@@ -55,8 +55,8 @@ Expected<std::unique_ptr<StreamSocket>> WinsockListener::accept() {
   WSAAsyncSelect(client, window_, 0, 0);
   u_long blocking = 0;
   ioctlsocket(client, FIONBIO, &blocking);
-  return std::unique_ptr<StreamSocket>(
-      std::make_unique<WinsockStreamSocket>(client, window_));
+  return std::unique_ptr<ByteStream>(
+      std::make_unique<WinsockStreamSocket>(client, window_, network_));
 }
 
 void WinsockListener::close() {

@@ -29,7 +29,7 @@ class WinsockListener : public Listener {
   // accept are taken (Winsock tells of them only once).
   void startAccepting(std::function<void()> ready) override;
   void stopAccepting() override;
-  Expected<std::unique_ptr<StreamSocket>> accept() override;
+  Expected<std::unique_ptr<ByteStream>> accept() override;
   void close() override;
   std::string localName() const override;
 

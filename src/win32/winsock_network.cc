@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "netbase/listen_socket.h"
+#include "netbase/pending_connect.h"
 #include "netbase/socket_addresses.h"
 #include "netbase/system_error_text.h"
 #include "win32/window_messages.h"
@@ -15,28 +16,26 @@
 namespace didedudu {
 namespace {
 
-using Connected = Expected<std::unique_ptr<StreamSocket>>;
-
-Status failure(int error) {
-  return Status(Status::Code::kRefused, systemErrorText(error), error);
-}
-
-// Owns the connecting socket until it is handed to `done`.
-class WinsockPendingConnect : public PendingConnect {
+// Hears of the connect through the network's WM_SOCKET_READY until it
+// ends.
+class WinsockPendingConnect : public SocketPendingConnect {
  public:
   WinsockPendingConnect(SOCKET socket, HWND window, WinsockNetwork& network,
                         std::function<void(Connected)> done)
-      : socket_(socket),
+      : SocketPendingConnect(
+            socket,
+            [window, &network](SOCKET connected) {
+              return std::unique_ptr<ByteStream>(
+                  std::make_unique<WinsockStreamSocket>(connected, window,
+                                                        network));
+            },
+            std::move(done)),
         window_(window),
-        network_(network),
-        done_(std::move(done)) {
+        network_(network) {
     network_.watchReady(
-        socket_, [this](WORD event, int error) { onReady(event, error); });
+        socket, [this](WORD event, int error) { onReady(event, error); });
   }
-  ~WinsockPendingConnect() override {
-    network_.unwatchReady(socket_);
-    if (socket_ != INVALID_SOCKET) closesocket(socket_);
-  }
+  ~WinsockPendingConnect() override { network_.unwatchReady(socket()); }
 
  private:
   void onReady(WORD event, int error) {
@@ -46,31 +45,15 @@ class WinsockPendingConnect : public PendingConnect {
     sockaddr_storage peer{};
     int size = sizeof peer;
     if (error == 0 &&
-        getpeername(socket_, reinterpret_cast<sockaddr*>(&peer), &size) != 0)
+        getpeername(socket(), reinterpret_cast<sockaddr*>(&peer), &size) != 0)
       return;
-    network_.unwatchReady(socket_);
-    const SOCKET s = socket_;
-    socket_ = INVALID_SOCKET;
-    WSAAsyncSelect(s, window_, 0, 0);
-    Connected result = failure(error);
-    if (error != 0) {
-      closesocket(s);
-    } else {
-      // Blocking, like an accepted client, until the relay registers it.
-      u_long blocking = 0;
-      ioctlsocket(s, FIONBIO, &blocking);
-      result = std::unique_ptr<StreamSocket>(
-          std::make_unique<WinsockStreamSocket>(s, window_));
-    }
-    // The last act: `done` may destroy this object.
-    std::function<void(Connected)> done = std::move(done_);
-    done(std::move(result));
+    network_.unwatchReady(socket());
+    WSAAsyncSelect(socket(), window_, 0, 0);
+    finish(error);  // the last act: it may destroy this object
   }
 
-  SOCKET socket_;
   HWND window_;
   WinsockNetwork& network_;
-  std::function<void(Connected)> done_;
 };
 
 }  // namespace
@@ -91,23 +74,18 @@ Expected<std::shared_ptr<Listener>> WinsockNetwork::openListener(
 Resolver WinsockNetwork::resolver() { return &lookUpStreamAddresses; }
 
 Expected<std::unique_ptr<PendingConnect>> WinsockNetwork::startConnect(
-    const PeerAddress& address, std::function<void(Connected)> done) {
-  const auto* target =
-      reinterpret_cast<const sockaddr*>(address.sockaddr.data());
-  const int length = static_cast<int>(address.sockaddr.size());
-  if (length < static_cast<int>(sizeof(sockaddr_in))) return failure(WSAEFAULT);
-  SOCKET s = socket(target->sa_family, SOCK_STREAM, IPPROTO_TCP);
-  if (s == INVALID_SOCKET) return failure(WSAGetLastError());
-  // Also makes the socket non-blocking.
-  if (WSAAsyncSelect(s, event_window_, WM_SOCKET_READY, FD_CONNECT) != 0 ||
-      (::connect(s, target, length) != 0 &&
-       WSAGetLastError() != WSAEWOULDBLOCK)) {
-    const Status failed = failure(WSAGetLastError());
-    closesocket(s);
-    return failed;
-  }
-  return std::unique_ptr<PendingConnect>(std::make_unique<WinsockPendingConnect>(
-      s, event_window_, *this, std::move(done)));
+    const PeerAddress& address,
+    std::function<void(Expected<std::unique_ptr<ByteStream>>)> done) {
+  // WSAAsyncSelect also makes the socket non-blocking.
+  const Expected<SocketHandle> started =
+      startConnecting(address, [this](SocketHandle s) {
+        return WSAAsyncSelect(s, event_window_, WM_SOCKET_READY, FD_CONNECT) ==
+               0;
+      });
+  if (!started.ok()) return started.status();
+  return std::unique_ptr<PendingConnect>(
+      std::make_unique<WinsockPendingConnect>(*started, event_window_, *this,
+                                              std::move(done)));
 }
 
 Status WinsockNetwork::timedOut() const {

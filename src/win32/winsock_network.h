@@ -30,7 +30,7 @@ class WinsockNetwork : public Network {
   // carries the Winsock error as its systemError().
   Expected<std::unique_ptr<PendingConnect>> startConnect(
       const PeerAddress& address,
-      std::function<void(Expected<std::unique_ptr<StreamSocket>>)> done)
+      std::function<void(Expected<std::unique_ptr<ByteStream>>)> done)
       override;
   Status timedOut() const override;
 
@@ -38,8 +38,9 @@ class WinsockNetwork : public Network {
   // any, with the event and error of `lparam`.
   void onSocketReady(WPARAM wparam, LPARAM lparam);
 
-  // For the listener and connects: `handler` gets the WM_SOCKET_READY of
-  // `socket` until unwatchReady. A handler may unwatch itself.
+  // For the listener, connects and streams: `handler` gets the
+  // WM_SOCKET_READY of `socket` until unwatchReady. A handler may unwatch
+  // itself.
   using ReadyHandler = std::function<void(WORD event, int error)>;
   void watchReady(SOCKET socket, ReadyHandler handler);
   void unwatchReady(SOCKET socket);

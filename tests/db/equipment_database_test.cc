@@ -20,7 +20,9 @@ using testing::loadLines;
 
 std::string firstValue(EquipmentDatabase& db, const std::string& sql) {
   std::string value = "<no row>";
-  db.execute(sql, [&](const RowView& row) { value.assign(row.value(0)); });
+  const Status ran =
+      db.execute(sql, [&](const RowView& row) { value.assign(row.value(0)); });
+  EXPECT_TRUE(ran.ok()) << sql << ": " << ran.toString();
   return value;
 }
 
@@ -28,13 +30,14 @@ TEST(EquipmentDatabaseTest, SchemaHasTheDeclaredColumnsAndTypes) {
   EquipmentDatabase db;
   ASSERT_TRUE(db.open());
   std::vector<std::string> columns;
-  db.execute(
-      "select name, type, \"notnull\" from pragma_table_info('eq')",
-      [&](const RowView& row) {
-        columns.push_back(std::string(row.value(0)) + " " +
-                          std::string(row.value(1)) + " " +
-                          std::string(row.value(2)));
-      });
+  ASSERT_TRUE(
+      db.execute("select name, type, \"notnull\" from pragma_table_info('eq')",
+                 [&](const RowView& row) {
+                   columns.push_back(std::string(row.value(0)) + " " +
+                                     std::string(row.value(1)) + " " +
+                                     std::string(row.value(2)));
+                 })
+          .ok());
   ASSERT_EQ(columns.size(), 38u);
   EXPECT_EQ(columns[0], "name varchar(255) 1");
   EXPECT_EQ(columns[1], "damage varchar(255) 0");
@@ -208,7 +211,9 @@ class StatementAtFirstRecord : public LoadObserver {
       : db_(db), sql_(sql) {}
   void onRecord(size_t number, Section, std::string_view,
                 RecordOutcome) override {
-    if (number == 1 && sql_ != nullptr) db_->execute(sql_, nullptr);
+    if (number == 1 && sql_ != nullptr) {
+      EXPECT_TRUE(db_->execute(sql_, nullptr).ok()) << sql_;
+    }
   }
 
  private:
@@ -243,7 +248,9 @@ TEST(EquipmentDatabaseTest, FailedBeginOrCommitFailsTheLoad) {
     EXPECT_EQ(summary.records, c.records) << c.name;
     // The loader leaves no transaction of its own open: once the test's
     // own has ended, the next load commits.
-    if (c.before != nullptr) db.execute("ROLLBACK", nullptr);
+    if (c.before != nullptr) {
+      EXPECT_TRUE(db.execute("ROLLBACK", nullptr).ok()) << c.name;
+    }
     const std::string three = eqRecord("three");  // the reader borrows it
     LineRecordReader next(three);
     EXPECT_TRUE(db.loadRecords(next, nullptr).committed) << c.name;

@@ -114,7 +114,7 @@ TEST_F(FileSettingsStoreTest, TextsSurviveSaveAndLoad) {
     ProxySettings s;
     s.qeq_command = text;
     FileSettingsStore store(path_);
-    s.save(store);
+    ASSERT_TRUE(s.save(store).ok());
     FileSettingsStore fresh(path_);
     ProxySettings back;
     back.load(fresh);
@@ -128,7 +128,7 @@ TEST_F(FileSettingsStoreTest, SaveKeepsOtherLinesAndReplacesInPlace) {
   ProxySettings s;
   s.load(store);
   s.mxp = true;
-  s.save(store);
+  ASSERT_TRUE(s.save(store).ok());
   std::string text = read();
   EXPECT_EQ(text.rfind("# comment\nhost name = h\nmxp = 1\nmasslog = 1\n", 0),
             0u)
@@ -241,7 +241,9 @@ TEST_F(FileSettingsStoreTest, FingerprintLinesAreReadOrTheReadFails) {
     FileFingerprintStore store(path_);
     const Expected<std::optional<std::string>> saved = store.saved(game);
     EXPECT_EQ(!saved.ok(), c.fails) << saved.status().message();
-    if (saved.ok()) EXPECT_EQ(*saved, c.value);
+    if (saved.ok()) {
+      EXPECT_EQ(*saved, c.value);
+    }
   }
 }
 

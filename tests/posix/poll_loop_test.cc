@@ -15,19 +15,12 @@ namespace {
 
 using std::chrono::milliseconds;
 
-class NoSockets : public SocketEventHandler {
- public:
-  void onSocketEvent(SocketRole, SocketId, SocketEvent) override {}
-};
-
 testing::RunLoopUntil runPollLoop(PollLoop& loop) {
   return [&loop](const std::function<bool()>& done) {
-    NoSockets none;
     const auto give_up =
         std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    loop.run(none, [&] {
-      return !done() && std::chrono::steady_clock::now() < give_up;
-    });
+    loop.run(
+        [&] { return !done() && std::chrono::steady_clock::now() < give_up; });
     return done();
   };
 }

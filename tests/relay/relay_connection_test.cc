@@ -35,11 +35,13 @@ TEST_P(ListenFailureTest, ReportedAndNothingAccepts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, ListenFailureTest,
-    ::testing::Values(ListenFailureCase{"Address", Status::Code::kInvalidArgument,
+    ::testing::Values(ListenFailureCase{"Address",
+                                        Status::Code::kInvalidArgument,
                                         "Failed to bind to service port"},
                       ListenFailureCase{"Create", Status::Code::kUnavailable,
                                         "Failed to create service socket"},
-                      ListenFailureCase{"BindWithoutDialog", Status::Code::kRefused,
+                      ListenFailureCase{"BindWithoutDialog",
+                                        Status::Code::kRefused,
                                         "Failed to bind to service port"},
                       ListenFailureCase{"Listen", Status::Code::kIoError,
                                         "Failed to listen on service port"}),
@@ -337,8 +339,8 @@ TEST(RelayLinkState, ConnectedWhileLinkedAndNotesInOrder) {
   RelayHarness::Link link = h.connect();
   ASSERT_TRUE(link.client && link.game);
   EXPECT_TRUE(h.relay->connected());
-  EXPECT_EQ(link.client->role, SocketRole::kClient);
-  EXPECT_EQ(link.game->role, SocketRole::kServer);
+  EXPECT_TRUE(link.client->started);
+  EXPECT_TRUE(link.game->started);
   std::vector<RelayNote> kinds;
   for (const auto& note : h.ui.notes()) kinds.push_back(note.first);
   EXPECT_EQ(kinds, (std::vector<RelayNote>{

@@ -20,6 +20,7 @@ using testing::bytes;
 using testing::FakeConnection;
 using testing::makeFakeConnection;
 using testing::RelayHarness;
+using testing::SocketEvent;
 
 constexpr int kIac = 255, kWill = 251, kWont = 252, kDo = 253, kDont = 254,
               kGa = 249;
@@ -144,11 +145,11 @@ TEST(KeepLinkArrivalTest, AClientThatResetsBeforeItsLinkIsKept) {
       h.threads.pumpUntil([&] { return h.network.lookups().size() == 1; }));
   link.client->receive_error = 104;
   h.network.holdLookups(false);
+  // Linked, the reset read, and the link kept.
   ASSERT_TRUE(h.threads.pumpUntil(
-      [&] { return h.relay->clientSocketId() == link.client->id; }));
+      [&] { return h.ui.count(RelayNote::kGameLinkKept) == 1; }));
   link.game = h.network.game(0);
-  h.clientEvent(link, SocketEvent::kReadable);
-  EXPECT_EQ(h.ui.count(RelayNote::kGameLinkKept), 1);
+  ASSERT_TRUE(link.game);
   EXPECT_FALSE(link.game->closed);
 }
 

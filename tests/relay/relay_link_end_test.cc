@@ -16,6 +16,7 @@ namespace {
 using testing::FakeConnection;
 using testing::makeFakeConnection;
 using testing::RelayHarness;
+using testing::SocketEvent;
 
 class LinkEndTest : public ::testing::Test {
  protected:

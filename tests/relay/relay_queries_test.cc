@@ -12,6 +12,7 @@ namespace didedudu {
 namespace {
 
 using testing::RelayHarness;
+using testing::SocketEvent;
 
 class RelayQueriesTest : public ::testing::Test {
  protected:

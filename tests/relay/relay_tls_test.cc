@@ -21,6 +21,7 @@ using testing::FakeTlsScript;
 using testing::makeFakeConnection;
 using testing::MapFingerprintStore;
 using testing::RelayHarness;
+using testing::SocketEvent;
 
 constexpr char kGame[] = "game.example:4000";
 
@@ -48,8 +49,7 @@ class RelayTlsTest : public ::testing::Test {
     h.relay->applySettings(h.settings);
     h.network.lastListener()->offerClient(link.client);
     EXPECT_TRUE(h.threads.pumpUntil([&] {
-      return h.network.gameCount() > games &&
-             h.network.game(games)->role.has_value();
+      return h.network.gameCount() > games && h.network.game(games)->started;
     }));
     link.game = h.network.game(games);
     return link;
@@ -202,14 +202,28 @@ TEST_F(RelayTlsTest, AuthorityIsRecordedAndLaterRequired) {
             std::string::npos);
 }
 
+// The player hears of an authority record that cannot be saved, as of a
+// first-use fingerprint, and plays all the same.
+TEST_F(RelayTlsTest, AnAuthorityThatCannotBeRecordedIsToldAndLinked) {
+  script->verified = true;
+  store.writable = false;
+  RelayHarness::Link link = arrive();
+  gameHello(link, "cert CA");
+  ASSERT_TRUE(linked(link));
+  ASSERT_EQ(h.ui.certificateLines().size(), 1u);
+  const std::string line = h.ui.certificateLines()[0];
+  EXPECT_NE(line.find("not saved (read-only file system)"), std::string::npos)
+      << line;
+  EXPECT_EQ(link.client->sent, line + "\r\n");
+}
+
 TEST_F(RelayTlsTest, HandshakeFailuresTryTheNextAddressThenTellTheClient) {
   h.network.setAddresses({"192.0.2.1:4000", "192.0.2.2:4000"});
   RelayHarness::Link first = arrive();
   h.gameSends(first, fakeTlsRecord('X', ""));
   ASSERT_TRUE(h.threads.pumpUntil([&] { return h.network.gameCount() == 2; }));
   RelayHarness::Link second{first.client, h.network.game(1)};
-  ASSERT_TRUE(
-      h.threads.pumpUntil([&] { return second.game->role.has_value(); }));
+  ASSERT_TRUE(h.threads.pumpUntil([&] { return second.game->started; }));
   second.game->end_of_stream = true;  // hangs up mid-handshake
   h.gameEvent(second, SocketEvent::kReadable);
   EXPECT_TRUE(first.client->closed);

@@ -15,6 +15,7 @@ namespace {
 using testing::RelayHarness;
 
 using testing::bytes;
+using testing::SocketEvent;
 
 // A client in character mode announces it, as telnet does.
 const std::string kDoSga = bytes({255, 253, 3});
@@ -238,14 +239,16 @@ TEST_F(RelayTrafficTest, EventsOfAClosedLinkAreDropped) {
   ASSERT_FALSE(h.relay->connected());
   RelayHarness::Link next = h.connect("127.0.0.1:50001");
   ASSERT_TRUE(next.client && next.game);
-  // Late events of the first link, carrying its sockets' ids.
+  const int client_calls = next.client->receive_calls;
+  const int game_calls = next.game->receive_calls;
+  // Late events of the first link's sockets.
   h.gameEvent(link, SocketEvent::kClosed);
   h.clientEvent(link, SocketEvent::kClosed);
   h.clientEvent(link, SocketEvent::kReadable);
   h.threads.runPosted();
   EXPECT_TRUE(h.relay->connected());
-  EXPECT_EQ(next.client->receive_calls, 0);
-  EXPECT_EQ(next.game->receive_calls, 0);
+  EXPECT_EQ(next.client->receive_calls, client_calls);
+  EXPECT_EQ(next.game->receive_calls, game_calls);
   h.clientSends(next, "look\r\n");
   EXPECT_EQ(next.game->sent, "look\r\n");
 }

@@ -76,7 +76,8 @@ TEST_F(ProxySessionTest, QueriesTypedOnALinkAreAnsweredFromTheDatabase) {
   ASSERT_TRUE(threads_.pumpUntil(
       [&] { return session_.relay().clientSocketId() == client->id; }));
   client->incoming.push_back("item yeti\n");
-  session_.relay().onClientSocketEvent(client->id, SocketEvent::kReadable);
+  client->socket->deliver(SocketEvent::kReadable);
+  threads_.runRoundEnd();
 
   // The answer comes from the query worker, through the UI thread.
   EXPECT_TRUE(threads_.pumpUntil([&] {
@@ -118,13 +119,14 @@ TEST_F(ProxySessionTest, TheUserFileLoadsFirstAndWins) {
   files_.files["didedudu.csv"] =
       "\xEF\xBB\xBF" + eqRecord("yeti fur boots", {{kEqDamage, "'mine'"}}) +
       "\r\n";
-  const Started start = openDatabase(
-      embeddedSet({eqRecord("yeti fur boots"), "END"}));
+  const Started start =
+      openDatabase(embeddedSet({eqRecord("yeti fur boots"), "END"}));
   EXPECT_TRUE(start.file_problems.empty());
   std::string damage;
-  session_.database().execute("select damage from eq", [&](const RowView& row) {
-    damage += row.value(0);
-  });
+  ASSERT_TRUE(session_.database()
+                  .execute("select damage from eq",
+                           [&](const RowView& row) { damage += row.value(0); })
+                  .ok());
   EXPECT_EQ(damage, "mine");
 }
 
@@ -134,8 +136,7 @@ TEST_F(ProxySessionTest, FilesThatAreNotFilesAreToldAndPassedOver) {
   settings_.masslog = true;
   files_.refused["didedudu.csv"] = "is a directory";
   files_.refused["didedudu.log"] = "is a FIFO";
-  const Started start =
-      openDatabase(embeddedSet({eqRecord("boots"), "END"}));
+  const Started start = openDatabase(embeddedSet({eqRecord("boots"), "END"}));
   EXPECT_TRUE(start.opened);
   EXPECT_TRUE(start.embedded_loaded);
   EXPECT_EQ(start.file_problems,
@@ -171,8 +172,8 @@ TEST_F(ProxySessionTest, ShutdownClosesListenerDatabaseLinkThenRunsTheHooks) {
 // A qeq that would run for ten minutes: the relay keeps going while it
 // runs, and shutdown stops it.
 TEST_F(ProxySessionTest, ASlowQueryNeitherHoldsTheGameNorTheShutdown) {
-  ASSERT_TRUE(openDatabase(embeddedSet({eqRecord("yeti fur boots"),
-                                             "NAMEMAP", "POPS", "END"}))
+  ASSERT_TRUE(openDatabase(embeddedSet({eqRecord("yeti fur boots"), "NAMEMAP",
+                                        "POPS", "END"}))
                   .opened);
   session_.database().setStatementTimeLimit(std::chrono::minutes(20));
   session_.connectQueries(nullptr);
@@ -184,11 +185,13 @@ TEST_F(ProxySessionTest, ASlowQueryNeitherHoldsTheGameNorTheShutdown) {
   client->incoming.push_back(
       "qeq where (with recursive c(x) as (select 1 union all select x + 1 "
       "from c) select count(*) from c) > 0\n");
-  session_.relay().onClientSocketEvent(client->id, SocketEvent::kReadable);
+  client->socket->deliver(SocketEvent::kReadable);
+  threads_.runRoundEnd();
 
   std::shared_ptr<FakeConnection> game = network_.game(0);
   game->incoming.push_back("The sun rises.\r\n");
-  session_.relay().onServerSocketEvent(game->id, SocketEvent::kReadable);
+  game->socket->deliver(SocketEvent::kReadable);
+  threads_.runRoundEnd();
   EXPECT_EQ(client->sent, "The sun rises.\r\n");
 
   session_.shutdown({});  // would wait ten minutes for the query

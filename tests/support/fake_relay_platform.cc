@@ -21,38 +21,88 @@ std::shared_ptr<FakeConnection> makeFakeConnection(std::string peer) {
   return c;
 }
 
-Status FakeStreamSocket::startEvents(SocketRole role) {
+FakeStreamSocket::FakeStreamSocket(std::shared_ptr<FakeConnection> connection,
+                                   FakeRelayThreads* loop)
+    : c_(std::move(connection)), loop_(loop) {
+  c_->socket = this;
+}
+
+FakeStreamSocket::~FakeStreamSocket() {
+  close();
+  *alive_ = false;
+}
+
+void FakeStreamSocket::closeSocket() {
+  c_->closed = true;
+  c_->socket = nullptr;
+}
+
+Status FakeStreamSocket::registerEvents() {
   if (c_->register_fails) return Status(Status::Code::kIoError, "scripted");
-  c_->role = role;
+  c_->started = true;
   return Status();
 }
 
-Expected<std::size_t> FakeStreamSocket::receive(char* buffer,
-                                                std::size_t capacity) {
+void FakeStreamSocket::wakeSoon() {
+  loop_->atRoundEnd([this, alive = alive_] {
+    if (!*alive || c_->socket != this) return;
+    onWake();
+    if (*alive && c_->socket == this) readWhileReady();
+  });
+}
+
+void FakeStreamSocket::readWhileReady() {
+  std::shared_ptr<bool> alive = alive_;
+  for (int i = 0;
+       i < 100000 && *alive && c_->socket == this && reading() &&
+       (!c_->incoming.empty() || c_->end_of_stream || c_->receive_error);
+       ++i)
+    onReadable();
+}
+
+void FakeStreamSocket::deliver(SocketEvent event) {
+  switch (event) {
+    case SocketEvent::kWritable:
+      onWritable();
+      return;
+    case SocketEvent::kClosed:
+      onHangup();
+      break;
+    case SocketEvent::kReadable:
+      break;
+  }
+  std::shared_ptr<bool> alive = alive_;
+  if (*alive && c_->socket == this) readWhileReady();
+}
+
+SocketStream::Io FakeStreamSocket::receiveSome(char* buffer,
+                                               std::size_t capacity) {
   ++c_->receive_calls;
   if (c_->incoming.empty()) {
     if (c_->receive_error)
-      return Status(Status::Code::kIoError, "scripted", *c_->receive_error);
-    if (c_->end_of_stream) return std::size_t{0};
-    return Status(Status::Code::kWouldBlock, "");
+      return Io::broken(
+          Status(Status::Code::kIoError, "scripted", *c_->receive_error));
+    if (c_->end_of_stream) return Io::end();
+    return Io::again();
   }
   std::string& chunk = c_->incoming.front();
   std::size_t n = std::min(capacity, chunk.size());
   std::memcpy(buffer, chunk.data(), n);
   chunk.erase(0, n);
   if (chunk.empty()) c_->incoming.pop_front();
-  return n;
+  return Io::moved(n);
 }
 
-Expected<std::size_t> FakeStreamSocket::send(const char* data,
-                                             std::size_t size) {
+SocketStream::Io FakeStreamSocket::sendSome(const char* data,
+                                            std::size_t size) {
   if (c_->send_error)
-    return Status(Status::Code::kIoError, "scripted", *c_->send_error);
-  if (c_->send_window == 0) return Status(Status::Code::kWouldBlock, "");
+    return Io::broken(
+        Status(Status::Code::kIoError, "scripted", *c_->send_error));
+  if (c_->send_window == 0) return Io::again();
   std::size_t n = std::min(size, c_->send_window);
   c_->sent.append(data, n);
   if (c_->send_window != static_cast<std::size_t>(-1)) c_->send_window -= n;
-  return n;
+  return Io::moved(n);
 }
 
 void FakeListener::startAccepting(std::function<void()> ready) {
@@ -60,9 +110,9 @@ void FakeListener::startAccepting(std::function<void()> ready) {
   if (!queue_.empty()) postReady();
 }
 
-Expected<std::unique_ptr<StreamSocket>> FakeListener::accept() {
-  if (closed_ || queue_.empty()) return std::unique_ptr<StreamSocket>();
-  Expected<std::unique_ptr<StreamSocket>> r = std::move(queue_.front());
+Expected<std::unique_ptr<ByteStream>> FakeListener::accept() {
+  if (closed_ || queue_.empty()) return std::unique_ptr<ByteStream>();
+  Expected<std::unique_ptr<ByteStream>> r = std::move(queue_.front());
   queue_.pop_front();
   return r;
 }
@@ -84,8 +134,8 @@ void FakeListener::postReady() {
 }
 
 void FakeListener::offerClient(std::shared_ptr<FakeConnection> connection) {
-  queue_.push_back(std::unique_ptr<StreamSocket>(
-      std::make_unique<FakeStreamSocket>(std::move(connection))));
+  queue_.push_back(std::unique_ptr<ByteStream>(
+      std::make_unique<FakeStreamSocket>(std::move(connection), loop_)));
   postReady();
 }
 
@@ -161,8 +211,8 @@ void FakeNetwork::holdLookups(bool held) {
 
 Expected<std::unique_ptr<PendingConnect>> FakeNetwork::startConnect(
     const PeerAddress& address,
-    std::function<void(Expected<std::unique_ptr<StreamSocket>>)> done) {
-  using Connected = Expected<std::unique_ptr<StreamSocket>>;
+    std::function<void(Expected<std::unique_ptr<ByteStream>>)> done) {
+  using Connected = Expected<std::unique_ptr<ByteStream>>;
   connects_.push_back(address.name);
   auto at_once = failures_at_once_.find(address.name);
   if (at_once != failures_at_once_.end())
@@ -170,15 +220,15 @@ Expected<std::unique_ptr<PendingConnect>> FakeNetwork::startConnect(
   auto pending = std::make_unique<FakePendingConnect>(pending_);
   if (hold_connects_)
     return std::unique_ptr<PendingConnect>(std::move(pending));
-  Connected result = std::unique_ptr<StreamSocket>();
+  Connected result = std::unique_ptr<ByteStream>();
   auto refused = refusals_.find(address.name);
   if (refused != refusals_.end()) {
     result = Status(Status::Code::kRefused, "refused", refused->second);
   } else {
     auto game = makeFakeConnection(address.name);
     games_.push_back(game);
-    result =
-        std::unique_ptr<StreamSocket>(std::make_unique<FakeStreamSocket>(game));
+    result = std::unique_ptr<ByteStream>(
+        std::make_unique<FakeStreamSocket>(game, loop_));
   }
   auto holder = std::make_shared<Connected>(std::move(result));
   FakePendingConnect* raw = pending.get();
@@ -268,6 +318,7 @@ int FakeRelayThreads::advance(std::chrono::milliseconds by) {
     std::function<void()> task = std::move(next->second.task);
     delayed_.erase(next);
     task();
+    runRoundEnd();
     ++ran;
   }
 }
@@ -281,7 +332,17 @@ int FakeRelayThreads::runPosted() {
     batch.swap(tasks_);
   }
   for (auto& task : batch) task();
+  runRoundEnd();
   return static_cast<int>(batch.size());
+}
+
+void FakeRelayThreads::runRoundEnd() {
+  // A wake may ask for another; a bound keeps a fault from hanging a test.
+  for (int i = 0; i < 100000 && !round_end_.empty(); ++i) {
+    std::function<void()> task = std::move(round_end_.front());
+    round_end_.pop_front();
+    task();
+  }
 }
 
 bool FakeRelayThreads::pumpUntil(const std::function<bool()>& done) {

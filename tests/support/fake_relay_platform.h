@@ -19,15 +19,26 @@
 #include <utility>
 #include <vector>
 
+#include "relay/byte_stream.h"
 #include "relay/listener.h"
 #include "relay/network.h"
 #include "relay/relay_threads.h"
 #include "relay/relay_ui.h"
-#include "relay/stream_socket.h"
+#include "relay/socket_stream.h"
 #include "relay/traffic_log.h"
 #include "util/mutex.h"
 
 namespace didedudu::testing {
+
+class FakeRelayThreads;
+class FakeStreamSocket;
+
+// What a test plays into a fake socket, as a poll loop would report it.
+enum class SocketEvent {
+  kReadable,  // incoming bytes, end of stream or an error can be received
+  kWritable,  // the send window opened again
+  kClosed,    // the peer hung up: read to the end without waiting
+};
 
 // The far end of one fake connection, shared by the test and the socket;
 // it outlives the socket so a test can see what happened after the relay
@@ -49,31 +60,34 @@ struct FakeConnection {
   bool send_shut = false;         // shutdownSend() was called
   std::atomic<bool> left{false};  // peerHasLeft() says so
   bool register_fails = false;
-  // The local user at its far end (StreamSocket::peerUser).
+  // The local user at its far end (ByteStream::peerUser).
   std::optional<std::string> user = std::string("player");
   bool keep_alive = false;  // enableKeepAlive() was called
   // Observed.
   std::atomic<bool> closed{false};
-  std::optional<SocketRole> role;
-  bool read_interest = true;
+  bool started = false;        // registered with the loop (ByteStream::start)
+  bool read_interest = false;  // as the stream last watched
   bool write_interest = false;
   int receive_calls = 0;
+  // The socket while it is open, for the test to play events into.
+  FakeStreamSocket* socket = nullptr;
 };
 
-class FakeStreamSocket : public StreamSocket {
+// The bottom stream on a FakeConnection: the SocketStream a front end's
+// socket is, with the system calls played by the connection and the loop
+// by FakeRelayThreads (its wakes run at the end of each round there).
+class FakeStreamSocket : public SocketStream {
  public:
-  explicit FakeStreamSocket(std::shared_ptr<FakeConnection> connection)
-      : c_(std::move(connection)) {}
-  ~FakeStreamSocket() override { c_->closed = true; }
+  FakeStreamSocket(std::shared_ptr<FakeConnection> connection,
+                   FakeRelayThreads* loop);
+  ~FakeStreamSocket() override;
   SocketId id() const override { return c_->id; }
   std::string peerName() const override { return c_->peer; }
-  bool peerHasLeft() override { return c_->left.load(); }
-  Status startEvents(SocketRole role) override;
-  Expected<std::size_t> receive(char* buffer, std::size_t capacity) override;
-  Expected<std::size_t> send(const char* data, std::size_t size) override;
-  void shutdownSend() override { c_->send_shut = true; }
-  void setReadInterest(bool wanted) override { c_->read_interest = wanted; }
-  void setWriteInterest(bool wanted) override { c_->write_interest = wanted; }
+  // Gone, or its end (or a reset) waits unread.
+  bool peerHasLeft() override {
+    return c_->left.load() ||
+           (c_->incoming.empty() && (c_->end_of_stream || c_->receive_error));
+  }
   // As the system's table: a connection reset is no longer listed; the
   // first answer is kept.
   std::optional<std::string> peerUser() override {
@@ -82,15 +96,32 @@ class FakeStreamSocket : public StreamSocket {
   }
   void enableKeepAlive() override { c_->keep_alive = true; }
 
+  // The loop's report of `event`; like a level-triggered poll it reports
+  // readability again while the stream reads and something is there.
+  void deliver(SocketEvent event);
+
  private:
+  Io receiveSome(char* buffer, std::size_t capacity) override;
+  Io sendSome(const char* data, std::size_t size) override;
+  void shutdownSending() override { c_->send_shut = true; }
+  Status registerEvents() override;
+  void watch(bool read, bool write) override {
+    c_->read_interest = read;
+    c_->write_interest = write;
+  }
+  void wakeSoon() override;
+  void closeSocket() override;
+  // Reads while the stream wants to and the connection has something.
+  void readWhileReady();
+
   std::shared_ptr<FakeConnection> c_;
+  FakeRelayThreads* loop_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::optional<std::optional<std::string>> asked_user_;
 };
 
 // A new connection with a fresh id (ids count up across the process).
 std::shared_ptr<FakeConnection> makeFakeConnection(std::string peer);
-
-class FakeRelayThreads;
 
 // Offered clients wait in its backlog; each offer posts one readiness to
 // the fake loop, which calls the relay's `ready` while it accepts.
@@ -101,7 +132,7 @@ class FakeListener : public Listener,
       : name_(std::move(name)), loop_(loop) {}
   void startAccepting(std::function<void()> ready) override;
   void stopAccepting() override { ready_ = nullptr; }
-  Expected<std::unique_ptr<StreamSocket>> accept() override;
+  Expected<std::unique_ptr<ByteStream>> accept() override;
   void close() override;  // refuses (closes) the clients in the backlog
   std::string localName() const override { return name_; }
 
@@ -114,7 +145,7 @@ class FakeListener : public Listener,
  private:
   void postReady();
 
-  std::deque<Expected<std::unique_ptr<StreamSocket>>> queue_;
+  std::deque<Expected<std::unique_ptr<ByteStream>>> queue_;
   bool closed_ = false;
   std::function<void()> ready_;
   std::string name_;
@@ -134,8 +165,7 @@ class FakeNetwork : public Network {
   Resolver resolver() override;
   Expected<std::unique_ptr<PendingConnect>> startConnect(
       const PeerAddress& address,
-      std::function<void(Expected<std::unique_ptr<StreamSocket>>)> done)
-      override;
+      std::function<void(Expected<std::unique_ptr<ByteStream>>)> done) override;
   Status timedOut() const override {
     return Status(Status::Code::kTimedOut, "timed out", 110);
   }
@@ -197,8 +227,15 @@ class FakeRelayThreads : public RelayThreads {
   int advance(std::chrono::milliseconds by);
   // Delayed tasks not yet run.
   std::size_t delayedCount();
-  // Runs the tasks posted so far; returns how many ran.
+  // Runs the tasks posted so far, then the wakes of the round's end
+  // (atRoundEnd); returns how many tasks ran.
   int runPosted();
+  // What runs at the end of the loop's round, as PollLoop::wakeSoon: run
+  // after each runPosted and each delayed task, and by runRoundEnd.
+  void atRoundEnd(std::function<void()> task) {
+    round_end_.push_back(std::move(task));
+  }
+  void runRoundEnd();
   // Runs posted tasks until `done` holds, waiting up to a few seconds for
   // more; false when it never did.
   bool pumpUntil(const std::function<bool()>& done);
@@ -223,6 +260,7 @@ class FakeRelayThreads : public RelayThreads {
   };
   std::map<std::uint64_t, Delayed> delayed_;
   std::uint64_t last_delayed_id_ = 0;
+  std::deque<std::function<void()>> round_end_;  // UI thread only
 };
 
 class FakeRelayUi : public RelayUi {

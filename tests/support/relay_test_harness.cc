@@ -92,7 +92,8 @@ void RelayHarness::gameSends(const Link& link, std::string chunk) {
 
 void RelayHarness::clientEvent(const Link& link, SocketEvent event) {
   relay->applySettings(settings);
-  relay->onClientSocketEvent(link.client->id, event);
+  if (link.client->socket != nullptr) link.client->socket->deliver(event);
+  threads.runRoundEnd();
   threads.runPosted();
 }
 
@@ -105,7 +106,8 @@ void RelayHarness::endLink(const Link& link) {
 
 void RelayHarness::gameEvent(const Link& link, SocketEvent event) {
   relay->applySettings(settings);
-  relay->onServerSocketEvent(link.game->id, event);
+  if (link.game->socket != nullptr) link.game->socket->deliver(event);
+  threads.runRoundEnd();
   threads.runPosted();
 }
 

@@ -54,10 +54,11 @@ std::string sealedImageOf(const std::vector<std::string>& records) {
 
 int countRows(EquipmentDatabase* db, std::string_view table) {
   int count = -1;
-  db->execute("select count(*) from " + std::string(table),
-              [&](const RowView& row) {
-                count = std::stoi(std::string(row.value(0)));
-              });
+  const Status ran = db->execute("select count(*) from " + std::string(table),
+                                 [&](const RowView& row) {
+                                   count = std::stoi(std::string(row.value(0)));
+                                 });
+  EXPECT_TRUE(ran.ok()) << table << ": " << ran.toString();
   return count;
 }
 

@@ -149,21 +149,55 @@ TEST(CertificateTrustTest, MessagesNameTheFingerprints) {
   EXPECT_NE(downgraded.message.find("hostname mismatch"), std::string::npos);
 }
 
-TEST(CertificateTrustTest, FirstUseGoesAheadWhenTheLineCannotBeSaved) {
-  MapFingerprintStore store;
-  store.writable = false;
-  TrustVerdict v = decideCertificateTrust(
-      store, kGame, fakeCertificateDigest("cert"), notVerified(""));
-  EXPECT_EQ(v.kind, TrustVerdict::Kind::kFirstUse);
-  EXPECT_NE(v.message.find("not saved (read-only file system)"),
-            std::string::npos);
-  EXPECT_EQ(v.message.find("from now on"), std::string::npos);
+// A record that cannot be saved lets the game be played and says so,
+// for a first use and for an authority alike; one that is saved, or an
+// authority already recorded, needs no word.
+TEST(CertificateTrustTest, AFailedSaveGoesAheadAndIsTold) {
+  using Kind = TrustVerdict::Kind;
+  const struct {
+    const char* name;
+    bool writable;
+    std::optional<std::string> saved;
+    bool verified;
+    Kind kind;
+    const char* told;  // nullptr: no message
+  } cases[] = {
+      {"first use, not saved", false, std::nullopt, false, Kind::kFirstUse,
+       "trusted for this connection only: it was not saved (read-only file "
+       "system)"},
+      {"authority, not saved", false, std::nullopt, true, Kind::kAuthority,
+       "signed by a known authority, but this was not saved (read-only file "
+       "system)"},
+      {"authority, saved", true, std::nullopt, true, Kind::kAuthority, nullptr},
+      {"authority, recorded before", false, std::string("authority"), true,
+       Kind::kAuthority, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapFingerprintStore store;
+    if (c.saved) store.values[kGame] = *c.saved;
+    store.writable = c.writable;
+    const TrustVerdict v =
+        decideCertificateTrust(store, kGame, fakeCertificateDigest("cert"),
+                               c.verified ? Status() : notVerified(""));
+    EXPECT_EQ(v.kind, c.kind);
+    if (c.told == nullptr) {
+      EXPECT_EQ(v.message, "");
+      continue;
+    }
+    EXPECT_EQ(v.message.rfind("DideduDU: ", 0), 0u) << v.message;
+    EXPECT_NE(v.message.find(kGame), std::string::npos) << v.message;
+    EXPECT_NE(v.message.find(c.told), std::string::npos) << v.message;
+  }
 }
 
 TEST(CertificateTrustTest, AnAuthorityRecordIsNotRewrittenEachTime) {
   MapFingerprintStore store;
   store.values[kGame] = "authority";
-  decideCertificateTrust(store, kGame, fakeCertificateDigest("cert"), Status());
+  EXPECT_EQ(decideCertificateTrust(store, kGame, fakeCertificateDigest("cert"),
+                                   Status())
+                .kind,
+            TrustVerdict::Kind::kAuthority);
   EXPECT_EQ(store.saves, 0);
 }
 

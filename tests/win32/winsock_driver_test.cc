@@ -1,5 +1,5 @@
 // The Winsock driver against the real (wine) socket stack: listener,
-// look-up, connect, and socket events delivered as window messages.
+// look-up, connect, and the streams pushed through window messages.
 // Accepts and connects complete through the window, as on the tray's loop.
 #include <gtest/gtest.h>
 #include <winsock2.h>
@@ -9,6 +9,8 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -21,14 +23,8 @@
 namespace didedudu {
 namespace {
 
-struct Event {
-  UINT message;
-  SocketId socket;
-  WORD event;
-};
-
-// A message-only window that records the socket events it receives and
-// hands readiness to the network, as the tray's window does.
+// A message-only window that hands readiness to the network, as the
+// tray's window does.
 class EventWindow {
  public:
   explicit EventWindow(WinsockNetwork& network) : network_(network) {
@@ -61,14 +57,6 @@ class EventWindow {
     PostMessageA(window_, WM_APP, 0, 0);
     pumpUntil([this] { return marker_seen_; });
   }
-  bool saw(UINT message, SocketId socket, WORD event) const {
-    for (const Event& e : events)
-      if (e.message == message && e.socket == socket && e.event == event)
-        return true;
-    return false;
-  }
-
-  std::vector<Event> events;
 
  private:
   static LRESULT CALLBACK proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
@@ -82,11 +70,6 @@ class EventWindow {
       self->network_.onSocketReady(wp, lp);
       return 0;
     }
-    if (self && (m == WM_CLIENT_SOCKET || m == WM_SERVER_SOCKET)) {
-      self->events.push_back(
-          {m, static_cast<SocketId>(wp), WSAGETSELECTEVENT(lp)});
-      return 0;
-    }
     return DefWindowProcA(w, m, wp, lp);
   }
   WinsockNetwork& network_;
@@ -94,7 +77,7 @@ class EventWindow {
   bool marker_seen_ = false;
 };
 
-using Connected = Expected<std::unique_ptr<StreamSocket>>;
+using Connected = Expected<std::unique_ptr<ByteStream>>;
 using Opened = Expected<std::shared_ptr<Listener>>;
 
 class WinsockDriverTest : public ::testing::Test {
@@ -131,13 +114,13 @@ class WinsockDriverTest : public ::testing::Test {
     EXPECT_TRUE(window_.pumpUntil([&] { return done.has_value(); }));
     return done ? std::move(*done) : Connected(nullptr);
   }
-  std::unique_ptr<StreamSocket> dial(std::uint16_t port) {
+  std::unique_ptr<ByteStream> dial(std::uint16_t port) {
     Connected c = connectTo(port);
     EXPECT_TRUE(c.ok() && *c) << c.status().toString();
     return std::move(*c);
   }
   // A connected pair: the client as accepted, and the end that dialled.
-  std::pair<std::unique_ptr<StreamSocket>, std::unique_ptr<StreamSocket>> pair(
+  std::pair<std::unique_ptr<ByteStream>, std::unique_ptr<ByteStream>> pair(
       Listener& listener, std::uint16_t port) {
     Connected accepted(nullptr);
     listener.startAccepting([&] {
@@ -256,58 +239,64 @@ TEST_F(WinsockDriverTest, LookUpFailureHasACause) {
   EXPECT_FALSE(r.status().message().empty());
 }
 
-TEST_F(WinsockDriverTest, EventsArriveAsWindowMessagesWithTheirSocket) {
+// What one stream's callbacks have heard.
+struct Heard {
+  std::string data;
+  int drained = 0;
+  std::vector<Status> ends;
+  ByteStream::Callbacks callbacks() {
+    ByteStream::Callbacks c;
+    c.on_data = [this](std::string_view bytes) { data.append(bytes); };
+    c.on_drained = [this] { ++drained; };
+    c.on_end = [this](const Status& end) { ends.push_back(end); };
+    return c;
+  }
+};
+
+TEST_F(WinsockDriverTest, StreamsPushBothWaysHoldBackWhileFrozenAndEnd) {
   std::uint16_t port = 0;
   auto listener = listen(&port);
   ASSERT_TRUE(listener);
-  auto [accepted, server] = pair(*listener, port);
-  ASSERT_TRUE(accepted && server);
-  StreamSocket& client = *accepted;
+  auto [client, server] = pair(*listener, port);
+  ASSERT_TRUE(client && server);
+  // A line written before start() goes at once, on the blocking socket.
+  client->write("wait\r\n");
+  Heard at_client, at_server;
+  Status started = client->start(at_client.callbacks());
+  ASSERT_TRUE(started.ok()) << started.toString();
+  started = server->start(at_server.callbacks());
+  ASSERT_TRUE(started.ok()) << started.toString();
+  ASSERT_TRUE(window_.pumpUntil([&] { return at_server.data == "wait\r\n"; }));
 
-  Status registered = client.startEvents(SocketRole::kClient);
-  ASSERT_TRUE(registered.ok()) << registered.toString();
-  registered = server->startEvents(SocketRole::kServer);
-  ASSERT_TRUE(registered.ok()) << registered.toString();
-  char buffer[64];
-  // Non-blocking from now on: nothing to read yet.
-  EXPECT_TRUE(client.receive(buffer, sizeof(buffer))
-                  .status()
-                  .is(Status::Code::kWouldBlock));
+  server->write("item yeti\n");
+  EXPECT_EQ(at_client.data, "") << "nothing is delivered inside a call";
+  ASSERT_TRUE(
+      window_.pumpUntil([&] { return at_client.data == "item yeti\n"; }));
 
-  ASSERT_TRUE(server->send("item yeti\n", 10).ok());
-  ASSERT_TRUE(window_.pumpUntil(
-      [&] { return window_.saw(WM_CLIENT_SOCKET, client.id(), FD_READ); }));
-  Expected<std::size_t> got = client.receive(buffer, sizeof(buffer));
-  ASSERT_TRUE(got.ok() && *got > 0) << got.status().toString();
-  EXPECT_EQ(std::string(buffer, *got), "item yeti\n");
-  EXPECT_TRUE(window_.saw(WM_SERVER_SOCKET, server->id(), FD_WRITE));
+  // Frozen, the client takes nothing (what the system's buffers do not
+  // hold waits in the server's backlog), and all of it comes once the
+  // client reads again.
+  client->freeze();
+  const int drained = at_server.drained;
+  const std::string bulk(8 * ByteStream::kBacklogBound, 'x');
+  server->write(bulk);
+  for (int i = 0; i < 20; ++i) window_.pumpQueued();
+  EXPECT_EQ(at_client.data, "item yeti\n");
+  client->thaw();
+  ASSERT_TRUE(window_.pumpUntil([&] {
+    return at_client.data.size() == bulk.size() + 10 && server->backlog() == 0;
+  })) << at_client.data.size();
+  EXPECT_GT(at_server.drained, drained);
 
-  const SocketId server_id = server->id();
-  server.reset();  // the game hangs up
-  ASSERT_TRUE(window_.pumpUntil(
-      [&] { return window_.saw(WM_CLIENT_SOCKET, client.id(), FD_CLOSE); }));
-  Expected<std::size_t> end = client.receive(buffer, sizeof(buffer));
-  EXPECT_TRUE(end.ok() && *end == 0) << end.status().toString();
-  // No event names the closed socket as a client.
-  EXPECT_FALSE(window_.saw(WM_CLIENT_SOCKET, server_id, FD_CLOSE));
-}
-
-TEST_F(WinsockDriverTest, AcceptedSocketsStartBlocking) {
-  std::uint16_t port = 0;
-  auto listener = listen(&port);
-  ASSERT_TRUE(listener);
-  auto [accepted, peer] = pair(*listener, port);
-  ASSERT_TRUE(accepted && peer);
-  // A receive waits for the data sent 200 ms later instead of failing with
-  // "would block" (as a socket still in the listener's mode would).
-  std::thread sender([&] {
-    Sleep(200);
-    peer->send("x", 1);
-  });
-  char c;
-  Expected<std::size_t> r = accepted->receive(&c, 1);
-  sender.join();
-  EXPECT_TRUE(r.ok() && *r == 1) << r.status().toString();
+  server->writeEof();  // a half-close: the client may still send
+  ASSERT_TRUE(window_.pumpUntil([&] { return !at_client.ends.empty(); }));
+  EXPECT_TRUE(at_client.ends[0].ok()) << at_client.ends[0].toString();
+  client->write("bye\r\n");
+  ASSERT_TRUE(
+      window_.pumpUntil([&] { return at_server.data == "wait\r\nbye\r\n"; }));
+  server.reset();  // and it hangs up
+  window_.pumpQueued();
+  EXPECT_EQ(at_client.ends.size(), 1u) << "no second end for an ordered one";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #define DIDEDUDU_NETBASE_POSIX_PLATFORM_SOCKETS_H_
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -26,6 +27,10 @@ using SocketHandle = int;
 inline constexpr SocketHandle kNoSocketHandle = -1;
 inline constexpr int kAddressInUse = EADDRINUSE;
 inline constexpr int kAddressNotLocal = EADDRNOTAVAIL;
+// What a non-blocking connect under way fails with; what an address of no
+// family's size gets.
+inline constexpr int kConnectInProgress = EINPROGRESS;
+inline constexpr int kBadAddressError = EINVAL;
 
 inline int lastSocketError() { return errno; }
 inline void closeSocketHandle(SocketHandle s) { ::close(s); }
@@ -34,6 +39,12 @@ inline void closeSocketHandle(SocketHandle s) { ::close(s); }
 inline void allowQuickRebind(SocketHandle s) {
   int on = 1;
   ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+}
+inline bool setBlocking(SocketHandle s, bool blocking) {
+  const int flags = ::fcntl(s, F_GETFL);
+  if (flags < 0) return false;
+  return ::fcntl(s, F_SETFL,
+                 blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK) == 0;
 }
 // A new TCP socket of `family`, not inherited by child processes.
 inline SocketHandle newStreamSocket(int family) {

@@ -1,0 +1,209 @@
+#include "relay/tls_stream.h"
+
+#include <utility>
+
+namespace didedudu {
+namespace {
+
+// Plaintext handed up per on_data: several records.
+constexpr std::size_t kPlainChunk = 64 * 1024;
+
+Status lostDuringHandshake(const Status& cause) {
+  return Status(Status::Code::kIoError,
+                "connection lost during the TLS handshake (error " +
+                    std::to_string(cause.systemError()) + ")",
+                cause.systemError());
+}
+
+}  // namespace
+
+TlsStream::TlsStream(std::unique_ptr<ByteStream> below,
+                     std::unique_ptr<TlsEngine> engine, RelayThreads& threads)
+    : below_(std::move(below)),
+      engine_(std::move(engine)),
+      threads_(threads),
+      alive_(std::make_shared<bool>(true)) {}
+
+TlsStream::~TlsStream() { *alive_ = false; }
+
+void TlsStream::handshake(std::function<void(Status)> done) {
+  handshaking_ = true;
+  handshake_done_ = std::move(done);
+  Callbacks below;
+  below.on_data = [this](std::string_view bytes) { onBelowData(bytes); };
+  below.on_drained = [this] {
+    if (started_ && callbacks_.on_drained) callbacks_.on_drained();
+  };
+  below.on_end = [this](const Status& end) { onBelowEnd(end); };
+  Status registered = below_->start(std::move(below));
+  // The first step, too, runs from the loop: `done` never runs in here.
+  threads_.postToUiThread(
+      [this, alive = alive_, registered = std::move(registered)] {
+        if (!*alive || !handshaking_) return;
+        if (!registered.ok()) {
+          finishHandshake(registered);
+          return;
+        }
+        stepHandshake();
+      });
+}
+
+void TlsStream::stepHandshake() {
+  const TlsProgress step = engine_->handshake();
+  // The handshake's records go out whatever came of the step: an alert
+  // tells the game why it is dropped.
+  flushOutput();
+  if (step == TlsProgress::kDone) {
+    finishHandshake(Status());
+    return;
+  }
+  if (step != TlsProgress::kWantInput) {
+    std::string why = engine_->failure();
+    if (why.empty())
+      why = step == TlsProgress::kClosed
+                ? "the game closed the connection during the TLS handshake"
+                : "the TLS handshake failed";
+    finishHandshake(Status(Status::Code::kRefused, std::move(why)));
+    return;
+  }
+  if (!failure_.ok()) {
+    finishHandshake(lostDuringHandshake(failure_));
+  } else if (input_ended_) {
+    finishHandshake(
+        Status(Status::Code::kIoError,
+               "the game closed the connection during the TLS handshake"));
+  }
+}
+
+void TlsStream::finishHandshake(Status result) {
+  handshaking_ = false;
+  std::function<void(Status)> done = std::move(handshake_done_);
+  done(std::move(result));  // may destroy this stream
+}
+
+Status TlsStream::start(Callbacks callbacks) {
+  if (closed_) return Status(Status::Code::kIoError, "the stream is closed");
+  callbacks_ = std::move(callbacks);
+  started_ = true;
+  // The game's first text may have come with the end of the handshake.
+  pumpSoon();
+  return Status();
+}
+
+void TlsStream::onBelowData(std::string_view ciphertext) {
+  engine_->putInput(ciphertext);
+  if (handshaking_)
+    stepHandshake();
+  else
+    pump();
+}
+
+void TlsStream::onBelowEnd(const Status& end) {
+  if (end.ok()) {
+    if (!input_ended_) engine_->inputEnded();
+    input_ended_ = true;
+  } else if (failure_.ok()) {
+    failure_ = end;
+  }
+  if (handshaking_)
+    stepHandshake();
+  else
+    pump();
+}
+
+void TlsStream::pumpSoon() {
+  if (pump_pending_) return;
+  pump_pending_ = true;
+  threads_.postToUiThread([this, alive = alive_] {
+    if (!*alive) return;
+    pump_pending_ = false;
+    pump();
+  });
+}
+
+void TlsStream::pump() {
+  if (!started_ || closed_ || handshaking_) return;
+  std::shared_ptr<bool> alive = alive_;
+  if (plain_.empty()) plain_.resize(kPlainChunk);
+  // An engine gives a record or so per read: the chunk is filled from as
+  // many as have come, since a record left in the engine gets no
+  // readiness of its own.
+  while (!frozen_) {
+    std::size_t got = 0;
+    TlsProgress step = TlsProgress::kDone;
+    while (got < plain_.size()) {
+      std::size_t size = 0;
+      step = engine_->read(plain_.data() + got, plain_.size() - got, &size);
+      if (step != TlsProgress::kDone) break;
+      got += size;
+    }
+    // Reading may answer the game (a key update): that goes out too.
+    flushOutput();
+    if (got > 0) {
+      if (callbacks_.on_data)
+        callbacks_.on_data(std::string_view(plain_.data(), got));
+      if (!*alive || closed_) return;
+      if (step == TlsProgress::kDone) continue;  // the chunk was full
+    }
+    if (step == TlsProgress::kDone) continue;
+    if (step == TlsProgress::kFailed && failure_.ok())
+      failure_ = Status(Status::Code::kIoError, engine_->failure());
+    if ((step == TlsProgress::kClosed || input_ended_) && !end_reported_ &&
+        failure_.ok()) {
+      end_reported_ = true;
+      if (callbacks_.on_end) callbacks_.on_end(Status());
+      if (!*alive || closed_) return;
+    }
+    if (!failure_.ok() && !failure_reported_) {
+      failure_reported_ = true;
+      if (callbacks_.on_end) callbacks_.on_end(failure_);
+    }
+    return;
+  }
+}
+
+void TlsStream::write(std::string_view bytes) {
+  if (closed_ || eof_sent_ || !failure_.ok() || bytes.empty()) return;
+  if (!engine_->write(bytes)) {
+    failure_ = Status(Status::Code::kIoError, engine_->failure());
+    pumpSoon();  // reports it
+    return;
+  }
+  flushOutput();
+}
+
+void TlsStream::flushOutput() {
+  engine_->takeOutput(&out_);
+  if (out_.empty()) return;
+  below_->write(out_);
+  out_.clear();
+}
+
+void TlsStream::freeze() {
+  frozen_ = true;
+  below_->freeze();
+}
+
+void TlsStream::thaw() {
+  if (!frozen_) return;
+  frozen_ = false;
+  below_->thaw();
+  pumpSoon();  // records the engine held while frozen
+}
+
+void TlsStream::writeEof() {
+  if (eof_sent_ || closed_) return;
+  eof_sent_ = true;
+  engine_->close();
+  flushOutput();
+  below_->writeEof();
+}
+
+void TlsStream::close() {
+  if (closed_) return;
+  closed_ = true;
+  callbacks_ = Callbacks();
+  below_->close();
+}
+
+}  // namespace didedudu
