@@ -102,11 +102,16 @@ std::string TrayRelayUi::certificateBoxText(std::string_view line) {
     const size_t end = text.find(": ", kCannotReach.size());
     if (end != std::string::npos) text.erase(0, end + 2);
   }
-  // The advice for the client, up to the clause before it: the box asks.
+  // The advice for the client, from the "; " or ": " that opens its
+  // clause: the box asks instead.
   const size_t advice = text.find(kTrustInTheBox);
   if (advice != std::string::npos) {
-    const size_t clause = text.rfind("; ", advice);
-    const size_t from = clause == std::string::npos ? advice : clause;
+    const size_t semicolon = text.rfind("; ", advice);
+    const size_t colon = text.rfind(": ", advice);
+    size_t from = advice;
+    if (semicolon != std::string::npos) from = semicolon;
+    if (colon != std::string::npos && (from == advice || colon > from))
+      from = colon;
     text.erase(from, advice + std::strlen(kTrustInTheBox) - from);
   }
   if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')

@@ -62,24 +62,39 @@ TEST(TrayRelayUiTest, TheTooltipNamesTheGame) {
 }
 
 // The box over a changed certificate: what the client was told, without
-// the line's frame and without the advice the box's own question replaces.
+// the line's frame and without the advice the box's own question replaces;
+// a warning before the advice stays.
 TEST(TrayRelayUiTest, TheChangedCertificateBoxAsksInPlainWords) {
-  const std::string line =
-      std::string(
-          "DideduDU: cannot reach [::1]:4443: the game's certificate "
-          "has changed: saved SHA256:aa, now SHA256:bb; if the change "
-          "is expected, to trust the new certificate, ") +
-      kTrustInTheBox;
-  const std::string text = TrayRelayUi::certificateBoxText(line);
-  EXPECT_EQ(text,
-            "The game's certificate has changed: saved SHA256:aa, now "
-            "SHA256:bb\n\nTrust the new certificate from the next connection "
-            "on? (No keeps the one trusted before.)");
-  // Words after the advice stay.
-  EXPECT_EQ(
-      TrayRelayUi::certificateBoxText(line + ". Beware.").substr(0, 90),
-      "The game's certificate has changed: saved SHA256:aa, now SHA256:bb. "
-      "Beware.\n\nTrust the new");
+  const std::string frame = "DideduDU: cannot reach [::1]:4443: ";
+  const std::string change =
+      "the game's certificate has changed: saved SHA256:aa, now SHA256:bb";
+  const std::string warning =
+      "; this may be someone intercepting the connection, so trust the new "
+      "certificate only if the game announced a change";
+  const std::string question =
+      "\n\nTrust the new certificate from the next connection on? (No keeps "
+      "the one trusted before.)";
+  struct Case {
+    const char* name;
+    std::string line;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"the advice as a clause of its own",
+       frame + change +
+           "; if the change is expected, to trust the new certificate, " +
+           kTrustInTheBox,
+       "The g" + change.substr(5) + question},
+      {"the advice after a warning",
+       frame + change + warning + ": to trust it, " + kTrustInTheBox,
+       "The g" + change.substr(5) + warning + question},
+      {"words after the advice",
+       frame + change + "; to trust it, " + kTrustInTheBox + ". Beware.",
+       "The g" + change.substr(5) + ". Beware." + question},
+      {"no advice", frame + change, "The g" + change.substr(5) + question},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TrayRelayUi::certificateBoxText(c.line), c.text) << c.name;
 }
 
 }  // namespace
