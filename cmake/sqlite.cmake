@@ -6,8 +6,10 @@
 #
 # The options below harden the library against the one untrusted input it
 # gets, the SQL a player writes after the qeq word. Player SQL runs on the
-# relay's thread, and SQLite checks its time limit only between virtual
-# machine steps, so one function call must never run long: every value,
+# query worker's thread, which holds up the next query (never the relay)
+# for as long as it runs, and SQLite checks its time limit only between
+# virtual machine steps, so one function call must never run long: every
+# value,
 # pattern and statement is kept small enough that the most expensive call
 # (a LIKE or GLOB pattern scanned along a value, instr, replace) takes
 # milliseconds. The runtime limits that are tighter for player SQL than for
@@ -40,7 +42,8 @@ target_include_directories(didedudu_sqlite SYSTEM PUBLIC "${DIDEDUDU_SQLITE_DIR}
 # would only slow every test that loads the data set).
 set_target_properties(didedudu_sqlite PROPERTIES COMPILE_OPTIONS "")
 target_compile_definitions(didedudu_sqlite PRIVATE
-  # Only the relay's thread uses the database: no mutexes.
+  # One thread at a time uses the database (start-up, then only the query
+  # worker, whose start orders the handover): no mutexes.
   SQLITE_THREADSAFE=0
   # No code from outside the program: load_extension() is not built.
   SQLITE_OMIT_LOAD_EXTENSION

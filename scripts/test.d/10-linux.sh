@@ -3,6 +3,7 @@
 set -uo pipefail
 . scripts/lib.sh
 ensure_packages build-essential cmake googletest libgtest-dev libgmock-dev \
+  groff-base \
   python3 || exit 1
 ensure_sqlite_source || exit 1
 build_linux build || exit 1

@@ -10,8 +10,10 @@ namespace {
 
 constexpr std::size_t kNoCap = std::numeric_limits<std::size_t>::max();
 
-// SQLite is built without mutexes and used from one thread only, so plain
-// globals do.
+// SQLite is built without mutexes and used by one thread at a time (the
+// start-up, then only the query worker, whose start orders the handover),
+// so plain globals do; a guard's late flag, which the deadline's watcher
+// thread raises, is an atomic of its own.
 sqlite3_mem_methods system_methods;  // SQLite's own allocator
 bool install_tried = false;
 bool installed = false;

@@ -98,6 +98,12 @@ int loadStoredSettings(ConsoleContext& context) {
                  "with --config)\n";
     return kExitFailure;
   }
+  // A name the program does not read is most often a misspelt one; the
+  // program runs on without it.
+  for (const FileSettingsStore::LineWarning& warning :
+       context.store.lineWarnings())
+    std::cerr << "didedudu: " << context.store.path() << ":" << warning.number
+              << ": " << warning.text << "\n";
   for (SettingProblem& problem : checkSettings(context.stored))
     problems.push_back(std::move(problem));
   for (const SettingProblem& problem : problems)
@@ -107,11 +113,6 @@ int loadStoredSettings(ConsoleContext& context) {
 }
 
 }  // namespace
-
-void saveConsoleSettings(ConsoleContext& context) {
-  const Status saved = context.stored.save(context.store);
-  if (!saved.ok()) std::cerr << "didedudu: " << saved.message() << "\n";
-}
 
 bool startConsoleDatabase(ProxySession& session, LocalFiles& files) {
   std::vector<Status> notices;

@@ -29,8 +29,9 @@ struct ConsoleContext {
   // The settings in force: the stored ones with the command line's
   // overrides, which hold for this run only.
   ProxySettings settings;
-  // The settings as the store gave them; this is what shutdown saves, so
-  // that an override never becomes the player's stored setting.
+  // The settings as the store gave them. Nothing on Linux changes them, so
+  // the console never writes them back: a hand edit made while it runs
+  // stays. Only the certificate trust writes to the file, at once.
   ProxySettings stored;
   // The proxy's clipboard (the query mode makes one of its own).
   CommandClipboard clipboard;
@@ -44,10 +45,6 @@ int runConsoleApp(const std::vector<std::string>& args);
 // The proxy mode: serves MUD clients until SIGINT or SIGTERM. `context`
 // has its settings loaded and checked.
 int runProxy(ConsoleContext& context);
-
-// Saves the stored settings (an override is never saved); a save that
-// fails is told on standard error. Shutdown's last step of the proxy.
-void saveConsoleSettings(ConsoleContext& context);
 
 // Fills the session's database, telling standard error what went wrong;
 // false when the program cannot go on.

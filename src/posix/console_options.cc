@@ -17,10 +17,11 @@ struct Option {
       apply;
 };
 
-// A number option checked by the rule of the setting it overrides, so that
-// the command line takes exactly what the settings file takes.
-bool parsePortOption(const char* setting, const std::string& text,
-                     std::optional<int32_t>* out, std::string* why) {
+// A number option (a port, or the seconds of --keep-link) checked by the
+// rule of the setting it overrides, so that the command line takes exactly
+// what the settings file takes.
+bool parseNumberOption(const char* setting, const std::string& text,
+                       std::optional<int32_t>* out, std::string* why) {
   SettingProblem problem;
   *out = parsePortText(setting, text, &problem);
   if (!*out) *why = problem.text();
@@ -76,11 +77,11 @@ const std::vector<Option>& options() {
        }},
       {"--host-port", true,
        [](ConsoleOptions& o, const std::string& v, std::string* why) {
-         return parsePortOption(kHostPortKey, v, &o.host_port, why);
+         return parseNumberOption(kHostPortKey, v, &o.host_port, why);
        }},
       {"--port", true,
        [](ConsoleOptions& o, const std::string& v, std::string* why) {
-         return parsePortOption(kServicePortKey, v, &o.port, why);
+         return parseNumberOption(kServicePortKey, v, &o.port, why);
        }},
       {"--listen", true,
        [](ConsoleOptions& o, const std::string& v, std::string*) {
@@ -89,7 +90,7 @@ const std::vector<Option>& options() {
        }},
       {"--keep-link", true,
        [](ConsoleOptions& o, const std::string& v, std::string* why) {
-         return parsePortOption(kKeepLinkKey, v, &o.keep_link, why);
+         return parseNumberOption(kKeepLinkKey, v, &o.keep_link, why);
        }},
       {"--check-data", true,
        [](ConsoleOptions& o, const std::string& v, std::string*) {
@@ -119,7 +120,8 @@ Expected<ConsoleOptions> parseConsoleOptions(
   };
   ConsoleOptions result;
   for (size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i];
+    // The short form players try first.
+    std::string arg = args[i] == "-h" ? "--help" : args[i];
     std::string value;
     bool inline_value = false;
     // Accept --name=value as well as --name value.
@@ -153,38 +155,69 @@ Expected<ConsoleOptions> parseConsoleOptions(
 }
 
 std::string consoleUsage() {
+  const ProxySettings d;
+  const auto number = [](int32_t n) { return std::to_string(n); };
+  const auto on = [](bool b) { return std::string(b ? "on" : "off"); };
   return "usage: didedudu [OPTIONS]\n"
+         "       didedudu --query TEXT [--query TEXT ...]\n"
+         "       didedudu --check-data FILE\n"
          "\n"
-         "Without --query, runs the proxy: a MUD client connects to the "
-         "service\n"
-         "port, and DideduDU connects onward to the game, answering the\n"
-         "equipment commands (qeq, item, details, pops, loads) itself.\n"
+         "Without --query, runs the proxy: point your MUD client at "
+         "localhost, port\n" +
+         number(d.service_port) +
+         " (the service port); DideduDU connects onward to the game and\n"
+         "answers the equipment commands (qeq, item, details, pops, loads)\n"
+         "itself. An option holds for this run only; the settings file (see\n"
+         "man didedudu) keeps the rest. Defaults are the settings' own.\n"
          "\n"
-         "  --query TEXT       answer TEXT as if the client had typed it, "
-         "print\n"
-         "                     the reply and exit (repeatable; runs in order)\n"
-         "  --mxp, --no-mxp    MXP or plain replies for this run\n"
-         "  --host NAME        the game server's host name for this run\n"
-         "  --host-port N      the game server's port for this run (1-65535)\n"
-         "  --tls, --no-tls    TLS to the game server, or plain TCP, for this\n"
-         "                     run (the \"host tls\" setting otherwise)\n"
+         "  --host NAME        the game server (default: none, so set it here "
+         "or as\n"
+         "                     \"host name\" in the settings file)\n"
+         "  --host-port N      the game server's port, 1-65535 (default " +
+         number(d.host_port) +
+         ")\n"
+         "  --tls, --no-tls    TLS to the game server, or plain TCP "
+         "(default: " +
+         (d.tls ? "TLS" : "plain TCP") +
+         ")\n"
          "  --compress, --no-compress  take the game's compressed text, or\n"
-         "                     refuse it, for this run (the \"game\n"
-         "                     compression\" setting otherwise)\n"
-         "  --port N           the service port the client connects to\n"
-         "                     (0-65535; 0: any free port)\n"
+         "                     refuse it (default: " +
+         (d.game_compression ? "take it" : "refuse it") +
+         ")\n"
+         "  --port N           the service port the client connects to,\n"
+         "                     0-65535, 0: any free port (default " +
+         number(d.service_port) +
+         ")\n"
          "  --listen ADDRESS   the address the service port listens on\n"
-         "                     (default 127.0.0.1)\n"
+         "                     (default " +
+         d.listen_address +
+         ")\n"
          "  --keep-link SECONDS  keep the game link this long after the "
          "client\n"
          "                     leaves, for the next client of the same user\n"
-         "                     (0-86400; 0: off; needs a loopback listen\n"
-         "                     address)\n"
-         "  --config FILE      settings file (default\n"
-         "                     $XDG_CONFIG_HOME/didedudu/settings.conf)\n"
+         "                     (0-86400, 0: off; needs a loopback listen\n"
+         "                     address; default " +
+         number(d.keep_link) +
+         ")\n"
+         "  --mxp, --no-mxp    MXP or plain replies (default: MXP " +
+         on(d.mxp) +
+         ")\n"
+         "  --config FILE      the settings file (default\n"
+         "                     $XDG_CONFIG_HOME/didedudu/settings.conf, or\n"
+         "                     ~/.config/didedudu/settings.conf)\n"
+         "  --query TEXT       answer TEXT as if the client had typed it, "
+         "print\n"
+         "                     the reply and exit (repeatable; runs in "
+         "order)\n"
          "  --check-data FILE  report every record of a user data file that\n"
          "                     would add no row, and why\n"
-         "  --help, --version\n";
+         "  -h, --help         this text\n"
+         "  --version          the version\n"
+         "\n"
+         "Examples:\n"
+         "  didedudu --host game.example.org --host-port 4000 --keep-link "
+         "60\n"
+         "  didedudu --query \"qeq where ac > 5 order by ac\"\n";
 }
 
 }  // namespace didedudu

@@ -55,12 +55,16 @@ void ConsoleRelayUi::note(RelayNote note, std::string_view detail) {
   std::string d(detail);
   switch (note) {
     case RelayNote::kListening:
-      say("listening on " + d);
+      say("listening on " + d + run_);
       break;
     case RelayNote::kWaitingForClient:
+      keeping_ = false;
       break;  // the tooltip's "not connected"; the console keeps quiet
     case RelayNote::kClientConnected:
-      say("client connected from " + d);
+      // While a link is kept, the client that comes takes it over.
+      say("client connected from " + d +
+          (keeping_ ? "; the kept game link was resumed" : ""));
+      keeping_ = false;
       break;
     case RelayNote::kClientWaiting:
       say("client from " + d + " waits: another client is connected");
@@ -72,15 +76,18 @@ void ConsoleRelayUi::note(RelayNote note, std::string_view detail) {
       say("game connected: " + d);
       break;
     case RelayNote::kLinkClosed:
+      keeping_ = false;
       say("link closed: " + d);
       break;
     case RelayNote::kMxpReplies:
       say("MXP replies " + d);
       break;
     case RelayNote::kGameLinkKept:
+      keeping_ = true;
       say("client left; game link kept for " + d + " s");
       break;
     case RelayNote::kKeptLinkClosed:
+      keeping_ = false;
       say("game link closed: " + d);
       break;
     case RelayNote::kClientNotOwner:

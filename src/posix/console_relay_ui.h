@@ -31,10 +31,18 @@ class ConsoleRelayUi : public RelayUi {
   // A line of the program's own ("didedudu: " + text).
   void say(std::string_view text);
 
+  // What follows the listener's address in the "listening on" line: the
+  // game and the options in force (runDescription). UI thread, before the
+  // relay starts.
+  void setRunDescription(std::string text) { run_ = std::move(text); }
+
  private:
   void writeLine(std::string line);
 
   std::mutex mutex_;
+  std::string run_;
+  // A game link is kept: the next client takes it over. UI thread.
+  bool keeping_ = false;
 };
 
 }  // namespace didedudu

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "netbase/system_error_text.h"
+#include "settings/setting_names.h"
 #include "util/ascii_text.h"
 
 namespace didedudu {
@@ -212,6 +213,33 @@ void FileSettingsStore::ensureRead() {
 const std::string& FileSettingsStore::readError() {
   ensureRead();
   return read_error_;
+}
+
+std::vector<FileSettingsStore::LineWarning> FileSettingsStore::lineWarnings() {
+  ensureRead();
+  std::vector<LineWarning> warnings;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const std::string_view t = trim(lines_[i]);
+    if (t.empty() || t.front() == '#') continue;
+    std::string_view name, value;
+    if (splitLine(lines_[i], &name, &value)) {
+      if (!isKnownSettingName(name))
+        warnings.push_back({i + 1, unknownSettingText(name)});
+      continue;
+    }
+    // "host name: x" or "host name x": the name as far as a ':'.
+    std::string text = "no \"=\" in \"" + std::string(t) + "\"";
+    const std::string_view before = trim(t.substr(0, t.find(':')));
+    std::optional<std::string> meant;
+    if (isKnownSettingName(before))
+      meant = std::string(before);
+    else
+      meant = closestSettingName(before);
+    text += meant ? " (did you mean \"" + *meant + " = ...\"?)"
+                  : " (a setting is written NAME = VALUE)";
+    warnings.push_back({i + 1, std::move(text)});
+  }
+  return warnings;
 }
 
 std::optional<std::string> FileSettingsStore::rawValue(std::string_view name) {

@@ -49,6 +49,16 @@ class FileSettingsStore : public SettingsStore {
   // has yet.
   const std::string& readError();
 
+  // A line the program reads nothing from though it is no comment: a name
+  // it does not know, or a line without '='. `number` counts from 1;
+  // `text` says what is wrong and which name was likely meant.
+  struct LineWarning {
+    size_t number;
+    std::string text;
+  };
+  // The warnings for the file as last read (reads it if no read has yet).
+  std::vector<LineWarning> lineWarnings();
+
   // The line format, exposed for tests.
   static std::string formatText(std::string_view value);
   static std::optional<std::string> parseText(std::string_view raw);

@@ -11,6 +11,7 @@
 #include "posix/openssl_engine.h"
 #include "posix/poll_loop.h"
 #include "posix/posix_network.h"
+#include "relay/game_address_text.h"
 #include "relay/traffic_log.h"
 #include "session/proxy_session.h"
 
@@ -40,6 +41,10 @@ int runProxy(ConsoleContext& context) {
   session.relay().setGameTls(
       {[&engines](const std::string& host) { return engines.make(host); },
        &fingerprints});
+  const std::string hint = "set \"host name\" in " + context.store.path() +
+                           ", or start with --host NAME";
+  session.relay().setGameServerHint(hint);
+  ui.setRunDescription(runDescription(context.settings, hint));
   session.connectQueries(
       CommandClipboard::displayReachable() ? &context.clipboard : nullptr);
 
@@ -67,8 +72,8 @@ int runProxy(ConsoleContext& context) {
 
   loop.releaseSignals();
 
-  // Only the stored settings are saved: an override holds for this run.
-  session.shutdown({nullptr, [&] { saveConsoleSettings(context); }});
+  // Nothing is saved: the console changes no setting (see ConsoleContext).
+  session.shutdown({nullptr, nullptr});
   if (!lost_listener) ui.say("stopped");
   return lost_listener ? kExitFailure : kExitOk;
 }

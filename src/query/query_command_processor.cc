@@ -5,6 +5,7 @@
 #include "present/reply_markup.h"
 #include "present/separated_list.h"
 #include "query/player_sql.h"
+#include "query/qeq_help.h"
 #include "util/ascii_text.h"
 
 namespace didedudu {
@@ -154,7 +155,8 @@ void QueryCommandProcessor::copy(const std::string& reply) {
 
 bool QueryCommandProcessor::reportFailure() {
   if (!error_) return false;
-  send(queryError(*error_, mxp_));
+  // Only the player's SQL can name a column that eq lacks.
+  send(queryError(withColumnList(*error_, settings_.qeq_command), mxp_));
   return true;
 }
 
@@ -168,6 +170,10 @@ void QueryCommandProcessor::deliver(const std::string& reply,
 void QueryCommandProcessor::answerEqQuery(Command command,
                                           std::string_view tail) {
   const bool qeq = command == Command::kQeq;
+  if (qeq && isQeqHelp(tail)) {
+    send(qeqHelpReply(settings_.qeq_command, mxp_));
+    return;
+  }
   const std::string word = qeq ? std::string() : searchWord(tail);
   const SqlParams params = {word};
   if (!qeq && cannotMatch(SearchColumn::kItemName, word)) {

@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "relay/game_address_text.h"
+#include "settings/settings_check.h"
 #include "tls/certificate_trust.h"
+#include "tls/tls_plain_words.h"
 
 namespace didedudu {
 namespace {
@@ -175,11 +177,14 @@ void ConnectionRelay::connectGameFor(std::unique_ptr<ByteStream> client) {
   last_failure_ = Status();
   last_failure_kind_ = RelayFailure::kConnectGame;
   const std::uint64_t serial = ++connect_serial_;
-  threads_.postDelayed(
-      std::chrono::seconds(std::max(1, settings_.connect_timeout)),
-      [this, serial] {
-        if (serial == connect_serial_ && connectingGame()) onConnectTimeout();
-      });
+  if (refuseUnusableGame(connect_host_)) return;
+  threads_.postDelayed(std::chrono::seconds(std::clamp(
+                           settings_.connect_timeout, kMinConnectTimeoutSeconds,
+                           kMaxConnectTimeoutSeconds)),
+                       [this, serial] {
+                         if (serial == connect_serial_ && connectingGame())
+                           onConnectTimeout();
+                       });
   if (!lookups_) {
     lookups_ = std::make_unique<LookupWorker>(
         network_.resolver(), [threads = &threads_](std::function<void()> task) {
@@ -207,6 +212,9 @@ void ConnectionRelay::tryNextAddress() {
   while (!addresses_left_.empty()) {
     PeerAddress address = std::move(addresses_left_.front());
     addresses_left_.pop_front();
+    // A name that leads back here ("localhost", say) is found only now.
+    if (refuseUnusableGame(address.name.substr(0, address.name.rfind(':'))))
+      return;
     const std::uint64_t serial = connect_serial_;
     Expected<std::unique_ptr<PendingConnect>> started = network_.startConnect(
         address, [this, serial, name = address.name](
@@ -270,8 +278,11 @@ void ConnectionRelay::onHandshakeDone(const Status& progress) {
     return;
   }
   handshaking_.reset();
+  // A port without TLS is told as such; other failures name the handshake.
+  const bool plain = progress.message().rfind(kGameAnsweredPlain, 0) == 0;
   last_failure_ =
-      Status(progress.code(), "TLS handshake failed: " + progress.message(),
+      Status(progress.code(),
+             (plain ? "" : "TLS handshake failed: ") + progress.message(),
              progress.systemError());
   last_failure_kind_ = RelayFailure::kTlsGame;
   tryNextAddress();
@@ -356,6 +367,28 @@ void ConnectionRelay::failGameConnect(RelayFailure failure, const Status& why) {
   abandonConnect();  // the client is closed
   ui_.reportGameUnreachable(failure, why, line);
   serveNextClient();
+}
+
+bool ConnectionRelay::refuseUnusableGame(std::string_view host) {
+  const std::optional<std::uint16_t> service_port =
+      listen_socket_ ? portOfAddress(listen_socket_->localName())
+                     : std::nullopt;
+  const std::optional<GameServerFault> fault =
+      gameServerFault(host, connect_port_, settings_.listen_address,
+                      service_port.value_or(
+                          static_cast<std::uint16_t>(settings_.service_port)));
+  if (!fault) return false;
+  const std::string line = gameServerFaultLine(
+      *fault, gameTrustKey(connect_host_, connect_port_), game_server_hint_);
+  const std::string text = line + "\r\n";
+  connecting_client_->write(text);
+  abandonConnect();  // the client is closed
+  ui_.reportGameUnreachable(*fault == GameServerFault::kNoneSet
+                                ? RelayFailure::kNoGameServer
+                                : RelayFailure::kGameIsServicePort,
+                            Status(Status::Code::kInvalidArgument, line), line);
+  serveNextClient();
+  return true;
 }
 
 void ConnectionRelay::abandonConnect() {

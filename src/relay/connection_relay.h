@@ -15,6 +15,7 @@
 
 #include "query/clipboard.h"
 #include "relay/byte_stream.h"
+#include "relay/game_server_check.h"
 #include "relay/game_tls.h"
 #include "relay/listener.h"
 #include "relay/lookup_worker.h"
@@ -139,6 +140,14 @@ class ConnectionRelay {
   // thread, before the first client.
   void setGameTls(GameTls tls) { tls_ = std::move(tls); }
 
+  // Where the player sets the game server, in the front end's words
+  // ("set \"host name\" in FILE, or start with --host NAME"): the end of
+  // the line a client gets when none is set or the one set is the service
+  // port itself (game_server_check.h). UI thread.
+  void setGameServerHint(std::string hint) {
+    game_server_hint_ = std::move(hint);
+  }
+
   // The settings changed (the Settings dialog's OK): the relay and its
   // link work from `settings` from now on. A new port takes effect with
   // restartListener. UI thread.
@@ -206,6 +215,9 @@ class ConnectionRelay {
   // The certificate was refused: the client is told `reason` and let go.
   void refuseGame(const std::string& reason, const std::string& fingerprint);
   void failGameConnect(RelayFailure failure, const Status& why);
+  // Lets the connecting client go when `host` at the port set cannot be
+  // the game (none set, or the service port); true when it did.
+  bool refuseUnusableGame(std::string_view host);
   void linkUp(std::unique_ptr<ByteStream> server);
   // Drops the connect under way, if any; its answers arrive stale.
   void abandonConnect();
@@ -267,6 +279,7 @@ class ConnectionRelay {
   std::string connect_address_;
   std::unique_ptr<TlsStream> handshaking_;
   GameTls tls_;
+  std::string game_server_hint_ = kDefaultGameServerHint;
   // Counts game connects, so a posted look-up answer or timer finds out
   // whether its connect is still the current one.
   std::uint64_t connect_serial_ = 0;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "settings/proxy_settings.h"
+
 namespace didedudu {
 
 // "DideduDU: cannot reach HOST:PORT: CAUSE", the line a client gets when
@@ -16,6 +18,13 @@ std::string unreachableLine(const std::string& host, std::int32_t port,
 // "127.0.0.1:4000" when the host name is the address, else
 // "game.example.org (192.0.2.7:4000)".
 std::string describeGame(const std::string& host, const std::string& address);
+
+// The game and the options in force, as the start line shows them after
+// the listener's address: " for game.example.org:4000 (TLS, keep link
+// 60 s, MXP off)"; with no game server set, "; no game server set" and
+// `hint`; with a game at the service port itself, that too (with `hint`).
+std::string runDescription(const ProxySettings& settings,
+                           const std::string& hint);
 
 }  // namespace didedudu
 

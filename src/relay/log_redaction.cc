@@ -6,16 +6,47 @@
 namespace didedudu {
 namespace {
 
-constexpr std::string_view kConnect = "connect ";
+// The command words whose arguments are secrets, for a line that begins
+// with the word and a blank (any letter case). A login keeps its name.
+struct SecretCommand {
+  std::string_view word;
+  bool keeps_name;
+};
+constexpr SecretCommand kSecretCommands[] = {
+    {"connect", true},        // MUSH, MUX, MOO: connect NAME SECRET
+    {"@password", false},     // MUSH: @password OLD=NEW
+    {"@newpassword", false},  // MUSH: @newpassword NAME=PASS
+    {"password", false},      // the common game form: password OLD NEW
+};
+
+// The command whose word is `word` (any case), or nullptr.
+const SecretCommand* secretCommand(std::string_view word) {
+  for (const SecretCommand& command : kSecretCommands)
+    if (equalsIgnoreAsciiCase(word, command.word)) return &command;
+  return nullptr;
+}
+
+// Whether some command's word begins with `prefix` (lower case).
+bool beginsSecretCommand(std::string_view prefix) {
+  for (const SecretCommand& command : kSecretCommands)
+    if (command.word.substr(0, prefix.size()) == prefix) return true;
+  return false;
+}
 
 // One line, its line end not included.
 void redactLine(std::string_view line, std::string* out) {
-  if (line.size() <= kConnect.size() ||
-      !equalsIgnoreAsciiCase(line.substr(0, kConnect.size()), kConnect)) {
+  std::size_t word_end = 0;
+  while (word_end < line.size() && !isBlank(line[word_end])) ++word_end;
+  const SecretCommand* command = secretCommand(line.substr(0, word_end));
+  if (command == nullptr || word_end == line.size()) {
     out->append(line);
     return;
   }
-  std::size_t i = kConnect.size();
+  if (!command->keeps_name) {
+    out->append(line.substr(0, word_end));
+    return;
+  }
+  std::size_t i = word_end + 1;
   while (i < line.size() && isBlank(line[i])) ++i;
   std::size_t name_end;
   if (i < line.size() && line[i] == '"') {  // a quoted name with blanks
@@ -30,7 +61,7 @@ void redactLine(std::string_view line, std::string* out) {
 
 }  // namespace
 
-std::string redactConnectLines(std::string_view text) {
+std::string redactSecretLines(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   std::size_t start = 0;
@@ -161,20 +192,27 @@ bool ClientLogRedaction::feedData(char c, std::string* out) {
   if (c == '\r' || c == '\n') {
     if (out != nullptr) *out += c;
     login_ = Login::kWord;
-    word_ = 0;
+    word_.clear();
     return true;
   }
   bool keep = true;
   switch (login_) {
     case Login::kWord:
-      if (word_ == 0 && c == '\0') break;  // the NUL of a CR NUL line end
-      if (word_ < kConnect.size() - 1 && asciiLower(c) == kConnect[word_]) {
-        ++word_;
-      } else if (word_ == kConnect.size() - 1 && c == ' ') {
-        login_ = Login::kBlanks;
-      } else {
-        login_ = Login::kOther;
+      if (word_.empty() && c == '\0') break;  // the NUL of a CR NUL line end
+      if (isBlank(c)) {
+        const SecretCommand* command = secretCommand(word_);
+        if (command == nullptr) {
+          login_ = Login::kOther;
+        } else if (command->keeps_name) {
+          login_ = Login::kBlanks;
+        } else {
+          login_ = Login::kSecret;
+          keep = false;
+        }
+        break;
       }
+      word_ += asciiLower(c);
+      if (!beginsSecretCommand(word_)) login_ = Login::kOther;
       break;
     case Login::kBlanks:
       if (c == '"')

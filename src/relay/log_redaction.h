@@ -11,11 +11,15 @@
 
 namespace didedudu {
 
-// Client text for the log: in every line of the form "connect NAME SECRET"
-// (any letter case; the login of games of the MUSH, MUX and MOO families)
-// only "connect NAME" and the line end are kept. Other text is unchanged.
-// For a whole line; ClientLogRedaction does the same for a stream.
-std::string redactConnectLines(std::string_view text);
+// Client text for the log, each line that begins with one of these command
+// words and a blank (any letter case) cut short:
+//  - "connect NAME SECRET" (the login of games of the MUSH, MUX and MOO
+//    families) keeps "connect NAME";
+//  - "@password OLD=NEW", "@newpassword NAME=PASS" (MUSH) and "password OLD
+//    NEW" (the common game form) keep the command word alone.
+// The line end stays; other text is unchanged. For a whole line;
+// ClientLogRedaction does the same for a stream.
+std::string redactSecretLines(std::string_view text);
 
 // Follows the game's text and says whether its last line, so far, is a
 // password prompt: text ending in "password:" or "password" (any case).
@@ -45,9 +49,9 @@ class PasswordPromptWatch {
 
 // The log's copy of the client's side, line by line however the lines are
 // cut into packets. A line that begins after a password prompt or while the
-// game echoes is a secret to its end, however many packets it takes; in a
-// "connect NAME SECRET" line everything after the name is left out, in
-// whichever packet it comes. One per link; UI thread.
+// game echoes is a secret to its end, however many packets it takes; the
+// lines of redactSecretLines lose what it leaves out, in whichever packet it
+// comes. One per link; UI thread.
 class ClientLogRedaction {
  public:
   // The game's text, as it arrives.
@@ -63,9 +67,9 @@ class ClientLogRedaction {
   bool lastChunkSecret() const { return last_secret_; }
 
  private:
-  // Where the current line stands for the login form.
+  // Where the current line stands for the secret commands.
   enum class Login {
-    kWord,    // matching "connect" (word_ letters so far)
+    kWord,    // matching a command word (word_: the letters so far)
     kBlanks,  // "connect" and a blank: blanks before the name
     kName,
     kQuotedName,
@@ -80,7 +84,7 @@ class ClientLogRedaction {
   TelnetScanner scanner_;
   bool iac_pending_ = false;  // an IAC in data: a command, or a byte 255
   Login login_ = Login::kWord;
-  std::size_t word_ = 0;
+  std::string word_;          // lower case; at most the longest word
   bool hidden_line_ = false;  // the current line is a secret
   bool last_secret_ = false;
 };

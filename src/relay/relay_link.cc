@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "query/command_words.h"
+#include "tls/tls_plain_words.h"
 
 namespace didedudu {
 namespace {
@@ -234,7 +235,7 @@ void RelayLink::relayPieces() {
 
 void RelayLink::logLine(std::string_view line) {
   if (settings_.masslog && !log_secret_)
-    log_.append(kLineRecordPrefix, redactConnectLines(line));
+    log_.append(kLineRecordPrefix, redactSecretLines(line));
 }
 
 void RelayLink::relayMxpOption(std::string_view command) {
@@ -343,6 +344,19 @@ void RelayLink::noteMxpReplies() {
 }
 
 void RelayLink::onServerChunk(std::string_view chunk) {
+  if (!game_head_done_ && !settings_.tls) {
+    game_head_.append(chunk.substr(0, 3 - game_head_.size()));
+    game_head_done_ = game_head_.size() >= 3 || !looksLikeTlsRecord(game_head_);
+    if (game_head_.size() >= 3 && looksLikeTlsRecord(game_head_)) {
+      game_speaks_tls_ = true;
+      write(client_, std::string(kGameAnsweredTls) + "\r\n");
+      ui_.reportGameUnreachable(
+          RelayFailure::kTlsGame,
+          Status(Status::Code::kRefused, kGameAnsweredTls), kGameAnsweredTls);
+    }
+  }
+  // A TLS port met in plain text: what it sends is no text to show.
+  if (game_speaks_tls_) return;
   if (settings_.masslog) {
     log_.append(kServerRecordPrefix, chunk);
     log_redaction_.feedGameText(chunk);
@@ -354,6 +368,8 @@ void RelayLink::onServerChunk(std::string_view chunk) {
   if (!client_linked_) {
     std::string kept;
     stand_in_.feed(to_client, &kept, &to_server);
+    if (replay_.empty() && !kept.empty())
+      replay_started_ = std::chrono::steady_clock::now();
     replay_.append(kept);
     to_client.clear();
   }
@@ -428,19 +444,33 @@ Status RelayLink::takeClient(ByteStream& client) {
       mxp_.proxyTakesPart() ? static_cast<int>(telnet::kMxp) : -1;
   std::string hello = record_.stateForNewClient(negotiated_elsewhere);
   hello += mxp_.newClient();
-  hello += replayLine(replay_);
+  hello += replayLine(replay_,
+                      std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::steady_clock::now() - replay_started_));
   hello.append(replay_.text());
   replay_.clear();
   write(client_, hello);
   return Status();
 }
 
-std::string RelayLink::replayLine(const ReplayBuffer& replay) {
+std::string RelayLink::agoText(std::chrono::seconds age) {
+  const long long seconds = std::max<long long>(0, age.count());
+  if (seconds < 60) return std::to_string(seconds) + " s ago";
+  const long long minutes = seconds / 60;
+  if (minutes < 60) return std::to_string(minutes) + " min ago";
+  std::string text = std::to_string(minutes / 60) + " h";
+  if (minutes % 60 != 0) text += " " + std::to_string(minutes % 60) + " min";
+  return text + " ago";
+}
+
+std::string RelayLink::replayLine(const ReplayBuffer& replay,
+                                  std::chrono::seconds age) {
   if (replay.empty()) return std::string();
   const std::size_t lines = replay.lines() + replay.droppedLines();
   std::string line = "DideduDU: " + std::to_string(lines) +
                      (lines == 1 ? " line" : " lines") +
-                     " arrived while you were away";
+                     " arrived while you were away (" +
+                     (lines == 1 ? "" : "the first ") + agoText(age) + ")";
   if (replay.droppedLines() > 0)
     line += "; the first " + std::to_string(replay.droppedLines()) +
             " are not shown (more than 256 KiB)";

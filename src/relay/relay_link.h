@@ -150,9 +150,13 @@ class RelayLink {
   Status takeClient(ByteStream& client);
   // What the game sent while no client was linked.
   const ReplayBuffer& replay() const { return replay_; }
-  // The line before the replayed text ("DideduDU: N lines arrived ..."),
-  // with its line end; empty when there is no text.
-  static std::string replayLine(const ReplayBuffer& replay);
+  // The line before the replayed text ("DideduDU: N lines arrived ...
+  // (the first 3 min ago)"), with its line end; empty when there is no
+  // text. `age`: how long ago the first of the text arrived.
+  static std::string replayLine(const ReplayBuffer& replay,
+                                std::chrono::seconds age);
+  // "12 s ago", "3 min ago", "2 h 5 min ago": whole units, rounded down.
+  static std::string agoText(std::chrono::seconds age);
 
   static constexpr std::chrono::milliseconds kClientProbePeriod{500};
 
@@ -239,6 +243,13 @@ class RelayLink {
   StandInClient stand_in_{&record_};
   ClientTelnetWatch client_watch_{&record_};
   ReplayBuffer replay_;
+  // The game's first bytes, while they may still be a TLS record's start
+  // on a link without TLS (then the player is told once to turn TLS on).
+  std::string game_head_;
+  bool game_head_done_ = false;
+  bool game_speaks_tls_ = false;
+  // When the first text of replay_ arrived.
+  std::chrono::steady_clock::time_point replay_started_;
   bool client_linked_ = true;
   // Counts clients, so a probe finds out whether its client is current.
   std::uint64_t client_serial_ = 0;

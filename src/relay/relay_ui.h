@@ -46,6 +46,9 @@ enum class RelayFailure {
                          // up (no engine, the handshake failed or did not
                          // finish in time); the message says why
   kRegisterSockets,      // the link's sockets could not join the loop
+  kNoGameServer,         // no game server is set (`host name` empty)
+  kGameIsServicePort,    // the game server set is the service port on
+                         // this machine: the client would meet itself
 };
 
 // Lives as long as the ConnectionRelay. Called on the UI thread only.
@@ -60,7 +63,8 @@ class RelayUi {
   virtual void reportError(RelayFailure failure, const Status& why) = 0;
 
   // The game could not be reached for a client (`failure` is
-  // kResolveGameHost, kConnectGame or kTlsGame), which has been told `line`
+  // kResolveGameHost, kConnectGame, kTlsGame, kNoGameServer or
+  // kGameIsServicePort), which has been told `line`
   // ("DideduDU: cannot reach game.example.org:4000: connection refused").
   // Must not wait for the user, as reportError.
   virtual void reportGameUnreachable(RelayFailure failure, const Status& why,

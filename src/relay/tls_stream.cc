@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "tls/tls_plain_words.h"
+
 namespace didedudu {
 namespace {
 
@@ -57,21 +59,26 @@ void TlsStream::stepHandshake() {
     finishHandshake(Status());
     return;
   }
+  // A game that speaks first in plain text is no TLS port; the engine's
+  // words for it ("wrong version number") say nothing to a player.
+  const bool plain = !head_.empty() && !looksLikeTlsRecord(head_);
   if (step != TlsProgress::kWantInput) {
     std::string why = engine_->failure();
     if (why.empty())
       why = step == TlsProgress::kClosed
                 ? "the game closed the connection during the TLS handshake"
                 : "the TLS handshake failed";
+    if (plain) why = std::string(kGameAnsweredPlain) + " (" + why + ")";
     finishHandshake(Status(Status::Code::kRefused, std::move(why)));
     return;
   }
   if (!failure_.ok()) {
     finishHandshake(lostDuringHandshake(failure_));
   } else if (input_ended_) {
-    finishHandshake(
-        Status(Status::Code::kIoError,
-               "the game closed the connection during the TLS handshake"));
+    finishHandshake(Status(
+        Status::Code::kIoError,
+        plain ? std::string(kGameAnsweredPlain)
+              : "the game closed the connection during the TLS handshake"));
   }
 }
 
@@ -91,6 +98,8 @@ Status TlsStream::start(Callbacks callbacks) {
 }
 
 void TlsStream::onBelowData(std::string_view ciphertext) {
+  if (handshaking_ && head_.size() < 3)
+    head_.append(ciphertext.substr(0, 3 - head_.size()));
   engine_->putInput(ciphertext);
   if (handshaking_)
     stepHandshake();

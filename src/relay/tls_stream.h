@@ -82,6 +82,9 @@ class TlsStream : public ByteStream {
   bool eof_sent_ = false;
   std::string out_;    // the engine's output, handed below at once
   std::string plain_;  // one read's plaintext
+  // The game's first bytes during the handshake, to tell a port without
+  // TLS from a handshake that failed.
+  std::string head_;
 };
 
 }  // namespace didedudu

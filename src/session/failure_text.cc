@@ -32,6 +32,10 @@ std::string relayFailureText(RelayFailure failure, const Status& why) {
       return "Failed to set up a secure connection to Orlith";
     case RelayFailure::kRegisterSockets:
       return "Failed to connect sockets to event loop";
+    case RelayFailure::kNoGameServer:
+      return "No game server set";
+    case RelayFailure::kGameIsServicePort:
+      return "The game server is DideduDU's own service port";
   }
   return "";
 }

@@ -48,7 +48,9 @@ inline constexpr size_t kMaxTextValue = 255;
 // The one process-wide settings record. Every reader reads it at each use,
 // so a change takes effect with the next use. Written only on the UI thread.
 struct ProxySettings {
-  std::string host_name = "localhost";
+  // No default: a game must be named, or a client would be linked back to
+  // the service port on this machine.
+  std::string host_name;
   int32_t host_port = 4000;
   int32_t service_port = 4000;
   std::string item_command = "item";
@@ -60,7 +62,7 @@ struct ProxySettings {
   bool use_clipboard = true;
   bool masslog = false;
   std::string listen_address = "127.0.0.1";
-  int32_t connect_timeout = 10;  // seconds; below 1 counts as 1
+  int32_t connect_timeout = 10;  // seconds, 1 to 600
   int32_t keep_link = 0;         // seconds, 0 to 86400; 0: off
   bool tls = false;
   bool game_compression = true;

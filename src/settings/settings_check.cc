@@ -26,6 +26,8 @@ constexpr PortRule kPortRules[] = {
     {kHostPortKey, &ProxySettings::host_port, 1, kHighestPort, "1 to 65535"},
     {kKeepLinkKey, &ProxySettings::keep_link, 0, kMaxKeepLinkSeconds,
      "0 to 86400 seconds (0: off)"},
+    {kConnectTimeoutKey, &ProxySettings::connect_timeout,
+     kMinConnectTimeoutSeconds, kMaxConnectTimeoutSeconds, "1 to 600 seconds"},
 };
 
 const PortRule* portRule(std::string_view setting) {
@@ -107,6 +109,8 @@ void resetToDefault(std::string_view setting, ProxySettings* settings) {
     settings->service_port = kDefaults.service_port;
   if (setting == kHostPortKey) settings->host_port = kDefaults.host_port;
   if (setting == kKeepLinkKey) settings->keep_link = kDefaults.keep_link;
+  if (setting == kConnectTimeoutKey)
+    settings->connect_timeout = kDefaults.connect_timeout;
   for (const Word& word : kWords)
     if (setting == word.setting) settings->*word.field = kDefaults.*word.field;
 }

@@ -4,6 +4,7 @@
 //  - `service port`: a whole number from 0 to 65535 (0: a port of the
 //    system's choice);
 //  - `host port`: a whole number from 1 to 65535;
+//  - `connect timeout`: a whole number of seconds from 1 to 600;
 //  - `keep link`: a whole number of seconds from 0 to 86400 (0: off), and
 //    not above 0 with a listen address that is not loopback
 //    (checkKeepLinkListen);
@@ -28,8 +29,11 @@
 namespace didedudu {
 
 inline constexpr int32_t kMaxKeepLinkSeconds = 86400;
+inline constexpr int32_t kMinConnectTimeoutSeconds = 1;
+inline constexpr int32_t kMaxConnectTimeoutSeconds = 600;
 
-// Every rule that `settings` breaks: the ports (service, host), then each
+// Every rule that `settings` breaks: the numbers (service port, host port,
+// keep link, connect timeout), then each
 // word that is bad on its own, then each word that equals another, words
 // taken in the order item, qeq, pops, loads, detail. A port is shown as the
 // unsigned 32-bit number it was stored as. Of two equal words the one not

@@ -73,7 +73,10 @@ struct ClientPiece {
 // not, starts a fresh collection. Unfinished keys carry over to the next
 // link (collectedKeys()); everything else starts afresh with each link.
 //
-// Nothing is lost, duplicated or reordered. UI thread only.
+// Beyond those rules (a query line too long, dropped; key strokes, which
+// reach the game as typed and are offered again as their line; what
+// dropHeld() lets go when the client leaves a kept link) every byte comes
+// out once and in order. UI thread only.
 class LineAssembler {
  public:
   static constexpr std::size_t kMaxLineBytes = 64 * 1024;

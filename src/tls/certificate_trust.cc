@@ -1,5 +1,7 @@
 #include "tls/certificate_trust.h"
 
+#include "tls/tls_plain_words.h"
+
 namespace didedudu {
 namespace {
 
@@ -125,8 +127,9 @@ TrustVerdict decideCertificateTrust(FingerprintStore& store,
     verdict.message = "the game's certificate " + now +
                       " is not signed by a known authority" + reason +
                       ", but an authority-signed certificate was seen "
-                      "before" +
-                      advice;
+                      "before; " +
+                      kChangedCertificateWarning + ": to trust it, " +
+                      store.howToForget(game);
     return verdict;
   }
   if (saved) {
@@ -138,7 +141,8 @@ TrustVerdict decideCertificateTrust(FingerprintStore& store,
     verdict.kind = TrustVerdict::Kind::kRefused;
     verdict.message =
         pinned ? "the game's certificate has changed: saved " + *pinned +
-                     ", now " + now + advice
+                     ", now " + now + "; " + kChangedCertificateWarning +
+                     ": to trust it, " + store.howToForget(game)
                : "the saved fingerprint \"" + *saved +
                      "\" cannot be read; the game's certificate is " + now +
                      advice;

@@ -1,6 +1,6 @@
 // One TLS client session as a pair of byte buffers: ciphertext in from the
 // game, plaintext out to the relay, and the other way round. It does no
-// I/O of its own; TlsStreamSocket moves its bytes over the game's stream.
+// I/O of its own; TlsStream moves its bytes over the game's stream.
 #ifndef DIDEDUDU_TLS_TLS_ENGINE_H_
 #define DIDEDUDU_TLS_TLS_ENGINE_H_
 
@@ -23,7 +23,7 @@ enum class TlsProgress {
 };
 
 // Made by the front end's engine factory for one game connection, owned by
-// the TlsStreamSocket that drives it, used on the UI thread only. Every
+// the TlsStream that drives it, used on the UI thread only. Every
 // call returns at once. What a call produces for the game (handshake
 // records, encrypted text, close_notify) waits in the engine until
 // takeOutput.

@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "resource.h"
 #include "session/failure_text.h"
 #include "settings/settings_check.h"
 #include "tls/certificate_trust.h"
@@ -24,7 +25,14 @@ void TrayRelayUi::reportError(RelayFailure failure, const Status& why) {
 
 void TrayRelayUi::reportGameUnreachable(RelayFailure failure, const Status& why,
                                         std::string_view /*line*/) {
-  showErrorBoxAside(relayFailureText(failure, why));
+  // No game to play: the dialog where it is set (from the loop, as the
+  // menu would), with the reason in a box when one was set.
+  const bool unusable = failure == RelayFailure::kNoGameServer ||
+                        failure == RelayFailure::kGameIsServicePort;
+  if (failure != RelayFailure::kNoGameServer)
+    showErrorBoxAside(relayFailureText(failure, why));
+  if (HWND window = window_.load(); unusable && window != nullptr)
+    PostMessageA(window, WM_COMMAND, IDM_SETTINGS, 0);
 }
 
 namespace {

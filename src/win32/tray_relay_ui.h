@@ -19,6 +19,11 @@
 
 namespace didedudu {
 
+// Where a client that finds no usable game server is told to set it.
+inline constexpr char kSettingsDialogHint[] =
+    "choose Settings in the menu of DideduDU's icon in the notification "
+    "area and type the game's address in Game server";
+
 // The title of the box that asks about a changed certificate.
 inline constexpr char kCertificateChangedCaption[] = "Certificate changed";
 
@@ -47,7 +52,10 @@ class TrayRelayUi : public RelayUi {
   // system's reason is not shown. The box has a thread of its own, so the
   // loop goes on while it is up.
   void reportError(RelayFailure failure, const Status& why) override;
-  // The same box; the client has been told the details.
+  // The same box; the client has been told the details. With no game
+  // server set (kNoGameServer) or one that is the service port itself
+  // (kGameIsServicePort, after the box) the Settings dialog opens, from the
+  // loop; no box for the first, whose empty field says it.
   void reportGameUnreachable(RelayFailure failure, const Status& why,
                              std::string_view line) override;
   // kListening shows a notification that tells where to point the MUD

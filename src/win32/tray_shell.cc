@@ -120,6 +120,7 @@ int TrayShell::run() {
   clipboard_ = std::make_unique<WindowsClipboard>(class_name_);
   session_.connectQueries(clipboard_.get());
   session_.relay().setGameTls({&makeSchannelEngine, &fingerprints_});
+  session_.relay().setGameServerHint(kSettingsDialogHint);
 
   if (!createMainWindowAndTrayIcon()) return 0;
   accelerators_ = LoadAcceleratorsA(instance_, MAKEINTRESOURCEA(IDC_DIDEDUDU));

@@ -124,7 +124,7 @@ class Proxy:
         the port itself."""
         if self._port is None:
             line = self.wait_listening()
-            self._port = int(re.search(r":(\d+)$", line).group(1))
+            self._port = int(re.search(r"listening on \S*:(\d+)", line).group(1))
         return self._port
 
     def count(self, pattern):

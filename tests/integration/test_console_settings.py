@@ -4,6 +4,7 @@ file that cannot be read stop it with a message, saving goes through a
 symbolic link and tells when it fails, and a clipboard tool that hangs
 holds up neither the relay nor shutdown."""
 import os
+import re
 import signal
 import stat
 import subprocess
@@ -12,7 +13,8 @@ import time
 import unittest
 
 import fake_game
-from proxy_harness import WAIT, Proxy, binary, connect, recv_until
+from proxy_harness import (WAIT, Proxy, binary, connect, free_port,
+                           recv_until, recv_until_closed)
 
 USAGE = 64
 FAILURE = 1
@@ -121,44 +123,165 @@ class ProxyCase(unittest.TestCase):
 
 
 class SettingsSaveTest(ProxyCase):
-    def test_saving_writes_through_a_symbolic_link(self):
-        proxy = self.start(["# my own words", "mxp = 1"])
-        # The player keeps the file elsewhere and links to it.
-        real = os.path.join(proxy.dir, "dotfiles")
-        os.mkdir(real)
-        target = os.path.join(real, "didedudu.conf")
-        os.rename(proxy.config, target)
-        os.symlink("dotfiles/didedudu.conf", proxy.config)
-        self.assertEqual(proxy.stop(), 0)
+    """The console changes no setting, so it writes none: what the player
+    writes while it runs stays, and only the certificate trust writes to the
+    file (at once, through a symbolic link, telling when it cannot)."""
+
+    def test_hand_edits_made_while_it_runs_survive_sigterm(self):
+        proxy = self.start(["# my own words", "mxp = 1", "keep link = 0"])
+        client = connect(proxy.port)
+        recv_until(client, fake_game.BANNER)
+        edited = proxy.settings_text().replace("mxp = 1", "mxp = 0")
+        edited += "item command = it\nkeep link = 30\n"
+        with open(proxy.config, "w") as f:
+            f.write(edited)
+        client.close()
+        self.assertEqual(proxy.stop(signal.SIGTERM), 0)
+        self.assertEqual(proxy.settings_text(), edited)
+
+    def test_a_first_fingerprint_goes_through_a_symbolic_link(self):
+        import tls_game
+        certs = tls_game.Certificates()
+        self.addCleanup(certs.cleanup)
+        game = fake_game.FakeGame(tls_game.tls_handler(certs.self_a))
+        self.addCleanup(game.close)
+        real = tempfile.mkdtemp(prefix="didedudu-dotfiles-")
+        self.addCleanup(subprocess.run, ["rm", "-rf", real])
+
+        def link_settings(folder):
+            target = os.path.join(real, "didedudu.conf")
+            os.symlink(target, os.path.join(folder, "settings.conf"))
+        proxy = Proxy(game.port, ["host tls = 1"], prepare=link_settings,
+                      env={"SSL_CERT_FILE": certs.ca})
+        self.addCleanup(proxy.cleanup)
+        client = connect(proxy.port)
+        self.addCleanup(client.close)
+        got = recv_until(client, fake_game.BANNER).decode()
+        self.assertIn("trusted from now on", got)
         self.assertTrue(os.path.islink(proxy.config))
         self.assertEqual(os.listdir(real), ["didedudu.conf"])
-        with open(target) as f:
+        with open(os.path.join(real, "didedudu.conf")) as f:
             saved = f.read()
-        self.assertTrue(saved.startswith("host name = 127.0.0.1\n"), saved)
-        self.assertIn("# my own words\nmxp = 1\n", saved)
-        self.assertIn("service port = 4000\n", saved)
-        self.assertFalse(any("cannot save" in l for l in proxy.lines))
+        # The lines written by hand stay as they were.
+        self.assertTrue(saved.startswith(
+            f"host name = 127.0.0.1\nhost port = {game.port}\nhost tls = 1\n"),
+            saved)
+        self.assertIn(f"\ntls fingerprint 127.0.0.1:{game.port} = "
+                      + tls_game.fingerprint(certs.self_a[0]) + "\n", saved)
 
-    def test_a_failed_save_is_told(self):
-        proxy = self.start()
-        with open(proxy.config) as f:
-            hand_written = f.read()
-        if os.geteuid() == 0:
-            # Root writes into any folder; /proc/self takes no file at all.
-            os.remove(proxy.config)
-            os.symlink("/proc/self/settings.conf", proxy.config)
-            expected = "didedudu: cannot save the settings to /proc/self/"
-        else:
-            os.chmod(proxy.dir, stat.S_IRUSR | stat.S_IXUSR)
-            self.addCleanup(os.chmod, proxy.dir, stat.S_IRWXU)
-            expected = f"didedudu: cannot save the settings to {proxy.config}: "
-        self.assertEqual(proxy.stop(), 0)
-        self.assertTrue(any(l.startswith(expected) for l in proxy.lines),
-                        "\n".join(proxy.lines))
-        if os.geteuid() != 0:
-            os.chmod(proxy.dir, stat.S_IRWXU)
-            with open(proxy.config) as f:
-                self.assertEqual(f.read(), hand_written)
+
+class UnknownNameTest(ScratchCase):
+    def test_unknown_names_are_warned_with_the_closest_and_it_runs_on(self):
+        config = self.path("settings.conf")
+        cases = [
+            ("hostname = x", 'unknown setting "hostname" (did you mean "host name"?)'),
+            ("Host Name = x", 'unknown setting "Host Name" (did you mean "host name"?)'),
+            ("host_port = 23", 'unknown setting "host_port" (did you mean "host port"?)'),
+            ("conect timeout = 5",
+             'unknown setting "conect timeout" (did you mean "connect timeout"?)'),
+            ("host name: x", 'no "=" in "host name: x" (did you mean "host name = ..."?)'),
+            ("colour = red", 'unknown setting "colour"'),
+        ]
+        for line, warning in cases:
+            with self.subTest(line=line):
+                with open(config, "w") as f:
+                    f.write("# mine\nmxp = 0\n" + line + "\n")
+                r = self.run_program("--config", config, "--query", "item yeti")
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(r.stderr, f"didedudu: {config}:3: {warning}\n")
+                self.assertIn("yeti", r.stdout)
+        # A certificate line is known.
+        with open(config, "w") as f:
+            f.write("tls fingerprint g.example:4000 = authority\n")
+        r = self.run_program("--config", config, "--query", "item yeti")
+        self.assertEqual(r.stderr, "")
+
+
+class FirstRunTest(ProxyCase):
+    """A fresh settings file names no game: a client is told so, and where to
+    set it, instead of being linked back to the proxy itself."""
+
+    def test_no_game_server_and_the_service_port_itself_are_told(self):
+        port = free_port()
+        cases = [
+            ("no host name", ["host name ="],
+             "DideduDU: no game server set; "),
+            ("the service port", ["host name = localhost", f"host port = {port}"],
+             f"DideduDU: the game server localhost:{port} is DideduDU's own "
+             "service port"),
+        ]
+        for name, settings, line in cases:
+            with self.subTest(case=name):
+                proxy = Proxy(4000, settings, port=port)
+                self.addCleanup(proxy.cleanup)
+                proxy.wait_listening()
+                hint = (f'set "host name" in {proxy.config}, or start with '
+                        "--host NAME")
+                client = connect(port)
+                self.addCleanup(client.close)
+                got = recv_until_closed(client).decode()
+                self.assertTrue(got.startswith(line), got)
+                self.assertTrue(got.endswith("; " + hint + "\r\n"), got)
+                self.assertEqual(got.count("\r\n"), 1, got)
+                proxy.wait_line("^didedudu: " + re.escape(got[len("DideduDU: "):-2]) + "$")
+                self.assertEqual(proxy.count("another client is connected"), 0)
+                self.assertEqual(proxy.stop(), 0)
+
+    def test_the_start_line_names_the_game_and_the_options(self):
+        proxy = self.start(["host tls = 1", "keep link = 60"])
+        self.assertRegex(proxy.wait_listening(),
+                         r"^didedudu: listening on 127\.0\.0\.1:\d+ for "
+                         r"127\.0\.0\.1:\d+ \(TLS, keep link 60 s, MXP off\)$")
+
+
+class HelpTest(ScratchCase):
+    """Help where a player looks: -h and --help, and the manual page."""
+
+    ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+
+    def options(self):
+        """Every option the program takes, from its option table."""
+        with open(os.path.join(self.ROOT, "src/posix/console_options.cc")) as f:
+            return set(re.findall(r'\{"(--[a-z-]+)",', f.read()))
+
+    def test_help_names_every_option_with_defaults_and_examples(self):
+        short = self.run_program("-h")
+        self.assertEqual(short.returncode, 0, short.stderr)
+        self.assertEqual(short.stderr, "")
+        self.assertEqual(self.run_program("--help").stdout, short.stdout)
+        text = short.stdout
+        options = self.options()
+        self.assertGreater(len(options), 10)
+        for option in options:
+            self.assertRegex(text, r"(^|[\s,])" + re.escape(option) + r"\b",
+                             option)
+        for default in ("(default 4000)", "(default 127.0.0.1)",
+                        "(default: plain TCP)", "(default: none"):
+            self.assertIn(default, text)
+        examples = text.split("Examples:\n")[1].splitlines()
+        self.assertEqual(len(examples), 2, text)
+        self.assertTrue(all(e.startswith("  didedudu --") for e in examples))
+
+    def test_the_manual_page_lists_every_option_and_renders_without_gaps(self):
+        with open(os.path.join(self.ROOT, "packaging/didedudu.1")) as f:
+            page = f.read().replace("@VERSION@", "1.0")
+        rendered = subprocess.run(
+            ["groff", "-man", "-Tutf8", "-rLL=80n", "-ww"], input=page,
+            capture_output=True, text=True, check=True)
+        self.assertEqual(rendered.stderr, "")
+        out = re.sub(r"\x1b\[[0-9;]*m|.\x08", "", rendered.stdout)
+        synopsis = out.split("SYNOPSIS")[1].split("DESCRIPTION")[0]
+        for option in self.options() | {"-h"}:
+            self.assertRegex(synopsis, r"(^|[\s\[|])" + re.escape(option) + r"\b",
+                             option)
+        for line in out.splitlines():
+            if "DIDEDUDU(1)" in line:
+                continue  # the page's header and footer
+            body = line.strip()
+            # A tag of a tagged paragraph stands apart from its text.
+            body = re.sub(r"^\S{1,12} {2,}", "", body)
+            self.assertNotRegex(body, r"\S {3,}\S", line)
+        self.assertIn("host name = game.example.org", out, "a sample file")
 
 
 class ClipboardToolTest(ProxyCase):

@@ -4,6 +4,7 @@ logged in to a game with a login and a password prompt drops (close,
 reset, end of input), reconnects and is still logged in, sees what came
 meanwhile and types on; the exact negotiation each side sees; the time-out;
 the game closing meanwhile; and the settings that refuse to start."""
+import re
 import socket
 import struct
 import subprocess
@@ -121,11 +122,15 @@ class KeepLinkTest(unittest.TestCase):
                 back = Player(self.proxy.port, size=(100, 40))
                 self.addCleanup(back.sock.close)
                 back.pump(b"> ")
-                self.assertTrue(back.raw.startswith(
-                    cmd(WILL, SGA) + cmd(WILL, GMCP) + cmd(DO, NAWS) +
-                    cmd(DO, TTYPE) +
-                    b"DideduDU: 2 lines arrived while you were away\r\n"
-                    b"A goblin arrives.\r\n> " + bytes([IAC, GA])), back.raw)
+                self.assertRegex(
+                    back.raw,
+                    b"^" + re.escape(cmd(WILL, SGA) + cmd(WILL, GMCP) +
+                                     cmd(DO, NAWS) + cmd(DO, TTYPE)) +
+                    rb"DideduDU: 2 lines arrived while you were away "
+                    rb"\(the first \d+ s ago\)\r\n" +
+                    re.escape(b"A goblin arrives.\r\n> " + bytes([IAC, GA])))
+                self.proxy.wait_line(r"^didedudu: client connected from .*; "
+                                     r"the kept game link was resumed$")
                 back.send(SUPPORTS + b"look\r\n")
                 back.pump(b"you said: look")
                 # Of its answers the game hears only what is new to it.

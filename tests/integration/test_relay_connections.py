@@ -225,7 +225,7 @@ class LifecycleTest(ProxyCase):
         game = self.start_game()
         proxy = self.start_proxy(game.port, extra_args=["--listen", "localhost"])
         self.assertRegex(proxy.wait_listening(),
-                         r"listening on (127\.0\.0\.1|\[::1\]):%d$" % proxy.port)
+                         r"listening on (127\.0\.0\.1|\[::1\]):%d for " % proxy.port)
         client = socket.create_connection(("localhost", proxy.port), timeout=10)
         self.addCleanup(client.close)
         recv_until(client, fake_game.BANNER)
@@ -252,23 +252,21 @@ class LifecycleTest(ProxyCase):
         default = self.start_proxy(4000)
         self.assertIn(f"listening on 127.0.0.1:{default.port}", default.wait_listening())
 
-    def test_signals_shut_down_and_save_settings(self):
+    def test_signals_shut_down_and_leave_the_settings_as_they_are(self):
         for sig in (signal.SIGTERM, signal.SIGINT):
             with self.subTest(signal=sig.name):
                 game = self.start_game()
                 proxy = self.start_proxy(game.port)
                 proxy.wait_listening()
+                before = proxy.settings_text()
                 client = self.client(proxy)
                 recv_until(client, fake_game.BANNER)
                 self.assertEqual(proxy.stop(sig), 0)
                 self.assertEqual(recv_until_closed(client), fake_game.BANNER[:0])
                 self.assertTrue(game.connection(0).wait_for(lambda c: c.closed_by_peer))
-                with open(proxy.config) as f:
-                    saved = f.read()
-                # The --port override holds for the run only.
-                self.assertIn("service port = 4000\n", saved)
-                self.assertIn("use clipboard = 1", saved)
-                self.assertIn("host port = ", saved, "hand-set lines are kept")
+                # Nothing changed, nothing written: not even the --port
+                # override, which holds for the run only.
+                self.assertEqual(proxy.settings_text(), before)
 
     def test_signal_while_waiting_for_a_client(self):
         proxy = self.start_proxy(free_port())

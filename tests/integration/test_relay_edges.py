@@ -117,6 +117,9 @@ class LogSecretsTest(ProxyTestCase):
         for pieces in ([b"Pw7", b"a\r\n"],  # after the prompt, in two
                        [b"connect Name Zq", b"9x\r\n"],
                        [b"connect Name ", b"Secret\r\n"],
+                       [b"@password a=", b"Bq3\r\n"],
+                       [b"@newpassword Kim=Wx8\r\n"],
+                       [b"password Cv5 ", b"Dj6\r\n"],
                        [DO_SGA, *b"connect Name hunter2\r\n"]):  # by key
             type_keys(client, pieces, game if pieces[0] == DO_SGA else None)
             sent += b"".join(p if isinstance(p, bytes) else bytes([p])
@@ -128,8 +131,11 @@ class LogSecretsTest(ProxyTestCase):
                and time.monotonic() < deadline):
             time.sleep(0.02)
         log = self.proxy.traffic_log()
-        for secret in (b"Pw7", b"Zq9x", b"9x", b"Secret", b"hunter2", b"unter"):
+        for secret in (b"Pw7", b"Zq9x", b"9x", b"Secret", b"hunter2", b"unter",
+                       b"a=", b"Bq3", b"Kim", b"Wx8", b"Cv5", b"Dj6"):
             self.assertNotIn(secret, log)
+        for word in (b"@password", b"@newpassword", b"password"):
+            self.assertRegex(log, b"\ngot: " + word + b"\r?\n")
         self.assertIn(b"\nen masse: connect Name\r", log)
         self.assertIn(b"\ngot: connect Name", log)
 

@@ -114,6 +114,9 @@ class TrustTest(TlsTestCase):
             self.assertIn(fp_a, got)
             self.assertIn(fp_b, got)
             self.assertIn(f'remove the line "tls fingerprint {self.key}"', got)
+            self.assertIn("this may be someone intercepting the connection, so "
+                          "trust the new certificate only if the game announced "
+                          "a change", got)
             game = self.game.connection(index)
             self.assertTrue(game.wait_for(lambda c: c.closed_by_peer))
             self.assertEqual(bytes(game.received), b"")
@@ -164,8 +167,27 @@ class FailureTest(TlsTestCase):
         client = self.client()
         got = recv_until_closed(client).decode()
         self.assertTrue(got.startswith(
-            f"DideduDU: cannot reach {self.key}: TLS handshake failed: "), got)
+            f"DideduDU: cannot reach {self.key}: the game answered without "
+            'TLS; is "host tls" right for this port?'), got)
         self.assertNotIn("Welcome", got)
+        self.assertNotIn("TLS handshake failed", got)
+
+    def test_plain_text_to_a_tls_port(self):
+        def alerting_tls_port(conn):
+            """A TLS server that answers plain text with a TLS alert record
+            (protocol version), as some do; OpenSSL's close without one."""
+            if conn.receive():
+                conn.send(b"\x15\x03\x03\x00\x02\x02\x46")
+            while conn.receive():
+                pass
+        self.start(alerting_tls_port, extra_args=["--no-tls"])
+        client = self.client()
+        client.sendall(b"look\r\n")
+        got = recv_until(client, b"\r\n").decode("latin-1")
+        self.assertEqual(got, "DideduDU: the game answered with TLS: this port "
+                              'speaks TLS; set "host tls = 1" to play on it\r\n')
+        self.proxy.wait_line(r"^didedudu: DideduDU: the game answered with TLS|"
+                             r"^didedudu: the game answered with TLS")
 
     def test_a_handshake_that_does_not_finish_is_bounded(self):
         # With a budget of 1 s the client is let go long before the wait

@@ -43,13 +43,18 @@ class QueryTest(ProxyTestCase):
     def test_line_client_query_answered_other_lines_forwarded(self):
         client, game = self.link()
         recv_until(client, fake_game.BANNER)
-        for query in ("item zq relay", "item zq lonely", "item yeti"):
+        for query in ("item zq relay", "item zq lonely", "item yeti",
+                      "qeq help", "qeq where type = 'weapon'"):
             with self.subTest(query=query):
                 answer = self.proxy.query(query)
                 self.assertTrue(answer)
                 client.sendall(query.encode() + b"\r\n")
                 recv_until(client, answer)
         self.assertIn(b"zq relay test blade", self.proxy.query("item zq relay"))
+        self.assertIn(b"\n  name (text), damage (text), dam (number),",
+                      self.proxy.query("qeq help"))
+        self.assertIn(b"no such column: type; the columns of eq are name, ",
+                      self.proxy.query("qeq where type = 'weapon'"))
         client.sendall(b"look\r\n")
         recv_until(client, b"you said: look\r\n")
         self.assertEqual(bytes(game.received), b"look\r\n",

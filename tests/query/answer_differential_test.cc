@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "present/item_summary_line.h"
 #include "query/query_command_processor.h"
 #include "query/sql_text.h"
+#include "query_harness.h"
 #include "support/test_database.h"
 #include "util/ascii_text.h"
 
@@ -212,6 +214,61 @@ TEST(AnswerDifferentialTest, GeneratedUserData) {
   testing::loadLines(&db, randomUserData(/*seed=*/20261216, 300));
   ASSERT_EQ(testing::countRows(&db, "eq"), 300);
   EXPECT_GT(AnswerDifferential(db).compareAll(), 200);
+}
+
+// `qeq help` and the column list of a `no such column` error, checked
+// against the table the database holds: its columns as the database lists
+// them, and each column's kind from the values stored in it.
+TEST(AnswerDifferentialTest, QeqHelpTellsTheColumnsTheTableHolds) {
+  EquipmentDatabase db;
+  ASSERT_TRUE(db.open());
+  ASSERT_TRUE(db.loadEmbeddedDataSet(embeddedDataSetBytes()));
+  std::vector<std::string> names;
+  ASSERT_TRUE(
+      db.execute("select name from pragma_table_info('eq') order by "
+                 "cid",
+                 [&](const RowView& row) { names.emplace_back(row.value(0)); })
+          .ok());
+  ASSERT_EQ(names.size(), 38u);
+
+  testing::QueryHarness harness(db);
+  const std::string help = harness.ask("qeq help\r\n", false);
+  const std::regex entry(R"((\w+) \((number|text)\))");
+  std::vector<std::string> told;
+  for (auto it = std::sregex_iterator(help.begin(), help.end(), entry);
+       it != std::sregex_iterator(); ++it) {
+    const std::string column = (*it)[1];
+    const bool number = (*it)[2] == "number";
+    told.push_back(column);
+    // A number column holds whole numbers (or nothing), a text column text.
+    int others = -1;
+    const std::string kinds = number ? "'integer', 'null'" : "'text', 'null'";
+    ASSERT_TRUE(
+        db.execute("select count(*) from eq where typeof(\"" + column +
+                       "\") not in (" + kinds + ")",
+                   [&](const RowView& row) { others = readIntColumn(row); })
+            .ok());
+    EXPECT_EQ(others, 0) << column << " told as " << (*it)[2];
+  }
+  EXPECT_EQ(told, names);
+
+  // Both examples run as they are written.
+  const std::regex example("\n  (qeq [^\n]+)");
+  int examples = 0;
+  for (auto it = std::sregex_iterator(help.begin(), help.end(), example);
+       it != std::sregex_iterator(); ++it, ++examples) {
+    const std::string reply = harness.ask((*it)[1].str() + "\r\n", false);
+    EXPECT_EQ(reply.find("Query error"), std::string::npos) << reply;
+    EXPECT_NE(reply, "No matches found\n") << (*it)[1];
+  }
+  EXPECT_EQ(examples, 2);
+
+  std::string listed;
+  for (const std::string& name : names)
+    listed += (listed.empty() ? "" : ", ") + name;
+  EXPECT_EQ(harness.ask("qeq where type = 'weapon'\r\n", false),
+            "Query error: no such column: type; the columns of eq are " +
+                listed + " (qeq help tells their kinds)\n");
 }
 
 }  // namespace

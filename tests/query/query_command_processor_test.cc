@@ -168,6 +168,33 @@ TEST_F(QueryTest, NoMatchAndErrors) {
   EXPECT_TRUE(clipboard_.copies.empty());
 }
 
+// `qeq help` is the help, however it is typed, in both forms, under the
+// word the player chose; anything longer is SQL as ever. No copy goes to
+// the clipboard.
+TEST_F(QueryTest, QeqHelpIsAnsweredAndNoItemList) {
+  settings_.qeq_command = "q";
+  for (bool mxp : {false, true}) {
+    settings_.mxp = mxp;
+    for (const char* input : {"q help\r\n", "q HELP\n", "q  Help \n"}) {
+      ASSERT_TRUE(run(input)) << input;
+      const std::string help = reply();
+      EXPECT_EQ(help.rfind("q WHERE-CONDITION finds items", 0), 0u) << help;
+      EXPECT_NE(help.find("  name (text), damage (text), dam (number),"),
+                std::string::npos);
+      EXPECT_EQ(help.find("yeti"), std::string::npos) << "no item listed";
+      EXPECT_NE(help.find(mxp ? "<send \"q where ac &gt; 5 order by ac\""
+                              : "\n  q where ac > 5 order by ac\n"),
+                std::string::npos)
+          << help;
+      EXPECT_EQ(help.back(), '\n');
+    }
+  }
+  EXPECT_TRUE(clipboard_.copies.empty());
+  // "helpful" names the table, as SQL lets a word after it do.
+  run("q helpful\n");
+  EXPECT_NE(reply().find("7 items"), std::string::npos) << reply();
+}
+
 TEST_F(QueryTest, SearchWordsMatchAsPlainText) {
   EXPECT_EQ(searchWord("a'dam\r\n"), "a'dam");
   EXPECT_EQ(searchWord(" sw\nor\rd "), " sword ");

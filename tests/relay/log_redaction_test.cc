@@ -11,7 +11,7 @@
 namespace didedudu {
 namespace {
 
-TEST(RedactConnectLines, Cases) {
+TEST(RedactSecretLines, Cases) {
   const struct {
     const char* name;
     std::string in, out;
@@ -25,9 +25,17 @@ TEST(RedactConnectLines, Cases) {
       {"unfinished line", "connect Bob hunt", "connect Bob"},
       {"other text", "say connect me\r\n", "say connect me\r\n"},
       {"the word alone", "connect\r\n", "connect\r\n"},
+      {"a password change", "@password old=new\r\n", "@password\r\n"},
+      {"a password set for another", "@NewPassword Bob=pw x\n",
+       "@NewPassword\n"},
+      {"the common form", "password old new\r\nlook\r\n",
+       "password\r\nlook\r\n"},
+      {"a word that only begins like one", "passwords are 1 2\n",
+       "passwords are 1 2\n"},
+      {"@pass is no such word", "@pass a=b\n", "@pass a=b\n"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(redactConnectLines(c.in), c.out) << c.name;
+    EXPECT_EQ(redactSecretLines(c.in), c.out) << c.name;
 }
 
 TEST(PasswordPromptWatch, Cases) {
@@ -86,6 +94,17 @@ TEST(ClientLogRedaction, LoginSecretsAreLeftOutHoweverTheLineIsCut) {
        "connect Bob a\xff\xff"
        "b\n",
        "connect Bob\n"},
+      {"a password change", "@password old=new\r\nlook\r\n",
+       "@password\r\nlook\r\n"},
+      {"a password set for another", "@newpassword Bob=s3cret\n",
+       "@newpassword\n"},
+      {"the common form, blanks and all", "PASSWORD  old  new\n", "PASSWORD\n"},
+      {"a telnet command in a password",
+       "password a\xff\xfb\x18"
+       "b c\n",
+       "password\xff\xfb\x18\n"},
+      {"a word that only begins like one", "passwordless x\n@passwords y\n",
+       "passwordless x\n@passwords y\n"},
       {"a byte 255 in the name",
        "connect B\xff\xff"
        "b x\n",

@@ -392,5 +392,65 @@ TEST(RelayLinkState, SecondClientIsToldToWaitAndServedWhenTheFirstLeaves) {
   EXPECT_NE(h.relay->clientSocketId(), third->id) << "the third still waits";
 }
 
+// A game that cannot be the game: none set, or the service port itself
+// (the client would be linked to the proxy and told to wait for itself).
+// Refused before any connect, the look-up too when the name tells.
+TEST(GameServerRefusal, NoneSetOrTheServicePortIsRefusedWithWhereToSetIt) {
+  struct Case {
+    const char* name;
+    std::string host;
+    std::int32_t port;
+    std::vector<std::string> addresses;
+    std::string line;
+    std::string error;
+    std::size_t lookups;
+  };
+  const std::string own =
+      " is DideduDU's own service port, where your MUD client connects; name "
+      "the game's own address; HINT";
+  const Case cases[] = {
+      {"no host name",
+       "",
+       4000,
+       {"127.0.0.1:4000"},
+       "DideduDU: no game server set; HINT",
+       "No game server set",
+       0},
+      {"localhost at the service port",
+       "localhost",
+       4100,
+       {},
+       "DideduDU: the game server localhost:4100" + own,
+       "The game server is DideduDU's own service port",
+       0},
+      {"a name found to be loopback",
+       "me.example",
+       4100,
+       {"[::1]:4100", "127.0.0.1:4100"},
+       "DideduDU: the game server me.example:4100" + own,
+       "The game server is DideduDU's own service port",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RelayHarness h;
+    h.settings.host_name = c.host;
+    h.settings.host_port = c.port;
+    h.relay->applySettings(h.settings);
+    h.relay->setGameServerHint("HINT");
+    h.network.setAddresses(c.addresses);
+    ASSERT_TRUE(h.start());
+    auto client = makeFakeConnection("127.0.0.1:50000");
+    h.network.lastListener()->offerClient(client);
+    ASSERT_TRUE(h.threads.pumpUntil([&] { return client->closed.load(); }));
+    EXPECT_EQ(client->sent, c.line + "\r\n");
+    EXPECT_EQ(h.ui.unreachableLines(), std::vector<std::string>{c.line});
+    EXPECT_EQ(h.ui.errors(), std::vector<std::string>{c.error});
+    EXPECT_EQ(h.network.lookups().size(), c.lookups);
+    EXPECT_TRUE(h.network.connects().empty());
+    EXPECT_TRUE(h.network.lastListener()->accepting());
+  }
+}
+
 }  // namespace
 }  // namespace didedudu

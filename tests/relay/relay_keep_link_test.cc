@@ -117,7 +117,8 @@ TEST_P(KeepLinkDropTest, NextClientTakesOverTheSameGameConnection) {
   ASSERT_EQ(h.relay->clientSocketId(), next.client->id);
   EXPECT_EQ(next.client->sent,
             cmd(kWill, 1) + cmd(kWill, 3) + cmd(kDo, 31) +
-                "DideduDU: 2 lines arrived while you were away\r\n"
+                "DideduDU: 2 lines arrived while you were away (the first 0 "
+                "s ago)\r\n"
                 "A goblin arrives.\r\nHP 20> " +
                 bytes({kIac, kGa}));
   EXPECT_EQ(h.network.gameCount(), 1u);

@@ -29,7 +29,12 @@ std::string_view embeddedSet(const std::vector<std::string>& records) {
 
 class ProxySessionTest : public ::testing::Test {
  protected:
-  ProxySessionTest() { network_.setLoop(&threads_); }
+  ProxySessionTest() {
+    network_.setLoop(&threads_);
+    // The fake game answers at 127.0.0.1:4000: the service port is another.
+    settings_.host_name = "game.example";
+    settings_.service_port = 4100;
+  }
   ~ProxySessionTest() override { session_.shutdown({}); }
 
   // What openDatabase told, gathered from its Status and notices.

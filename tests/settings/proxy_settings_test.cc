@@ -145,7 +145,7 @@ TEST(ProxySettingsTest, SaveWritesTheSavedSettingsOnly) {
   EXPECT_EQ(reloaded.item_command, "");
   EXPECT_TRUE(reloaded.mxp);
   EXPECT_FALSE(reloaded.game_compression);
-  EXPECT_EQ(reloaded.host_name, "localhost");
+  EXPECT_EQ(reloaded.host_name, "") << "no game server by default";
 
   MemorySettingsStore locked;
   locked.writable = false;

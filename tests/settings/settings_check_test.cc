@@ -52,6 +52,16 @@ TEST(SettingsCheckTest, Rules) {
        [](auto& s) { s.host_port = 70000; },
        {"host port = 70000: out of range; allowed: 1 to 65535"}},
       {"keep link 86400 (a day)", [](auto& s) { s.keep_link = 86400; }, {}},
+      {"connect timeout 1 and 600",
+       [](auto& s) { s.connect_timeout = 600; },
+       {}},
+      {"connect timeout 0",
+       [](auto& s) { s.connect_timeout = 0; },
+       {"connect timeout = 0: out of range; allowed: 1 to 600 seconds"}},
+      {"connect timeout 3000000000 (once wrapped to a second)",
+       [](auto& s) { s.connect_timeout = static_cast<int32_t>(3000000000u); },
+       {"connect timeout = 3000000000: out of range; allowed: 1 to 600 "
+        "seconds"}},
       {"keep link 86401",
        [](auto& s) { s.keep_link = 86401; },
        {"keep link = 86401: out of range; allowed: 0 to 86400 seconds (0: "

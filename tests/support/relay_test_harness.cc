@@ -4,6 +4,8 @@ namespace didedudu::testing {
 
 RelayHarness::RelayHarness() {
   settings.host_name = "game.example";
+  // The fake game answers at 127.0.0.1:4000: the service port is another.
+  settings.service_port = 4100;
   network.setLoop(&threads);
   relay =
       std::make_unique<ConnectionRelay>(settings, network, threads, ui, log);

@@ -385,6 +385,37 @@ def scenario_keyboard_and_screen_reader(wine):
     game.close()
 
 
+def scenario_no_game_server(wine):
+    """A fresh registry: the Settings dialog opens by itself, a client is
+    told that no game server is set and where to set it (not linked back to
+    the program itself), and so is a game set at the service port."""
+    game = GameServer()
+    port = free_port()
+    wine.reg_add("service port", "REG_DWORD", port)
+    wine.start()
+    check(wine.driver("opened-settings", "cancel"),
+          "the dialog opens by itself with an empty game server field")
+    client = connect(port)
+    told = read_until(client, b"never", timeout=10)
+    check(told.startswith(b"DideduDU: no game server set; choose Settings")
+          and told.endswith(b"\r\n"),
+          "a client is told no game server is set and where (%r)" % told)
+    client.close()
+    check(wine.driver("opened-settings", "127.0.0.1", port),
+          "the dialog opens again; the service port itself set as the game")
+    client = connect(port)
+    told = read_until(client, b"never", timeout=10)
+    check(b"is DideduDU's own service port" in told,
+          "a client is told the game is the service port (%r)" % told)
+    client.close()
+    check(wine.driver("error-box-has", "own service port"),
+          "an error box says so")
+    check(wine.driver("opened-settings", "127.0.0.1", game.port),
+          "the dialog opens again; the game set")
+    check(greeted(port), "the next client plays")
+    game.close()
+
+
 def scenario_game_down(wine):
     """A game server that refuses: the error box, then the client is dropped."""
     port = free_port()
@@ -574,7 +605,7 @@ def scenario_keep_link(wine):
     game.connections[0].sendall(b"A goblin arrives.\r\n")
     time.sleep(0.5)
     check(wine.driver("client", port,
-                      "1 line arrived while you were away\\r\\nA goblin",
+                      "s ago)\\r\\nA goblin",
                       "say two\\r\\n", "game got: say two"),
           "the next client of this user takes over and sees what came")
     check(len(game.connections) == 1, "the game counts one connection")
@@ -688,6 +719,7 @@ def main():
     scenarios = [scenario_relay_clipboard_exit, scenario_settings_dialog,
                  scenario_port_taken, scenario_port_taken_cancel,
                  scenario_bad_settings, scenario_keyboard_and_screen_reader,
+                 scenario_no_game_server,
                  scenario_game_down,
                  scenario_lines_and_second_client, scenario_masslog,
                  scenario_files_that_are_not_files,

@@ -34,9 +34,10 @@
 //       an error box that asks, holding every PART, answered Yes or No
 //   ui_driver [--title TITLE] error-box...   the same, for a box titled
 //       TITLE; a PART that begins with "!" must not be in the text
-//   ui_driver opened-settings [HOST PORT]     the Settings dialog opened by
-//       itself, its game server field empty; prints its rect; with HOST
-//       and PORT, sets the game server to them and presses OK
+//   ui_driver opened-settings [cancel | HOST PORT]
+//       the Settings dialog opened by itself; prints its rect; with HOST
+//       and PORT, sets the game server to them and presses OK, else finds
+//       its game server field empty (and with cancel, presses Cancel)
 //   ui_driver next TITLE [show]                presses Next (id 1) of the
 //       installer page titled TITLE once it can be pressed; prints the
 //       page's rect and the button's text first (show: only that)
@@ -486,16 +487,22 @@ int commandShow(const std::string& what) {
 }
 
 // The Settings dialog that opened by itself: its rect; with HOST and
-// PORT, those typed into the game server fields and OK pressed.
+// PORT, those typed into the game server fields and OK pressed, else its
+// game server field found empty (and with "cancel", Cancel pressed).
 int commandOpenedSettings(const std::string& host, const std::string& port) {
   HWND dialog = waitDialog("Settings", 60000);
   check(dialog != nullptr, "Settings opens by itself");
   if (dialog == nullptr) return failures;
   printRect(dialog);
-  check(windowText(GetDlgItem(dialog, IDC_GAME_SERVER)).empty(),
-        "the game server field is empty");
-  if (host.empty()) return failures;
-  setWindowText(GetDlgItem(dialog, IDC_GAME_SERVER), host);
+  HWND server = GetDlgItem(dialog, IDC_GAME_SERVER);
+  if (host.empty() || host == "cancel") {
+    check(windowText(server).empty(), "the game server field is empty");
+    if (host.empty()) return failures;
+    pressButton(dialog, IDCANCEL);
+    check(waitGone(dialog), "Cancel closes the dialog");
+    return failures;
+  }
+  setWindowText(server, host);
   setWindowText(GetDlgItem(dialog, IDC_GAME_PORT), port);
   pressButton(dialog, IDOK);
   check(waitGone(dialog), "OK closes the dialog");
@@ -895,8 +902,7 @@ int main(int argc, char** argv) {
     result = commandErrorBoxHas(
         std::vector<std::string>(args.begin() + 1, args.end()),
         command == "error-box-yes" ? IDYES : IDNO);
-  } else if (command == "opened-settings" &&
-             (args.size() == 1 || args.size() == 3)) {
+  } else if (command == "opened-settings" && args.size() <= 3) {
     result = commandOpenedSettings(arg(1), arg(2));
   } else if (command == "next" && (args.size() == 2 || args.size() == 3)) {
     result = commandNext(arg(1), arg(2) != "show");
