@@ -47,7 +47,7 @@ mkdir -p "$work/run" docs
 wine "$build/ui_driver.exe" wait-main
 driver() { wine "$build/ui_driver.exe" "$@" | tr -d '\r'; }
 
-# The whole desktop: the notice at the tray and the dialog in the middle.
+# The whole desktop with the dialog in the middle, opened by itself.
 driver opened-settings >/dev/null
 sleep 1.5
 import -window root "docs/first-start.png"
@@ -82,6 +82,17 @@ shot() {
   driver close-all >/dev/null
   echo "docs/$name.png"
 }
+# The notice at the next start, with the game server set: no dialog over
+# it. The bottom of the desktop, where the tray is.
+driver exit 4000 item >/dev/null || true
+(cd "$work/run" && wine "$build/didedudu.exe" >/dev/null 2>&1 &)
+driver wait-main >/dev/null
+sleep 3
+import -window root -crop 640x160+0+320 +repage docs/start-notice.png
+echo docs/start-notice.png
+sleep 11  # the notice goes, and nothing covers the menu
+
+
 shot tray-menu show-menu
 shot about-box show-about
 
@@ -95,7 +106,7 @@ draw=()
 n=0
 while IFS='x+' read -r w h x y; do
   n=$((n + 1))
-  cx=$((x - 9)) cy=$((y + h / 2))
+  cx=$((x - 11)) cy=$((y + h / 2))
   draw+=(-fill '#c0392b' -draw "circle $cx,$cy $((cx + 7)),$cy"
          -fill white -annotate "+$((cx - (n > 9 ? 6 : 3)))+$((cy + 4))" "$n")
 done < <(sed -n 's/^tab: //p' <<<"$out")
@@ -115,7 +126,8 @@ wineserver -k || true
 sleep 1
 wine "$setup" >/dev/null 2>&1 &
 title="DideduDU $(sed -nE 's/^project\(didedudu VERSION ([0-9.]+)[ )].*/\1/p' CMakeLists.txt) Setup"
-for page in folder components files; do driver next "$title" >/dev/null; done
+# The folder and the components; the files page goes on by itself.
+for page in folder components; do driver next "$title" >/dev/null; done
 # The last page: its picture, then Finish with "Start DideduDU" ticked.
 rect=$(driver next "$title" show | sed -n 's/^rect: //p')
 sleep 0.5

@@ -509,10 +509,20 @@ int commandOpenedSettings(const std::string& host, const std::string& port) {
   return failures;
 }
 
-// An installer page titled TITLE: prints its rect, waits until its Next
+// An installer page titled TITLE...: prints its rect, waits until its Next
 // (id 1) can be pressed, and presses it.
+// A visible dialog whose title begins with `prefix` (NSIS ends its
+// caption with a blank).
+HWND dialogTitled(const std::string& prefix) {
+  for (HWND w = FindWindowExA(nullptr, nullptr, kDialogClass, nullptr);
+       w != nullptr; w = FindWindowExA(nullptr, w, kDialogClass, nullptr))
+    if (IsWindowVisible(w) && windowText(w).rfind(prefix, 0) == 0) return w;
+  return nullptr;
+}
+
 int commandNext(const std::string& title, bool press) {
-  HWND page = waitDialog(title.c_str(), 60000);
+  HWND page =
+      waitFor<HWND>([&title] { return dialogTitled(title); }, 60000);
   check(page != nullptr, "a window titled " + title);
   if (page == nullptr) return failures;
   HWND next = GetDlgItem(page, IDOK);
