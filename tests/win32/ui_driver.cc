@@ -521,8 +521,7 @@ HWND dialogTitled(const std::string& prefix) {
 }
 
 int commandNext(const std::string& title, bool press) {
-  HWND page =
-      waitFor<HWND>([&title] { return dialogTitled(title); }, 60000);
+  HWND page = waitFor<HWND>([&title] { return dialogTitled(title); }, 60000);
   check(page != nullptr, "a window titled " + title);
   if (page == nullptr) return failures;
   HWND next = GetDlgItem(page, IDOK);
