@@ -658,7 +658,8 @@ def scenario_tls_trust_on_first_use(wine):
     game.pair = CERTS.self_b
     client = connect(port)
     check(wine.driver("--title", "Certificate changed", "error-box-no", fp_a,
-                      fp_b, "Trust the new certificate", "!HKEY_CURRENT_USER",
+                      fp_b, "someone intercepting the connection",
+                      "Trust the new certificate", "!HKEY_CURRENT_USER",
                       "!choose Yes"),
           "a changed certificate shows both fingerprints and asks, without "
           "registry instructions; No")
