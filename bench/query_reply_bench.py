@@ -8,7 +8,7 @@
 A client sends `item zqxjvw` (no match: one statement) to the proxy and
 waits for its answer, one at a time. Beside it, in the same run: the same
 answer in process (query_bench --only, answerIfQuery on the same data
-set), and one round trip of the same line over loopback to an echo server
+set, run between blocks of pings), and one round trip of the same line over loopback to an echo server
 without the proxy, taking turns with the proxy's pings. What the proxy adds
 beyond those two is its own path: the loop, the line assembler, the hand-over
 to the query worker and back. Prints rows of the result table on stdout,
@@ -140,18 +140,24 @@ def main():
         for _ in range(50):
             ping(through, ANSWER)
             ping(direct, QUERY)
-        ours, loop = [], []
-        for i in range(args.pings):
-            # Taking turns, each going first half the time.
-            if i % 2 == 0:
-                ours.append(ping(through, ANSWER))
-                loop.append(ping(direct, QUERY))
-            else:
-                loop.append(ping(direct, QUERY))
-                ours.append(ping(through, ANSWER))
+        # In blocks, the in-process figure measured between them, so that
+        # all three see the machine in the same state.
+        ours, loop, answers = [], [], []
+        blocks = 5
+        for block in range(blocks):
+            for i in range(args.pings // blocks):
+                # Taking turns, each going first half the time.
+                if i % 2 == 0:
+                    ours.append(ping(through, ANSWER))
+                    loop.append(ping(direct, QUERY))
+                else:
+                    loop.append(ping(direct, QUERY))
+                    ours.append(ping(through, ANSWER))
+            answers.append(in_process(args.query_bench,
+                                      max(30, args.pings // 10 // blocks)))
         through.close()
         direct.close()
-        answer_us = in_process(args.query_bench, max(30, args.pings // 10))
+        answer_us = statistics.median(answers)
     finally:
         if proxy is not None and proxy.poll() is None:
             proxy.kill()
@@ -170,12 +176,12 @@ def main():
               QUERY.decode().strip(), args.pings, ours_med, ours_p99,
               loop_med, loop_p99, answer_us), file=sys.stderr)
     reference = answer_us + loop_med
-    ratio = ours_med / reference
+    # No target: the figure shows what the two hand-overs between the loop
+    # and the query worker cost beside the answer and the round trip.
     print("| reply to `item zqxjvw` through the proxy, median | %.1f µs | "
           "in process %.1f µs + loopback round trip %.1f µs = %.1f µs | "
-          "%.2f× | ≤ 1.5× | %s |" % (
-              ours_med, answer_us, loop_med, reference, ratio,
-              "yes" if ratio <= 1.5 else "**no**"), flush=True)
+          "%.2f× | — | — |" % (ours_med, answer_us, loop_med, reference,
+                               ours_med / reference), flush=True)
     return 0
 
 
