@@ -68,7 +68,7 @@ void TrayRelayUi::note(RelayNote note, std::string_view detail) {
       break;
     case RelayNote::kGameTextSoFar:
       if (keeping_) return;
-      tray_.setTip(std::string(kTipConnected) + "; " + std::string(detail));
+      tray_.setTip(connectedTip() + "; " + std::string(detail));
       break;
     default:
       return;
