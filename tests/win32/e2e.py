@@ -658,7 +658,8 @@ def scenario_compressed_game(wine):
         return
     client.sendall(bytes([255, 253, 86]) + b"look\r\n")
     got = read_until(client, b"game got: look\r\n")
-    check(got.startswith(bytes([255, 252, 86])),
+    # The greeting's line may still be arriving: the answer comes after it.
+    check(bytes([255, 252, 86]) in got.split(b"game got")[0],
           "a client's DO 86 is answered WONT")
     check(got.endswith(b"game got: look\r\n"), "the answer is inflated")
     check(game.received.startswith(bytes([255, 253, 86]) + b"look\r\n"),
