@@ -105,10 +105,10 @@ TEST(WindowRelayThreadsTest, DelayedTasksRunOnceInTheOrderOfTheirTimes) {
   TaskWindow window(threads);
   threads.setWindow(window.handle());
   std::vector<int> ran;
-  threads.postDelayed(std::chrono::milliseconds(300),
-                      [&] { ran.push_back(300); });
-  threads.postDelayed(std::chrono::milliseconds(20),
-                      [&] { ran.push_back(20); });
+  TimerHandle later = threads.startTimer(std::chrono::milliseconds(300),
+                                         [&] { ran.push_back(300); });
+  TimerHandle sooner = threads.startTimer(std::chrono::milliseconds(20),
+                                          [&] { ran.push_back(20); });
   // Waits for the timers' messages, not for a fixed time.
   const DWORD give_up = GetTickCount() + 10000;
   MSG m;
