@@ -41,7 +41,7 @@ class PosixStreamTest : public ::testing::Test {
   bool runUntil(const std::function<bool()>& done,
                 std::chrono::milliseconds most = std::chrono::seconds(5)) {
     bool late = false;
-    TimerHandle give_up = loop.startTimer(most, [&late] { late = true; });
+    TimerHandle give_up = loop.startTimer(most, [&] { late = true; });
     loop.run([&] { return !late && !done(); });
     return done();
   }
