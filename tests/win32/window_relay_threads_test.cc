@@ -131,8 +131,8 @@ TEST(WindowRelayThreadsTest, AVeryLongDelayNeverWrapsToAShortOne) {
   threads.setWindow(window.handle());
   bool ran = false;
   // 2^32 + 20 ms: 20 ms once cut to 32 bits.
-  threads.postDelayed(std::chrono::milliseconds((1LL << 32) + 20),
-                      [&] { ran = true; });
+  TimerHandle far = threads.startTimer(
+      std::chrono::milliseconds((1LL << 32) + 20), [&] { ran = true; });
   const DWORD until = GetTickCount() + 500;
   while (!ran && GetTickCount() < until) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
