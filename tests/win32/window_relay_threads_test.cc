@@ -131,7 +131,7 @@ TEST(WindowRelayThreadsTest, AVeryLongDelayNeverWrapsToAShortOne) {
   threads.setWindow(window.handle());
   bool ran = false;
   // 2^32 + 20 ms: 20 ms once cut to 32 bits.
-  TimerHandle far = threads.startTimer(
+  TimerHandle distant = threads.startTimer(
       std::chrono::milliseconds((1LL << 32) + 20), [&] { ran = true; });
   const DWORD until = GetTickCount() + 500;
   while (!ran && GetTickCount() < until) {
