@@ -3,14 +3,16 @@
 // link's MxpNegotiation) and the client's side (LineAssembler, whose MXP
 // option commands go to a negotiation of their own). Checks that each side
 // gives the same result however the stream is cut; that the game's side
-// passes every byte but compression offers and MXP offers and withdrawals,
-// and sends the game only refusals and MXP answers; and that the client's
+// passes every byte but compression offers and markers and MXP offers and
+// withdrawals, and sends the game only answers to compression offers and
+// MXP answers; and that the client's
 // side loses, duplicates and reorders nothing and reports exactly the MXP
 // option commands in the stream. And that a strict telnet parser on the
 // client's side, which ends a subnegotiation only at IAC SE, is never left
 // inside one when the proxy's own scanner is not.
 //
-// Input: one byte (bits 0-4: n; bit 6: the proxy offers MXP), then n bytes
+// Input: one byte (bits 0-4: n; bit 5: compression is taken; bit 6: the
+// proxy offers MXP), then n bytes
 // of chunk sizes (used in turn; bit 7 also turns line collection off for
 // that chunk), then the stream.
 #include <cstddef>
@@ -20,11 +22,11 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/proxy_settings.h"
 #include "telnet/line_assembler.h"
 #include "telnet/mxp_negotiation.h"
 #include "telnet/server_telnet_filter.h"
 #include "telnet/telnet_scanner.h"
-#include "settings/proxy_settings.h"
 
 namespace didedudu {
 namespace {
@@ -85,12 +87,19 @@ struct ServerResult {
   bool mxp_replies;
 };
 
+bool isCompression(int option) {
+  return option == telnet::kCompress1 || option == telnet::kCompress2 ||
+         option == telnet::kCompress3;
+}
+
 ServerResult runServerSide(std::string_view stream,
-                           const std::vector<Cut>& cuts, bool offer) {
+                           const std::vector<Cut>& cuts, bool offer,
+                           bool take) {
   MxpNegotiation mxp;
   ServerResult r;
   r.client = mxp.start(offer);
   ServerTelnetFilter filter(&mxp);
+  filter.acceptCompression(take);
   size_t pos = 0;
   for (size_t i = 0; pos < stream.size(); ++i) {
     size_t size = cuts.empty() ? stream.size() : cuts[i % cuts.size()].size;
@@ -103,15 +112,15 @@ ServerResult runServerSide(std::string_view stream,
 }
 
 void checkServerSide(std::string_view stream, const std::vector<Cut>& cuts,
-                     bool offer) {
-  const ServerResult whole = runServerSide(stream, {}, offer);
-  const ServerResult split = runServerSide(stream, cuts, offer);
+                     bool offer, bool take) {
+  const ServerResult whole = runServerSide(stream, {}, offer, take);
+  const ServerResult split = runServerSide(stream, cuts, offer, take);
   check(split.client == whole.client);
   check(split.server == whole.server);
   check(split.echoes == whole.echoes);
   check(split.mxp_replies == whole.mxp_replies);
 
-  // Only refusals of compression and answers to MXP go to the game, three
+  // Only answers to compression and to MXP go to the game, three
   // bytes each; each stands for an offer of three bytes kept from the
   // client, and more MXP offers may be kept unanswered. At most an IAC and
   // a verb wait at the end for their option.
@@ -129,9 +138,9 @@ void checkServerSide(std::string_view stream, const std::vector<Cut>& cuts,
     if (option == telnet::kMxp) {
       check(offer && (verb == telnet::kDo || verb == telnet::kDont));
     } else {
-      check(verb == telnet::kDont);
-      check(option == telnet::kCompress1 || option == telnet::kCompress2 ||
-            option == telnet::kCompress3);
+      check(isCompression(option));
+      check(verb == telnet::kDont ||
+            (take && verb == telnet::kDo && option == telnet::kCompress2));
     }
   }
   // Each subnegotiation the game left open is closed for the client with
@@ -147,8 +156,32 @@ void checkServerSide(std::string_view stream, const std::vector<Cut>& cuts,
       expanded += c;
     }
   }
+  // The subnegotiations of compression options (the markers) are dropped
+  // whole: IAC SB, the body, the end, and the IAC SE that would close one
+  // left open.
+  size_t dropped = 0;
+  {
+    TelnetScanner scanner;
+    bool prefix_counted = false;
+    for (char c : stream) {
+      const bool was_dropped =
+          scanner.inSubnegotiation() && isCompression(scanner.subOption());
+      scanner.feed(static_cast<unsigned char>(c));
+      if (was_dropped && scanner.brokeSubnegotiation()) dropped += 2;
+      const int option = scanner.subOption();
+      if (option < 0) prefix_counted = false;
+      if (!isCompression(option)) continue;
+      if (!prefix_counted) {
+        dropped += 2;
+        prefix_counted = true;
+      }
+      if (scanner.inSubnegotiation() || scanner.endedSubnegotiation())
+        ++dropped;
+    }
+  }
   check(client.size() + server.size() <= expanded.size());
-  if (!offer) check(client.size() + server.size() + 2 >= expanded.size());
+  if (!offer)
+    check(client.size() + server.size() + 2 + dropped >= expanded.size());
   check(isSubsequence(client, expanded));
 
   TelnetScanner reference;
@@ -163,7 +196,17 @@ struct ClientResult {
   std::string key_lines;
   std::string to_client;  // what the negotiation answers
   std::string to_game;
+  bool queries = false;  // a query line came: the rest of its line end
+                         // in a later chunk is dropped
 };
+
+// `text` without CR, LF and NUL.
+std::string withoutLineEnds(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (c != '\r' && c != '\n' && c != '\0') out += c;
+  return out;
+}
 
 ClientResult runClientSide(std::string_view stream,
                            const std::vector<Cut>& cuts, bool offer) {
@@ -178,6 +221,14 @@ ClientResult runClientSide(std::string_view stream,
       switch (piece.kind) {
         case ClientPiece::Kind::kKeyLine:
           r.key_lines += piece.bytes;
+          break;
+        case ClientPiece::Kind::kKeyQuery:
+          r.key_lines += piece.bytes;
+          r.queries = true;
+          break;
+        case ClientPiece::Kind::kQuery:
+          r.relayed += piece.bytes;
+          r.queries = true;
           break;
         case ClientPiece::Kind::kMxpOption:
           check(piece.bytes.size() == 3);
@@ -209,7 +260,12 @@ ClientResult runClientSide(std::string_view stream,
 void checkClientSide(std::string_view stream, const std::vector<Cut>& cuts,
                      bool offer) {
   const ClientResult split = runClientSide(stream, cuts, offer);
-  check(split.relayed == stream);  // lines taken as not answered
+  // Lines taken as not answered; the line end of a query may lose its
+  // second byte when it comes in a later chunk.
+  if (split.queries)
+    check(withoutLineEnds(split.relayed) == withoutLineEnds(stream));
+  else
+    check(split.relayed == stream);
   // The MXP option commands, as a scanner that reads the stream byte by
   // byte finds them.
   TelnetScanner reference;
@@ -234,6 +290,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   size_t n = data[0] % 32;
   const bool offer = (data[0] & 0x40) != 0;
+  const bool take = (data[0] & 0x20) != 0;
   if (1 + n > size) return 0;
   std::vector<Cut> cuts;
   for (size_t i = 0; i < n; ++i)
@@ -241,7 +298,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        (data[1 + i] & 0x80) == 0});
   std::string_view stream(reinterpret_cast<const char*>(data + 1 + n),
                           size - 1 - n);
-  checkServerSide(stream, cuts, offer);
+  checkServerSide(stream, cuts, offer, take);
   checkClientSide(stream, cuts, offer);
   return 0;
 }

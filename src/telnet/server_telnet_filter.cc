@@ -86,8 +86,15 @@ void ServerTelnetFilter::feed(std::string_view chunk, std::string* to_client,
       *to_client += c;
       continue;
     }
-    if (held_.size() == 2 && scanner_.subOption() >= 0 &&
+    if (held_.size() == 2 &&
         static_cast<unsigned char>(held_[1]) == telnet::kSb) {
+      if (scanner_.subOption() < 0) {
+        // An IAC first in the body, which may end or break it: IAC SB is
+        // the client's, and this IAC waits like any in a subnegotiation.
+        *to_client += held_;
+        held_.assign(1, c);
+        continue;
+      }
       // The option of IAC SB: a compression marker is dropped whole.
       held_.clear();
       if (isCompression(byte)) {

@@ -83,6 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"MarkerAfterBrokenSubnegotiation",
                    bytes({255, 250, 24, 1}) + sb(86) + "x",
                    bytes({255, 250, 24, 1, 255, 240}) + "x", "", true},
+        // A subnegotiation broken at once by an offer: the offer is one.
+        FilterCase{"SubnegotiationBrokenByItsFirstByte",
+                   bytes({255, 250, 255, 251, 87}) + "x",
+                   bytes({255, 250, 255, 240}) + "x", dont(87)},
         // A marker left open by a command: the command is the game's.
         FilterCase{"MarkerBrokenByACommand",
                    bytes({255, 250, 86, 255}) + will(1).substr(1) + "x",
