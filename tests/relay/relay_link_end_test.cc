@@ -140,5 +140,31 @@ TEST(RelayRestart, RestartWhileAGameConnectIsUnderWayServesTheNextClient) {
                                       "that no longer exists";
 }
 
+// A player whose client gives up on a game that does not answer and
+// tries again is no other client: the retry is not told to wait behind
+// the connect its own first try left, which may take the whole connect
+// timeout.
+TEST(RelayConnect, AClientThatLeftWhileItsGameConnectsMakesWayForTheNext) {
+  RelayHarness h;
+  ASSERT_TRUE(h.start());
+  h.network.holdConnects(true);  // a game that does not answer
+  auto first = makeFakeConnection("127.0.0.1:1");
+  h.network.lastListener()->offerClient(first);
+  ASSERT_TRUE(h.threads.pumpUntil(
+      [&] { return h.ui.count(RelayNote::kClientConnected) == 1; }));
+  ASSERT_TRUE(h.threads.waitUntilPosted());  // the look-up's answer
+  h.threads.runPosted();
+  ASSERT_EQ(h.network.pendingConnects(), 1) << "the game connect under way";
+
+  first->left = true;  // the player gave up
+  h.network.holdConnects(false);
+  RelayHarness::Link next = h.connect("127.0.0.1:2");
+  ASSERT_TRUE(next.client && next.game);
+  EXPECT_EQ(next.client->sent, "") << "told to wait for its own first try";
+  EXPECT_EQ(h.ui.count(RelayNote::kClientWaiting), 0);
+  EXPECT_TRUE(first->closed.load());
+  EXPECT_EQ(h.network.pendingConnects(), 0) << "the first try's connect";
+}
+
 }  // namespace
 }  // namespace didedudu
