@@ -96,7 +96,7 @@ void ConnectionRelay::takeClient(std::unique_ptr<ByteStream> client) {
   // retry is no other client to wait behind.
   if (connectingGame() && connector_.clientHasLeft()) {
     connector_.abandon();
-    ui_.note(RelayNote::kWaitingForClient, "");
+    serveNextClient();  // those waiting come first
   }
   if (keepingLink() && waiting_.empty()) {
     takeOver(std::move(client));
