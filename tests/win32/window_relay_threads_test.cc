@@ -123,6 +123,24 @@ TEST(WindowRelayThreadsTest, DelayedTasksRunOnceInTheOrderOfTheirTimes) {
   EXPECT_EQ(ran.size(), 2u);
 }
 
+// A delay beyond SetTimer's 32 bits waits its longest rather than wrapping
+// round to a few milliseconds.
+TEST(WindowRelayThreadsTest, AVeryLongDelayNeverWrapsToAShortOne) {
+  WindowRelayThreads threads;
+  TaskWindow window(threads);
+  threads.setWindow(window.handle());
+  bool ran = false;
+  // 2^32 + 20 ms: 20 ms once cut to 32 bits.
+  threads.postDelayed(std::chrono::milliseconds((1LL << 32) + 20),
+                      [&] { ran = true; });
+  const DWORD until = GetTickCount() + 500;
+  while (!ran && GetTickCount() < until) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    window.pump();
+  }
+  EXPECT_FALSE(ran);
+}
+
 // Runs the window's messages until `done` holds, waiting for them rather
 // than for a fixed time; gives up after 10 s.
 testing::RunLoopUntil runMessages() {
