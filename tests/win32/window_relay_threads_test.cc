@@ -105,10 +105,10 @@ TEST(WindowRelayThreadsTest, DelayedTasksRunOnceInTheOrderOfTheirTimes) {
   TaskWindow window(threads);
   threads.setWindow(window.handle());
   std::vector<int> ran;
-  threads.postDelayed(std::chrono::milliseconds(300),
-                      [&] { ran.push_back(300); });
-  threads.postDelayed(std::chrono::milliseconds(20),
-                      [&] { ran.push_back(20); });
+  TimerHandle later = threads.startTimer(std::chrono::milliseconds(300),
+                                         [&] { ran.push_back(300); });
+  TimerHandle sooner = threads.startTimer(std::chrono::milliseconds(20),
+                                          [&] { ran.push_back(20); });
   // Waits for the timers' messages, not for a fixed time.
   const DWORD give_up = GetTickCount() + 10000;
   MSG m;
@@ -131,8 +131,8 @@ TEST(WindowRelayThreadsTest, AVeryLongDelayNeverWrapsToAShortOne) {
   threads.setWindow(window.handle());
   bool ran = false;
   // 2^32 + 20 ms: 20 ms once cut to 32 bits.
-  threads.postDelayed(std::chrono::milliseconds((1LL << 32) + 20),
-                      [&] { ran = true; });
+  TimerHandle distant = threads.startTimer(
+      std::chrono::milliseconds((1LL << 32) + 20), [&] { ran = true; });
   const DWORD until = GetTickCount() + 500;
   while (!ran && GetTickCount() < until) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
