@@ -675,8 +675,10 @@ def scenario_compressed_game(wine):
         return
     client.sendall(b"break\r\n")
     got = read_until(client, b"link closed\r\n")
-    check(got == b"one more line\r\nDideduDU: the game's compressed text "
-          b"is damaged; game link closed\r\n",
+    # The greeting's line may still be arriving before it.
+    check(got.endswith(b"one more line\r\nDideduDU: the game's compressed "
+                       b"text is damaged; game link closed\r\n") and
+          got.count(b"DideduDU") == 1 and read_until(client, b"x") == b"",
           "damaged text ends the link with one line")
     client.close()
     game.close()
