@@ -248,6 +248,8 @@ class RelayLink {
   std::string game_head_;
   bool game_head_done_ = false;
   bool game_speaks_tls_ = false;
+  // The client's side has written to the game (see endInput).
+  bool wrote_to_game_ = false;
   // When the first text of replay_ arrived.
   std::chrono::steady_clock::time_point replay_started_;
   bool client_linked_ = true;
