@@ -15,18 +15,18 @@
 
 #include "query/clipboard.h"
 #include "relay/byte_stream.h"
-#include "relay/game_server_check.h"
+#include "relay/game_connector.h"
 #include "relay/game_tls.h"
+#include "relay/link_keeper.h"
 #include "relay/listener.h"
-#include "relay/lookup_worker.h"
 #include "relay/network.h"
 #include "relay/query_runner.h"
 #include "relay/relay_link.h"
 #include "relay/relay_threads.h"
 #include "relay/relay_ui.h"
 #include "relay/socket_types.h"
-#include "relay/tls_stream.h"
 #include "relay/traffic_log.h"
+#include "relay/waiting_room.h"
 #include "settings/proxy_settings.h"
 #include "telnet/line_assembler.h"
 
@@ -55,10 +55,18 @@ namespace didedudu {
 // cannot be reached is reported (RelayUi::reportGameUnreachable); the
 // client is told why and dropped, and the next waiting client is served.
 //
-// Stale work. A look-up answer or timer carries the serial of the connect
-// it belongs to, and a link's posted work the serial of its link; whatever
-// arrives for one that is gone is dropped. resetListenerState forgets the
-// clients waiting and the connect under way in one place.
+// Pieces. The relay coordinates: the GameConnector reaches the game for a
+// client (look-up, addresses, budget, TLS and trust), the WaitingRoom
+// holds the clients that wait, the LinkKeeper knows whose a kept link is
+// and keeps its time and a closed game's last lines, and the RelayLink
+// carries the traffic.
+//
+// Stale work. Every timer is a TimerHandle held by what it is for, and a
+// link's posted answers go through a PostScope revoked when its client
+// goes; the connector drops the answers of a connect it has given up. So
+// nothing runs for a listener, connect, link or client that is gone.
+// resetListenerState forgets the clients waiting and the connect under
+// way in one place.
 //
 // Streams. The relay and its link see every connection as a ByteStream:
 // its callbacks come from the loop while the relay holds the stream, and
@@ -104,21 +112,16 @@ class ConnectionRelay {
   // The queue a side feeds only now and then (query replies to the client,
   // telnet refusals to the game) may grow to this before its reading stops.
   static constexpr std::size_t kQueueHardBound = 1024 * 1024;
-  static constexpr std::size_t kMaxWaitingClients = 64;
+  static constexpr std::size_t kMaxWaitingClients =
+      WaitingRoom::kMaxWaitingClients;
   static constexpr std::chrono::milliseconds kGameCloseGrace{2000};
   // After an accept failed (out of descriptors, say), the listener rests
   // this long, so a lasting failure is not reported on every round.
   static constexpr std::chrono::milliseconds kAcceptRetryDelay{500};
-  static constexpr char kWaitLine[] =
-      "DideduDU: another client is connected; you will be connected when it "
-      "leaves.\r\n";
-  static constexpr char kTooManyWaiting[] =
-      "DideduDU: too many clients waiting\r\n";
-  static constexpr char kNotOwnerLine[] =
-      "DideduDU: the kept game link belongs to another user\r\n";
-  static constexpr char kGameClosedLine[] =
-      "DideduDU: the game closed the link while you were away; its last "
-      "lines follow\r\n";
+  static constexpr const char* kWaitLine = WaitingRoom::kWaitLine;
+  static constexpr const char* kTooManyWaiting = WaitingRoom::kTooManyWaiting;
+  static constexpr const char* kNotOwnerLine = LinkKeeper::kNotOwnerLine;
+  static constexpr const char* kGameClosedLine = LinkKeeper::kGameClosedLine;
 
   // `settings` is copied; see applySettings.
   ConnectionRelay(const ProxySettings& settings, Network& network,
@@ -138,14 +141,14 @@ class ConnectionRelay {
   // The front end's TLS (borrowed pieces, see GameTls). Without it a game
   // connect with `host tls` on fails, saying TLS is not available. UI
   // thread, before the first client.
-  void setGameTls(GameTls tls) { tls_ = std::move(tls); }
+  void setGameTls(GameTls tls) { connector_.setTls(std::move(tls)); }
 
   // Where the player sets the game server, in the front end's words
   // ("set \"host name\" in FILE, or start with --host NAME"): the end of
   // the line a client gets when none is set or the one set is the service
   // port itself (game_server_check.h). UI thread.
   void setGameServerHint(std::string hint) {
-    game_server_hint_ = std::move(hint);
+    connector_.setGameServerHint(std::move(hint));
   }
 
   // The settings changed (the Settings dialog's OK): the relay and its
@@ -181,15 +184,19 @@ class ConnectionRelay {
   bool hasListener() const { return listen_socket_ != nullptr; }
   // The last opening of the listener failed because the port is taken.
   bool listenPortInUse() const { return listen_port_in_use_; }
-  SocketId clientSocketId() const;
-  SocketId serverSocketId() const;
+  SocketId clientSocketId() const {
+    return client_socket_ ? client_socket_->id() : kNoSocket;
+  }
+  SocketId serverSocketId() const {
+    return server_socket_ ? server_socket_->id() : kNoSocket;
+  }
   // Clients told to wait, not yet linked.
   std::size_t waitingClients() const { return waiting_.size(); }
   // The key strokes collected so far (kept from one link to the next).
   const std::string& collectedKeys() const { return lines_.collectedKeys(); }
 
   // Clients whose game is being connected: 0 or 1.
-  bool connectingGame() const { return connecting_client_ != nullptr; }
+  bool connectingGame() const { return connector_.busy(); }
   // A game link is kept with no client linked.
   bool keepingLink() const { return link_ && !link_->clientLinked(); }
 
@@ -198,52 +205,28 @@ class ConnectionRelay {
   // The listener's loop callback: a client may wait.
   void onClientArrives();
   void takeClient(std::unique_ptr<ByteStream> client);
-  // Starts connecting the game for the next waiting client, if the relay
-  // is free; otherwise, or with none waiting, does nothing.
+  // Serves the next waiting client, if the relay is free: takes the kept
+  // link over, or starts its game connect.
   void serveNextClient();
-  // The steps of one game connect, each on the loop.
-  void connectGameFor(std::unique_ptr<ByteStream> client);
-  void onLookedUp(Expected<PeerAddresses> found);
-  void tryNextAddress();
-  void onConnectDone(const std::string& address,
-                     Expected<std::unique_ptr<ByteStream>> result);
-  void onConnectTimeout();
-  // TLS over a connected game socket: the handshake, then the trust.
-  void startHandshake(std::unique_ptr<ByteStream> socket);
-  void onHandshakeDone(const Status& progress);
-  void decideTrust();
-  // The certificate was refused: the client is told `reason` and let go.
-  void refuseGame(const std::string& reason, const std::string& fingerprint);
-  void failGameConnect(RelayFailure failure, const Status& why);
-  // Lets the connecting client go when `host` at the port set cannot be
-  // the game (none set, or the service port); true when it did.
-  bool refuseUnusableGame(std::string_view host);
-  void linkUp(std::unique_ptr<ByteStream> server);
-  // Drops the connect under way, if any; its answers arrive stale.
-  void abandonConnect();
-  // Forgets the clients waiting and the connect under way (their
-  // sockets close).
+  // Forgets the clients waiting and the connect under way (their streams
+  // close), and closes the listener and any link.
   void resetListenerState();
-  // Drops the waiting clients that have left.
-  void pruneWaiting();
+  void linkUp(std::unique_ptr<ByteStream> client,
+              std::unique_ptr<ByteStream> server);
+  RelayLink::Hooks linkHooks();
+  // After each event of the link: ends the link when it has finished.
+  void afterEvent();
   void endLink(std::string_view why);
   // The client has left a link that may be kept: keeps it, or ends the
   // link as always.
   void clientLeft(std::string_view why);
   // A client for the kept link: linked to it, or let go.
   void takeOver(std::unique_ptr<ByteStream> client);
-  // Whether `client` belongs to the user of the kept link.
-  bool sameUser(ByteStream& client);
-  // While a closed game's last lines wait, a client of another user is
-  // told kNotOwnerLine and is to be let go: returns true.
-  bool turnedAwayFromKeptLines(ByteStream& client);
   void closeKeptLink(const std::string& why);
-  // Starts the timer of the kept link, or of the replay a closed game
-  // left, replacing any timer before it.
-  void startKeepTimer();
-  RelayLink::Hooks linkHooks();
-  // After each event: ends the link when it has finished.
-  void afterEvent();
+  // Starts the game connect for `client`.
+  void connectGame(std::unique_ptr<ByteStream> client);
+  // The link's queries and posts stop (before its client goes).
+  void stopLinkWork();
 
   ProxySettings settings_;
   Network& network_;
@@ -254,54 +237,27 @@ class ConnectionRelay {
   Clipboard* clipboard_ = nullptr;
   LineAssembler lines_;
   bool shutting_down_ = false;
-  // Counts openings of the listener, so a listener's retry timer and the
-  // Settings dialog's own restart can be told apart from the current one.
-  std::uint64_t listen_serial_ = 0;
+  bool listen_port_in_use_ = false;
+  // Set by every restartListener, so one waiting for the Settings dialog
+  // can tell that the dialog's OK restarted the listener itself.
+  bool listener_restarted_ = false;
 
   std::shared_ptr<Listener> listen_socket_;
+  TimerHandle accept_retry_;
   std::unique_ptr<ByteStream> client_socket_;
   std::unique_ptr<ByteStream> server_socket_;
   bool connected_ = false;
   // The traffic state of the current link; null between links.
   std::unique_ptr<RelayLink> link_;
-  // The game connect under way: its client (not in waiting_), the
-  // settings it started with, the addresses left to try, the attempt
-  // running, and the last failure. Null client: none.
-  std::unique_ptr<ByteStream> connecting_client_;
-  std::string connect_host_;
-  std::int32_t connect_port_ = 0;
-  std::deque<PeerAddress> addresses_left_;
-  std::unique_ptr<PendingConnect> pending_connect_;
-  Status last_failure_;
-  // What last_failure_ is a failure of: the connect, or TLS over it.
-  RelayFailure last_failure_kind_ = RelayFailure::kConnectGame;
-  // The game's address (text) and TLS handshake under way, if any.
-  std::string connect_address_;
-  std::unique_ptr<TlsStream> handshaking_;
-  GameTls tls_;
-  std::string game_server_hint_ = kDefaultGameServerHint;
-  // Counts game connects, so a posted look-up answer or timer finds out
-  // whether its connect is still the current one.
-  std::uint64_t connect_serial_ = 0;
-  std::unique_ptr<LookupWorker> lookups_;  // made at the first connect
-  // Clients accepted while another was linked or being connected, in the
-  // order they came; each has been told to wait.
-  std::deque<std::unique_ptr<ByteStream>> waiting_;
-  // Counts links, so a posted continuation finds out whether its link is
-  // still the current one.
-  std::uint64_t link_serial_ = 0;
-  // The link's end went out to the game and its grace timer is set.
-  bool close_grace_set_ = false;
-  bool listen_port_in_use_ = false;
-  // The local user of the client the link started with.
-  std::optional<std::string> link_user_;
-  // The seconds the link is kept for, as of the last drop.
-  int kept_seconds_ = 0;
-  // Counts drops, so a keep timer finds out whether it is current.
-  std::uint64_t keep_serial_ = 0;
-  // After the game closed a kept link: what the next client of
-  // `link_user_` gets first; empty when nothing waits.
-  std::string closed_replay_;
+  // The runner's name for the current link's queries (it counts links).
+  std::uint64_t query_owner_ = 0;
+  // Answers posted for the current link's client; revoked when it goes.
+  PostScope link_posts_{threads_};
+  // The link's end went out to the game: the link ends kGameCloseGrace on.
+  TimerHandle close_grace_;
+  WaitingRoom waiting_{ui_};
+  GameConnector connector_;
+  LinkKeeper keeper_{threads_, ui_};
 };
 
 }  // namespace didedudu

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "relay/listener.h"
 #include "relay/byte_stream.h"
+#include "relay/listener.h"
 #include "util/status.h"
 
 namespace didedudu {

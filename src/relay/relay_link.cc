@@ -31,7 +31,7 @@ RelayLink::RelayLink(ByteStream& client, ByteStream& server,
       mxp_at_start_(settings.mxp),
       prelude_(std::move(prelude)) {
   lines_.startStream();
-  client_watch_.startClient(/*took_over=*/false);
+  stand_in_.clientStarted(/*took_over=*/false);
 }
 
 Status RelayLink::start() {
@@ -154,10 +154,9 @@ void RelayLink::endInput(Side& s, const Status& failure) {
       // An unfinished line that was held back still goes to the game.
       lines_.finish(&pieces_);
       relayPieces();
-    } else if (failure.ok() && !probing_) {
+    } else if (failure.ok() && !probe_.isSet()) {
       // Kept for the next client, or dropped with this one (dropClient).
-      probing_ = true;
-      probeClient(client_serial_);
+      probeClient();
     }
   }
   // A TLS port that a plain link reached closes on the player's first line
@@ -198,7 +197,7 @@ void RelayLink::relayPieces() {
     switch (piece.kind) {
       case ClientPiece::Kind::kForward: {
         std::string passed;
-        client_watch_.feed(piece.bytes, &passed);
+        stand_in_.fromClient(piece.bytes, &passed);
         toGame(passed);
         break;
       }
@@ -250,7 +249,7 @@ void RelayLink::relayMxpOption(std::string_view command) {
   mxp_.fromClient(static_cast<unsigned char>(command[1]), &to_client,
                   &to_server);
   std::string passed;
-  client_watch_.feed(to_server, &passed);
+  stand_in_.fromClient(to_server, &passed);
   write(server_, passed);
   write(client_, to_client);
   if (mxp_.clientAnswered()) noteMxpReplies();
@@ -343,7 +342,7 @@ void RelayLink::noteMxpReplies() {
   if (!hooks_.later) return;
   // A client that flaps MXP on and off must not flood the console.
   mxp_note_quiet_ = true;
-  hooks_.later(kMxpNotePeriod, [this] {
+  mxp_note_timer_ = hooks_.later(kMxpNotePeriod, [this] {
     mxp_note_quiet_ = false;
     noteMxpReplies();
   });
@@ -372,11 +371,7 @@ void RelayLink::onServerChunk(std::string_view chunk) {
   to_client.reserve(chunk.size());
   server_filter_.feed(chunk, &to_client, &to_server);
   if (!client_linked_) {
-    std::string kept;
-    stand_in_.feed(to_client, &kept, &to_server);
-    if (replay_.empty() && !kept.empty())
-      replay_started_ = std::chrono::steady_clock::now();
-    replay_.append(kept);
+    stand_in_.gameText(to_client, &to_server);
     to_client.clear();
   }
   if (!to_server.empty()) write(server_, to_server);
@@ -420,8 +415,7 @@ bool RelayLink::gameLinkUp() const {
 
 void RelayLink::dropClient() {
   client_linked_ = false;
-  ++client_serial_;
-  probing_ = false;
+  probe_.cancel();
   client_ = Side(nullptr, SocketRole::kClient);
   lines_.dropHeld();
   // Answers still to come find no query of theirs and are dropped.
@@ -430,9 +424,8 @@ void RelayLink::dropClient() {
   held_for_game_.clear();
   held_bytes_ = 0;
   last_line_forwarded_ = true;
-  record_.clientLeft();
+  stand_in_.clientLeft();
   server_filter_.recordTo(nullptr);
-  replay_.clear();
 }
 
 Status RelayLink::takeClient(ByteStream& client) {
@@ -445,56 +438,25 @@ Status RelayLink::takeClient(ByteStream& client) {
     return started;
   }
   lines_.startStream();
-  client_watch_.startClient(/*took_over=*/true);
-  server_filter_.recordTo(&record_);
+  stand_in_.clientStarted(/*took_over=*/true);
+  server_filter_.recordTo(stand_in_.record());
   const int negotiated_elsewhere =
       mxp_.proxyTakesPart() ? static_cast<int>(telnet::kMxp) : -1;
-  std::string hello = record_.stateForNewClient(negotiated_elsewhere);
-  hello += mxp_.newClient();
-  hello += replayLine(replay_,
-                      std::chrono::duration_cast<std::chrono::seconds>(
-                          std::chrono::steady_clock::now() - replay_started_));
-  hello.append(replay_.text());
-  replay_.clear();
-  write(client_, hello);
+  const std::string mxp_hello = mxp_.newClient();
+  write(client_, stand_in_.welcomeBack(negotiated_elsewhere, mxp_hello));
   return Status();
 }
 
-std::string RelayLink::agoText(std::chrono::seconds age) {
-  const long long seconds = std::max<long long>(0, age.count());
-  if (seconds < 60) return std::to_string(seconds) + " s ago";
-  const long long minutes = seconds / 60;
-  if (minutes < 60) return std::to_string(minutes) + " min ago";
-  std::string text = std::to_string(minutes / 60) + " h";
-  if (minutes % 60 != 0) text += " " + std::to_string(minutes % 60) + " min";
-  return text + " ago";
-}
-
-std::string RelayLink::replayLine(const ReplayBuffer& replay,
-                                  std::chrono::seconds age) {
-  if (replay.empty()) return std::string();
-  const std::size_t lines = replay.lines() + replay.droppedLines();
-  std::string line = "DideduDU: " + std::to_string(lines) +
-                     (lines == 1 ? " line" : " lines") +
-                     " arrived while you were away (" +
-                     (lines == 1 ? "" : "the first ") + agoText(age) + ")";
-  if (replay.droppedLines() > 0)
-    line += "; the first " + std::to_string(replay.droppedLines()) +
-            " are not shown (more than 256 KiB)";
-  return line + "\r\n";
-}
-
-void RelayLink::probeClient(std::uint64_t serial) {
-  if (serial != client_serial_ || !client_linked_ || !probing_ ||
-      client_.broken)
-    return;
+void RelayLink::probeClient() {
+  probe_.cancel();
+  if (!client_linked_ || client_.broken) return;
   // IAC NOP: a client ignores it; a closed one answers with a reset, which
   // fails the next send.
   static constexpr char kNop[] = {static_cast<char>(telnet::kIac),
                                   static_cast<char>(241)};
   write(client_, std::string_view(kNop, sizeof kNop));
   if (!hooks_.later) return;
-  hooks_.later(kClientProbePeriod, [this, serial] { probeClient(serial); });
+  probe_ = hooks_.later(kClientProbePeriod, [this] { probeClient(); });
 }
 
 }  // namespace didedudu

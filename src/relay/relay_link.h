@@ -16,8 +16,10 @@
 
 #include "query/clipboard.h"
 #include "relay/byte_stream.h"
+#include "relay/client_stand_in.h"
 #include "relay/log_redaction.h"
 #include "relay/query_runner.h"
+#include "relay/relay_threads.h"
 #include "relay/relay_ui.h"
 #include "relay/replay_buffer.h"
 #include "relay/socket_types.h"
@@ -26,8 +28,6 @@
 #include "telnet/line_assembler.h"
 #include "telnet/mxp_negotiation.h"
 #include "telnet/server_telnet_filter.h"
-#include "telnet/stand_in_client.h"
-#include "telnet/telnet_option_record.h"
 
 namespace didedudu {
 
@@ -67,12 +67,12 @@ namespace didedudu {
 // Keeping the game link (`keep link` > 0, read when it matters). A client
 // that ends its sending in order stays linked: the game is not told, and
 // the client is sent IAC NOP now and then so that its closing shows as a
-// failed send. The relay then calls dropClient(): the game's stream is
-// answered by the option record (StandInClient) and its text goes to the
-// replay buffer until takeClient() links the next client, which gets the
-// telnet state in force, a line on what arrived, and that text first.
-// Only a client that took over has its repeated option answers left out
-// (ClientTelnetWatch); with keep link 0 every byte passes as it did.
+// failed send. The relay then calls dropClient(): the client's stand-in
+// (ClientStandIn) answers the game's negotiation and keeps its text until
+// takeClient() links the next client, which gets the telnet state in
+// force, a line on what arrived, and that text first. Only a client that
+// took over has its repeated option answers left out; with keep link 0
+// every byte passes as it did.
 class RelayLink {
  public:
   struct Limits {
@@ -86,8 +86,11 @@ class RelayLink {
     // Sends a query to the worker; `done` gets its answer. Empty: there
     // is no query processor, and every line goes to the game.
     std::function<void(QueryRequest, std::function<void(QueryAnswer)>)> query;
-    // Runs `task` after `delay`. Empty: notes are not thinned out.
-    std::function<void(std::chrono::milliseconds, std::function<void()>)> later;
+    // Runs `task` after `delay` unless the handle goes first (the link
+    // holds it, so nothing runs after the link). Empty: notes are not
+    // thinned out and a client that ended is not probed.
+    std::function<TimerHandle(std::chrono::milliseconds, std::function<void()>)>
+        later;
     // Called after each delivery of a stream's and each task or answer of
     // the link, as its last act: the relay looks at finished() and the
     // like, and may destroy the link.
@@ -149,14 +152,7 @@ class RelayLink {
   // kept). See the class comment for what it is sent first.
   Status takeClient(ByteStream& client);
   // What the game sent while no client was linked.
-  const ReplayBuffer& replay() const { return replay_; }
-  // The line before the replayed text ("DideduDU: N lines arrived ...
-  // (the first 3 min ago)"), with its line end; empty when there is no
-  // text. `age`: how long ago the first of the text arrived.
-  static std::string replayLine(const ReplayBuffer& replay,
-                                std::chrono::seconds age);
-  // "12 s ago", "3 min ago", "2 h 5 min ago": whole units, rounded down.
-  static std::string agoText(std::chrono::seconds age);
+  const ReplayBuffer& replay() const { return stand_in_.replay(); }
 
   static constexpr std::chrono::milliseconds kClientProbePeriod{500};
 
@@ -236,13 +232,10 @@ class RelayLink {
   const Hooks hooks_;
   Clipboard* const clipboard_;
   const bool mxp_at_start_;
-  std::string prelude_;        // until start()
-  MxpNegotiation mxp_;         // before server_filter_, which borrows it
-  TelnetOptionRecord record_;  // likewise, and the two below
-  ServerTelnetFilter server_filter_{&mxp_, &record_};
-  StandInClient stand_in_{&record_};
-  ClientTelnetWatch client_watch_{&record_};
-  ReplayBuffer replay_;
+  std::string prelude_;     // until start()
+  MxpNegotiation mxp_;      // before server_filter_, which borrows it
+  ClientStandIn stand_in_;  // likewise
+  ServerTelnetFilter server_filter_{&mxp_, stand_in_.record()};
   // The game's first bytes, while they may still be a TLS record's start
   // on a link without TLS (then the player is told once to turn TLS on).
   std::string game_head_;
@@ -250,19 +243,16 @@ class RelayLink {
   bool game_speaks_tls_ = false;
   // The client's side has written to the game (see endInput).
   bool wrote_to_game_ = false;
-  // When the first text of replay_ arrived.
-  std::chrono::steady_clock::time_point replay_started_;
   bool client_linked_ = true;
-  // Counts clients, so a probe finds out whether its client is current.
-  std::uint64_t client_serial_ = 0;
-  bool probing_ = false;
   // Sends IAC NOP to a client that ended its sending, while keep link is
-  // on, so that its closing is found.
-  void probeClient(std::uint64_t serial);
+  // on, so that its closing is found; the timer of the next one.
+  void probeClient();
+  TimerHandle probe_;
   bool keepLink() const { return settings_.keep_link > 0; }
   std::optional<bool> noted_mxp_;  // the reply form last noted
   ClientLogRedaction log_redaction_;
   bool mxp_note_quiet_ = false;  // a note went out within the period
+  TimerHandle mxp_note_timer_;   // the period's end
 
   // The queries of this link in the order of their lines, answered or
   // not; the front ones that are answered go to the client.

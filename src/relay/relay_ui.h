@@ -51,6 +51,27 @@ enum class RelayFailure {
                          // this machine: the client would meet itself
 };
 
+// Which failure a failed Network::openListener is, by the code of its
+// Status: the address (another port would not help) or the bind are
+// kBindServicePort.
+inline RelayFailure listenFailure(const Status& status) {
+  switch (status.code()) {
+    case Status::Code::kUnavailable:
+      return RelayFailure::kCreateServiceSocket;
+    case Status::Code::kIoError:
+      return RelayFailure::kListenServicePort;
+    default:
+      return RelayFailure::kBindServicePort;
+  }
+}
+
+// Whether choosing another port may mend a failed openListener: every
+// failure of the bind (a taken port most often; a port below 1024 or one
+// the system keeps).
+inline bool isBindFailure(const Status& status) {
+  return status.is(Status::Code::kInUse) || status.is(Status::Code::kRefused);
+}
+
 // Lives as long as the ConnectionRelay. Called on the UI thread only.
 class RelayUi {
  public:

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "relay/client_stand_in.h"
 #include "relay/game_address_text.h"
-#include "relay/relay_link.h"
 
 namespace didedudu {
 namespace {
@@ -70,20 +70,20 @@ TEST(RunDescriptionTest, NamesTheGameAndTheOptionsInForce) {
 
 TEST(ReplayLineTest, SaysHowLongAgoTheFirstLineCame) {
   using std::chrono::seconds;
-  EXPECT_EQ(RelayLink::agoText(seconds(0)), "0 s ago");
-  EXPECT_EQ(RelayLink::agoText(seconds(59)), "59 s ago");
-  EXPECT_EQ(RelayLink::agoText(seconds(60)), "1 min ago");
-  EXPECT_EQ(RelayLink::agoText(seconds(3599)), "59 min ago");
-  EXPECT_EQ(RelayLink::agoText(seconds(3600)), "1 h ago");
-  EXPECT_EQ(RelayLink::agoText(seconds(86399)), "23 h 59 min ago");
+  EXPECT_EQ(ClientStandIn::agoText(seconds(0)), "0 s ago");
+  EXPECT_EQ(ClientStandIn::agoText(seconds(59)), "59 s ago");
+  EXPECT_EQ(ClientStandIn::agoText(seconds(60)), "1 min ago");
+  EXPECT_EQ(ClientStandIn::agoText(seconds(3599)), "59 min ago");
+  EXPECT_EQ(ClientStandIn::agoText(seconds(3600)), "1 h ago");
+  EXPECT_EQ(ClientStandIn::agoText(seconds(86399)), "23 h 59 min ago");
 
   ReplayBuffer replay;
-  EXPECT_EQ(RelayLink::replayLine(replay, seconds(5)), "");
+  EXPECT_EQ(ClientStandIn::replayLine(replay, seconds(5)), "");
   replay.append("A goblin arrives.\r\n");
-  EXPECT_EQ(RelayLink::replayLine(replay, seconds(5)),
+  EXPECT_EQ(ClientStandIn::replayLine(replay, seconds(5)),
             "DideduDU: 1 line arrived while you were away (5 s ago)\r\n");
   replay.append("> ");
-  EXPECT_EQ(RelayLink::replayLine(replay, seconds(125)),
+  EXPECT_EQ(ClientStandIn::replayLine(replay, seconds(125)),
             "DideduDU: 2 lines arrived while you were away (the first 2 min "
             "ago)\r\n");
 }

@@ -51,6 +51,15 @@ struct Probe {
 class SocketStreamTest : public ::testing::Test, protected Probe {};
 
 TEST_F(SocketStreamTest, AFailedSendIsToldFromTheLoopNeverInsideWrite) {
+  // The writes of a round go out together at its end, and so does the
+  // drain they make.
+  stream->write("say ");
+  stream->write("hi\r\n");
+  EXPECT_EQ(c->sent, "");
+  EXPECT_EQ(drained, 0);
+  loop.runRoundEnd();
+  EXPECT_EQ(c->sent, "say hi\r\n");
+  EXPECT_EQ(drained, 1);
   c->send_error = 104;
   stream->write("look\r\n");
   EXPECT_TRUE(ends.empty()) << "write() never fails at the call";
