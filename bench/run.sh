@@ -44,6 +44,7 @@ if [ "$quick" -eq 1 ]; then
   relay_args=(--down-mib 32 --up-mib 8 --rounds 1 --pings 300)
   tls_args=(--down-mib 16 --rounds 3 --pings 200)
   slow_args=(--rounds 1)
+  reply_args=(--pings 300)
 else
   startup_args=(--runs 60)
   process_args=(--runs 100)
@@ -52,6 +53,7 @@ else
   relay_args=(--down-mib 64 --up-mib 64 --rounds 3 --pings 3000)
   tls_args=(--down-mib 128 --rounds 3 --pings 2000)
   slow_args=(--rounds 3)
+  reply_args=(--pings 3000)
 fi
 
 rows=$(mktemp)
@@ -93,6 +95,11 @@ DIDEDUDU_BINARY="$dir/didedudu" python3 bench/keep_link_memory.py \
 python3 bench/slow_query_bench.py --proxy "$dir/didedudu" "${slow_args[@]}" \
   2>>"$details" | tee -a "$rows" ||
   echo "| slow queries beside a live game | failed (see details) | | | | |" |
+  tee -a "$rows"
+python3 bench/query_reply_bench.py --proxy "$dir/didedudu" \
+  --query-bench "$dir/bench/query_bench" "${reply_args[@]}" 2>>"$details" |
+  tee -a "$rows" ||
+  echo "| query reply through the proxy | failed (see details) | | | | |" |
   tee -a "$rows"
 echo
 cat "$details"

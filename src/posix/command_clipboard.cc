@@ -149,8 +149,13 @@ CommandClipboard::~CommandClipboard() {
     stopping_ = true;
     stop_deadline_ = Clock::now() + limits_.shutdown_grace;
   }
-  wake_.notify_all();
-  if (worker_.joinable()) worker_.join();
+  // The waiting text still gets its turn within the grace.
+  if (worker_) worker_->finish();
+}
+
+bool CommandClipboard::pastStopDeadline() {
+  MutexLock lock(mutex_);
+  return stopping_ && Clock::now() >= stop_deadline_;
 }
 
 void CommandClipboard::setText(std::string_view text) {
@@ -158,19 +163,20 @@ void CommandClipboard::setText(std::string_view text) {
     startToolAndLeave(text);
     return;
   }
-  MutexLock lock(mutex_);
-  pending_ = std::string(text);
-  if (!worker_.joinable()) {
+  if (!worker_) {
     // The worker starts with every signal blocked, so that SIGINT and
     // SIGTERM reach the thread that waits for them, and a tool's closed
     // pipe gives EPIPE instead of ending the program.
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &old);
-    worker_ = std::thread(&CommandClipboard::work, this);
+    worker_ = std::make_unique<SerialWorker>();
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
-  wake_.notify_all();
+  worker_->replaceWaiting(0,
+                          [this, text = std::string(text)](SerialWorker::Run&) {
+                            if (!pastStopDeadline()) copyWithTool(text);
+                          });
 }
 
 void CommandClipboard::startToolAndLeave(std::string_view text) {
@@ -193,22 +199,6 @@ void CommandClipboard::startToolAndLeave(std::string_view text) {
       spawnTool(program, argv, input);
     close(input);
     return;
-  }
-}
-
-void CommandClipboard::work() {
-  for (;;) {
-    std::string text;
-    {
-      MutexLock lock(mutex_);
-      lock.wait(wake_, [this]() REQUIRES(mutex_) {
-        return pending_.has_value() || stopping_;
-      });
-      if (!pending_ || (stopping_ && Clock::now() >= stop_deadline_)) return;
-      text = std::move(*pending_);
-      pending_.reset();
-    }
-    copyWithTool(text);
   }
 }
 

@@ -4,14 +4,14 @@
 #define DIDEDUDU_POSIX_COMMAND_CLIPBOARD_H_
 
 #include <chrono>
-#include <condition_variable>
-#include <optional>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "query/clipboard.h"
 #include "util/mutex.h"
+#include "util/serial_worker.h"
+#include "util/thread_annotations.h"
 
 namespace didedudu {
 
@@ -73,7 +73,6 @@ class CommandClipboard : public Clipboard {
  private:
   using Clock = std::chrono::steady_clock;
 
-  void work();
   // Runs the first candidate found with `text` on its standard input until
   // it ends or its time is up.
   void copyWithTool(const std::string& text);
@@ -85,12 +84,14 @@ class CommandClipboard : public Clipboard {
   const std::vector<std::vector<std::string>> candidates_;
   const Limits limits_;
   const ClipboardHandover handover_;
+  // Past the shutdown grace: a waiting text is dropped.
+  bool pastStopDeadline();
+
   Mutex mutex_;
-  std::condition_variable wake_;
-  std::optional<std::string> pending_ GUARDED_BY(mutex_);
   bool stopping_ GUARDED_BY(mutex_) = false;
   Clock::time_point stop_deadline_ GUARDED_BY(mutex_);
-  std::thread worker_;
+  // Made by the first copy; its jobs are the texts, one owner.
+  std::unique_ptr<SerialWorker> worker_;
 };
 
 // The full path of `program` on $PATH, or empty when it is not there. A

@@ -5,6 +5,8 @@
 #ifndef DIDEDUDU_QUERY_COMMAND_WORDS_H_
 #define DIDEDUDU_QUERY_COMMAND_WORDS_H_
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +36,22 @@ inline constexpr CommandWord kCommandWords[] = {
 inline bool beginsWithWord(std::string_view line, std::string_view word) {
   return line.size() > word.size() && line.compare(0, word.size(), word) == 0 &&
          line[word.size()] == ' ';
+}
+
+// The command a whole line asks for, and where its argument starts (after
+// the word and its blank); nullopt when the line is no query.
+struct MatchedQuery {
+  Command command;
+  std::size_t argument_at;
+};
+inline std::optional<MatchedQuery> matchQuery(const ProxySettings& settings,
+                                              std::string_view line) {
+  for (const CommandWord& word : kCommandWords) {
+    const std::string& text = settings.*word.setting;
+    if (beginsWithWord(line, text))
+      return MatchedQuery{word.command, text.size() + 1};
+  }
+  return std::nullopt;
 }
 
 // True while `start`, the beginning of a line, could still become a query

@@ -67,26 +67,33 @@ bool QueryCommandProcessor::answerIfQuery(std::string_view input) {
 }
 
 bool QueryCommandProcessor::answerIfQuery(std::string_view input, bool mxp) {
-  mxp_ = mxp;
+  const std::optional<MatchedQuery> match = matchQuery(settings_, input);
+  if (!match) return false;
+  answer(makeQueryRequest(settings_, *match, input, mxp));
+  return true;
+}
+
+void QueryCommandProcessor::answer(const QueryRequest& request) {
+  mxp_ = request.mxp;
+  copy_ = request.copy;
+  words_.mxp = request.mxp;
+  words_.qeq = request.qeq_word;
+  words_.details = request.details_word;
+  words_.pops = request.pops_word;
+  words_.loads = request.loads_word;
   error_.reset();
-  for (const CommandWord& word : kCommandWords) {
-    const std::string& text = settings_.*word.setting;
-    if (!beginsWithWord(input, text)) continue;
-    std::string_view tail = input.substr(text.size() + 1);
-    switch (word.command) {
-      case Command::kPops:
-        answerPops(tail);
-        break;
-      case Command::kLoads:
-        answerLoads(tail);
-        break;
-      default:
-        answerEqQuery(word.command, tail);
-        break;
-    }
-    return true;
+  const std::string_view tail = request.argument;
+  switch (request.command) {
+    case Command::kPops:
+      answerPops(tail);
+      break;
+    case Command::kLoads:
+      answerLoads(tail);
+      break;
+    default:
+      answerEqQuery(request.command, tail);
+      break;
   }
-  return false;
 }
 
 bool QueryCommandProcessor::run(const std::string& sql, bool player_sql,
@@ -136,21 +143,12 @@ std::string QueryCommandProcessor::namemapLookup(std::string_view wanted,
   return found;
 }
 
-ReplyWords QueryCommandProcessor::words() const {
-  ReplyWords words;
-  words.mxp = mxp_;
-  words.qeq = settings_.qeq_command;
-  words.details = settings_.detail_command;
-  words.pops = settings_.pops_command;
-  words.loads = settings_.loads_command;
-  return words;
-}
+ReplyWords QueryCommandProcessor::words() const { return words_; }
 
 void QueryCommandProcessor::copy(const std::string& reply) {
   // A plain reply holds no markup, and stripping it would cut data that
   // holds a '<' (a damage of "1D<4" would lose "<4 ...>").
-  copyToClipboard(clipboard_, settings_.use_clipboard,
-                  mxp_ ? stripMarkup(reply) : reply);
+  copyToClipboard(clipboard_, copy_, mxp_ ? stripMarkup(reply) : reply);
 }
 
 bool QueryCommandProcessor::reportFailure() {
@@ -208,8 +206,8 @@ void QueryCommandProcessor::answerOneItem(const std::string& select,
         mxp ? namemapLookup("longname", "shortname", row.value(0)) : "";
     SummaryStyle style;
     style.mxp = mxp;
-    style.pops_word = settings_.pops_command;
-    style.details_word = settings_.detail_command;
+    style.pops_word = words_.pops;
+    style.details_word = words_.details;
     style.long_name = long_name;
     writeItemSummaryLine(&summary, row, style);
     if (details) writeDetailedItemView(&view, row, mxp);

@@ -14,6 +14,7 @@
 #include "db/equipment_database.h"
 #include "query/clipboard.h"
 #include "query/command_words.h"
+#include "query/query_request.h"
 #include "query/reply_layouts.h"
 #include "query/reply_sink.h"
 #include "query/sql_text.h"
@@ -51,6 +52,11 @@ class QueryCommandProcessor {
   // setting.
   bool answerIfQuery(std::string_view input);
   bool answerIfQuery(std::string_view input, bool mxp);
+
+  // Answers a query already decided: the settings are not read, the reply
+  // has the request's form, and the clipboard gets a copy only when the
+  // request asks for one.
+  void answer(const QueryRequest& request);
 
  private:
   // The columns that item/details, pops and loads search.
@@ -108,6 +114,8 @@ class QueryCommandProcessor {
   ReplySink& sink_;
   Clipboard* clipboard_;
   bool mxp_ = false;                  // the form of the reply being written
+  ReplyWords words_;                  // likewise, borrowing the request's words
+  bool copy_ = false;                 // the reply being written is copied
   std::optional<std::string> error_;  // the answer's first failure
   std::optional<size_t> longest_[3];  // by SearchColumn, once read
 };

@@ -98,7 +98,8 @@ namespace didedudu {
 //
 // Settings. The relay works from a copy of its own, replaced by
 // applySettings; every link reads it (see RelayLink for when a change
-// applies), and each query takes its own copy to the worker.
+// applies), and each query takes what it needs of it (its reply form and
+// whether to copy) to the worker, by value.
 //
 // Owns its sockets and the look-up worker; borrows everything passed to
 // the constructor, which must outlive it.

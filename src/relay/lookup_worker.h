@@ -8,6 +8,7 @@
 #include <string>
 
 #include "relay/network.h"
+#include "util/serial_worker.h"
 
 namespace didedudu {
 
@@ -34,8 +35,9 @@ class LookupWorker {
               std::function<void(Expected<PeerAddresses>)> done);
 
  private:
-  struct State;
-  std::shared_ptr<State> state_;
+  const std::shared_ptr<const Resolver> resolve_;  // shared with the thread
+  const std::shared_ptr<const std::function<void(std::function<void()>)>> post_;
+  SerialWorker worker_;
 };
 
 }  // namespace didedudu

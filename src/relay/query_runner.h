@@ -7,23 +7,15 @@
 #include <functional>
 #include <string>
 
-#include "settings/proxy_settings.h"
+#include "query/query_request.h"
 
 namespace didedudu {
 
-// One client line for the query processor, with everything it needs by
-// value: the worker never reads what the UI thread may change.
-struct QueryRequest {
-  std::string line;        // as the client sent it, line end included
-  bool mxp = false;        // the reply form (the setting, unless the client
-                           // refused MXP)
-  ProxySettings settings;  // the command words and switches in force
-};
-
+// What the worker makes of a request. A request is always a query, so
+// there is always a reply (a "no match" or an error included).
 struct QueryAnswer {
-  std::string reply;    // for the client; empty when there is none
-  std::string forward;  // for the game: the line, when it was no query
-  // The plain copy for the clipboard, when "use clipboard" asked for one.
+  std::string reply;  // for the client
+  // The plain copy for the clipboard, when the request asked for one.
   bool copy = false;
   std::string clip;
 };

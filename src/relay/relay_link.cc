@@ -110,9 +110,7 @@ bool RelayLink::shouldPause(const Side& s) const {
   // and then its own (query replies to the client, refusals to the game).
   const Side& o = &s == &client_ ? server_ : client_;
   // Client output held behind queries counts as queued for the game.
-  if (&s == &client_ &&
-      (queries_waiting_ >= kMaxQueriesWaiting || held_bytes_ >= limits_.bound))
-    return true;
+  if (&s == &client_ && queries_.full(limits_.bound)) return true;
   return backlog(o) >= limits_.bound || backlog(s) >= limits_.hard_bound;
 }
 
@@ -201,38 +199,32 @@ void RelayLink::relayPieces() {
         toGame(passed);
         break;
       }
-      case ClientPiece::Kind::kLine: {
+      case ClientPiece::Kind::kLine:
         logLine(piece.bytes);
-        // The NUL of a CR NUL line end is telnet's, not the player's: the
-        // processor sees the line as a CR ends it, and a line it does not
-        // answer goes on with its line end as sent.
-        std::string_view line = piece.bytes;
-        if (line.size() >= 2 && line.back() == '\0' &&
-            line[line.size() - 2] == '\r')
-          line.remove_suffix(1);
-        last_line_forwarded_ = !offerLine(line, /*key_line=*/false);
-        if (last_line_forwarded_) toGame(piece.bytes);
+        noteMxpReplies();
+        toGame(piece.bytes);
         break;
-      }
+      case ClientPiece::Kind::kQuery:
+        logLine(piece.bytes);
+        offerQuery(piece, /*key_line=*/false);
+        break;
       case ClientPiece::Kind::kKeyLine:
         logLine(piece.bytes);
-        // Its key strokes have gone to the game one by one already.
-        offerLine(piece.bytes, /*key_line=*/true);
+        noteMxpReplies();
         break;
-      case ClientPiece::Kind::kLineEndRest:
-        if (last_line_forwarded_) toGame(piece.bytes);
+      case ClientPiece::Kind::kKeyQuery:
+        logLine(piece.bytes);
+        // Its key strokes have gone to the game one by one already.
+        offerQuery(piece, /*key_line=*/true);
         break;
       case ClientPiece::Kind::kMxpOption:
         relayMxpOption(piece.bytes);
         break;
-      case ClientPiece::Kind::kTooLong: {
+      case ClientPiece::Kind::kTooLong:
         // Answered in its turn, after the queries before it.
-        QueryAnswer refused;
-        refused.reply = kLineTooLongReply;
-        queries_.push_back(Query{++last_ticket_, true, std::move(refused)});
+        queries_.addReply(kLineTooLongReply);
         drainAnswers();
         break;
-      }
     }
   }
   pieces_.clear();
@@ -255,82 +247,37 @@ void RelayLink::relayMxpOption(std::string_view command) {
   if (mxp_.clientAnswered()) noteMxpReplies();
 }
 
-bool RelayLink::isQuery(std::string_view line) const {
-  if (!hooks_.query) return false;
-  for (const CommandWord& word : kCommandWords)
-    if (beginsWithWord(line, settings_.*word.setting)) return true;
-  return false;
-}
-
-bool RelayLink::offerLine(std::string_view line, bool key_line) {
+void RelayLink::offerQuery(const ClientPiece& piece, bool key_line) {
   noteMxpReplies();
-  if (!isQuery(line)) return false;
-  const std::uint64_t ticket = ++last_ticket_;
-  if (queries_waiting_ >= kMaxQueriesWaiting) {
-    QueryAnswer refused;
-    refused.reply = kTooManyQueries;
-    queries_.push_back(Query{ticket, true, std::move(refused)});
-    drainAnswers();
-    return true;
-  }
-  ++queries_waiting_;
-  queries_.push_back(Query{ticket, false, QueryAnswer{}});
-  // The keys of a key line have gone to the game already; later ones go
-  // as typed.
-  if (!key_line) held_for_game_.push_back(GameStep{ticket, std::string()});
-  QueryRequest request;
-  request.line.assign(line);
-  request.mxp = mxp_.mxpReplies(mxpSetting());
-  request.settings = settings_;
-  hooks_.query(std::move(request), [this, ticket](QueryAnswer answer) {
-    onAnswer(ticket, std::move(answer));
-  });
-  return true;
-}
-
-void RelayLink::onAnswer(std::uint64_t ticket, QueryAnswer answer) {
-  for (Query& q : queries_) {
-    if (q.ticket != ticket || q.answered) continue;
-    q.answered = true;
-    q.answer = std::move(answer);
-    --queries_waiting_;
-    for (GameStep& step : held_for_game_) {
-      if (step.ticket != ticket) continue;
-      step.ticket = 0;
-      step.bytes = std::move(q.answer.forward);
-      held_bytes_ += step.bytes.size();
-      break;
-    }
-    break;
-  }
-  drainAnswers();
+  // The NUL of a CR NUL line end is telnet's, not the player's.
+  std::string_view line = piece.bytes;
+  if (line.size() >= 2 && line.back() == '\0' && line[line.size() - 2] == '\r')
+    line.remove_suffix(1);
+  const std::uint64_t ticket = queries_.addQuery(/*holds_game=*/!key_line);
+  hooks_.query(makeQueryRequest(settings_, {piece.command, piece.argument_at},
+                                line, mxp_.mxpReplies(mxpSetting())),
+               [this, ticket](QueryAnswer answer) {
+                 queries_.answered(ticket, std::move(answer));
+                 drainAnswers();
+               });
 }
 
 void RelayLink::toGame(std::string_view bytes) {
   if (bytes.empty()) return;
-  if (held_for_game_.empty()) {
+  if (queries_.holdsGame())
+    queries_.toGame(bytes);
+  else
     write(server_, bytes);
-  } else if (held_for_game_.back().ticket == 0) {
-    held_for_game_.back().bytes.append(bytes);
-    held_bytes_ += bytes.size();
-  } else {
-    held_for_game_.push_back(GameStep{0, std::string(bytes)});
-    held_bytes_ += bytes.size();
-  }
 }
 
 void RelayLink::drainAnswers() {
-  while (!queries_.empty() && queries_.front().answered) {
-    const QueryAnswer& answer = queries_.front().answer;
-    if (answer.copy && clipboard_ != nullptr) clipboard_->setText(answer.clip);
-    write(client_, answer.reply);
-    queries_.pop_front();
-  }
-  while (!held_for_game_.empty() && held_for_game_.front().ticket == 0) {
-    held_bytes_ -= held_for_game_.front().bytes.size();
-    write(server_, held_for_game_.front().bytes);
-    held_for_game_.pop_front();
-  }
+  queries_.drain(
+      [this](const QueryAnswer& answer) {
+        if (answer.copy && clipboard_ != nullptr)
+          clipboard_->setText(answer.clip);
+        write(client_, answer.reply);
+      },
+      [this](std::string_view bytes) { write(server_, bytes); });
 }
 
 void RelayLink::noteMxpReplies() {
@@ -389,7 +336,7 @@ void RelayLink::passOnHalfClose() {
   // With keep link on, the client's end stays with the proxy.
   if (!client_linked_ || keepLink()) return;
   if (!client_.input_ended || client_.input_failed || server_.send_shut ||
-      server_.broken || !held_for_game_.empty())
+      server_.broken || queries_.holdsGame())
     return;
   // The stream sends what it holds first.
   server_.send_shut = true;
@@ -420,10 +367,6 @@ void RelayLink::dropClient() {
   lines_.dropHeld();
   // Answers still to come find no query of theirs and are dropped.
   queries_.clear();
-  queries_waiting_ = 0;
-  held_for_game_.clear();
-  held_bytes_ = 0;
-  last_line_forwarded_ = true;
   stand_in_.clientLeft();
   server_filter_.recordTo(nullptr);
 }

@@ -19,6 +19,7 @@
 #include "relay/client_stand_in.h"
 #include "relay/log_redaction.h"
 #include "relay/query_runner.h"
+#include "relay/query_sequencer.h"
 #include "relay/relay_threads.h"
 #include "relay/relay_ui.h"
 #include "relay/replay_buffer.h"
@@ -49,13 +50,13 @@ namespace didedudu {
 // turned off applies at once; turned on, from the next link, which offers
 // it.
 //
-// Queries. A line that begins with a command word and a blank goes to the
-// query worker (Hooks::query) and the link goes on relaying: game text
-// never waits for an answer. Answers reach the client in the order of
-// their lines, and what the client sends the game after a query line
-// waits until that query is answered (MXP option commands do not). At
-// most kMaxQueriesWaiting queries wait; a query line beyond them is
-// answered kTooManyQueries, and the client is not read until fewer wait.
+// Queries. A line the line assembler calls a query goes to the query
+// worker (Hooks::query) as a QueryRequest and the link goes on relaying:
+// game text never waits for an answer. The QuerySequencer keeps the order:
+// answers reach the client in the order of their lines, and what the
+// client sends the game after a query line waits until that query is
+// answered (MXP option commands do not). No query line is refused: while
+// QuerySequencer::kReadingPausesAt queries wait, the client is not read.
 //
 // The game's end of input (closed or broken) ends the link once what it
 // sent has been delivered to the client; a client connection that broke
@@ -97,9 +98,6 @@ class RelayLink {
     std::function<void()> changed;
   };
 
-  static constexpr int kMaxQueriesWaiting = 16;
-  static constexpr char kTooManyQueries[] =
-      "Query error: too many queries waiting\n";
   static constexpr std::chrono::milliseconds kMxpNotePeriod{1000};
 
   // `settings` are the relay's copy, read at every use (command words and
@@ -125,7 +123,7 @@ class RelayLink {
   bool clientHasLeft() const {
     return client_linked_ && client_.stream->peerHasLeft();
   }
-  int queriesWaiting() const { return queries_waiting_; }
+  int queriesWaiting() const { return queries_.waiting(); }
 
   // Freezes and thaws the sides as their sinks' backlogs say, handles
   // what was held, and passes on a half-close. The relay calls it after
@@ -202,11 +200,9 @@ class RelayLink {
   void logLine(std::string_view line);
   // The client's IAC verb MXP, as the negotiation has it.
   void relayMxpOption(std::string_view command);
-  // A line of the client: to the query worker when it is a query (true),
-  // else nothing (false). `key_line`: its bytes went to the game already.
-  bool offerLine(std::string_view line, bool key_line);
-  bool isQuery(std::string_view line) const;
-  void onAnswer(std::uint64_t ticket, QueryAnswer answer);
+  // A query line of the client, to the query worker. `key_line`: its
+  // bytes went to the game already.
+  void offerQuery(const ClientPiece& piece, bool key_line);
   // Client output for the game: behind the queries that wait, if any.
   void toGame(std::string_view bytes);
   // Sends what no longer waits for an answer, in order.
@@ -254,29 +250,9 @@ class RelayLink {
   bool mxp_note_quiet_ = false;  // a note went out within the period
   TimerHandle mxp_note_timer_;   // the period's end
 
-  // The queries of this link in the order of their lines, answered or
-  // not; the front ones that are answered go to the client.
-  struct Query {
-    std::uint64_t ticket;
-    bool answered;
-    QueryAnswer answer;
-  };
-  std::deque<Query> queries_;
-  int queries_waiting_ = 0;
-  std::uint64_t last_ticket_ = 0;
-  // Client output for the game held behind query lines: a step with a
-  // ticket waits for that query's answer, one without (0) is bytes.
-  struct GameStep {
-    std::uint64_t ticket;
-    std::string bytes;
-  };
-  std::deque<GameStep> held_for_game_;
-  std::size_t held_bytes_ = 0;  // the bytes in held_for_game_
-  bool log_secret_ = false;     // the client chunk at hand is not to be logged
+  QuerySequencer queries_;
+  bool log_secret_ = false;  // the client chunk at hand is not to be logged
   std::vector<ClientPiece> pieces_;  // likewise, for one client chunk
-  // Whether the last line offered to the processor went to the game, so
-  // the rest of its line end follows it.
-  bool last_line_forwarded_ = true;
 };
 
 }  // namespace didedudu

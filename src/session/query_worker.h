@@ -3,15 +3,11 @@
 #ifndef DIDEDUDU_SESSION_QUERY_WORKER_H_
 #define DIDEDUDU_SESSION_QUERY_WORKER_H_
 
-#include <atomic>
-#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "db/equipment_database.h"
 #include "query/clipboard.h"
@@ -19,14 +15,16 @@
 #include "query/reply_sink.h"
 #include "relay/query_runner.h"
 #include "settings/proxy_settings.h"
+#include "util/serial_worker.h"
 
 namespace didedudu {
 
 // Runs the QueryCommandProcessor on a thread of its own, started by the
 // constructor, one request at a time in the order submitted. Each request
-// brings its settings, so the worker never reads what the UI thread
-// changes. Cancelling sets the database's cancel flag and interrupts the
-// statement under way, so a slow query stops within a few steps.
+// is a decided query with its reply form, so the worker reads nothing the
+// UI thread changes. Cancelling raises the database's cancel flag (the
+// worker's, lowered before the next request) and interrupts the statement under
+// way, so a slow query stops within a few steps; another link's requests go on.
 //
 // Borrows `db`, which must stay open until stop() (or the destructor) has
 // returned; from construction on no other thread may use it.
@@ -50,12 +48,10 @@ class QueryWorker : public QueryRunner {
   // worker's.
   void stop();
 
+  // Requests waiting, the running one not counted. Any thread.
+  std::size_t waiting() const { return worker_.waiting(); }
+
  private:
-  struct Job {
-    std::uint64_t owner = 0;
-    QueryRequest request;
-    std::function<void(QueryAnswer)> done;
-  };
   // The processor's ReplySink and Clipboard, filling the answer of the job
   // at hand (worker thread).
   class Collector : public ReplySink, public Clipboard {
@@ -70,22 +66,17 @@ class QueryWorker : public QueryRunner {
     QueryAnswer answer;
   };
 
-  void run();
-  void stopRunning(std::uint64_t owner, bool all);
+  // Answers `request` (worker thread).
+  QueryAnswer answer(const QueryRequest& request);
 
   EquipmentDatabase& db_;
-  ProxySettings settings_;  // the running request's; worker thread only
+  // The processor reads settings only for whole lines, which never come
+  // here.
+  const ProxySettings no_settings_;
   Collector collector_;
-  QueryCommandProcessor processor_{db_, settings_, collector_, &collector_};
-  std::atomic<bool> cancel_{false};
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<Job> jobs_;
-  bool running_job_ = false;
-  std::uint64_t running_owner_ = 0;
-  bool stopping_ = false;
-  std::thread thread_;
+  QueryCommandProcessor processor_{db_, no_settings_, collector_, &collector_};
+  // Last: its thread ends before the members above go.
+  SerialWorker worker_;
 };
 
 }  // namespace didedudu

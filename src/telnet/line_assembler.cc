@@ -72,6 +72,7 @@ void LineAssembler::dropHeld() {
 void LineAssembler::feed(std::string_view chunk, bool collect,
                          const ProxySettings& settings,
                          std::vector<ClientPiece>* out) {
+  settings_ = &settings;
   open_line_ = kNoLine;
   if (!collect && !line_.empty()) {
     // Echo went off in the middle of a line: what was held goes first.
@@ -85,6 +86,7 @@ void LineAssembler::feed(std::string_view chunk, bool collect,
   else
     feedLines(chunk, collect, settings, out);
   emitForward(out);
+  settings_ = nullptr;
 }
 
 void LineAssembler::finish(std::vector<ClientPiece>* out) {
@@ -185,7 +187,9 @@ void LineAssembler::editKeys(char key, std::vector<ClientPiece>* out) {
   std::string line;
   line.swap(keys_);
   line += key;
-  if (!keys_overflow_) emit(ClientPiece::Kind::kKeyLine, std::move(line), out);
+  if (!keys_overflow_)
+    emitLine(ClientPiece::Kind::kKeyLine, ClientPiece::Kind::kKeyQuery,
+             std::move(line), out);
   keys_overflow_ = false;
   // An LF or NUL that follows the CR goes to the game as the keys did.
   after_cr_ = key == '\r';
@@ -321,20 +325,20 @@ void LineAssembler::endLine(char line_end, bool collect,
   std::string line;
   line.swap(line_);
   line += line_end;
-  emit(ClientPiece::Kind::kLine, std::move(line), out);
+  emitLine(ClientPiece::Kind::kLine, ClientPiece::Kind::kQuery, std::move(line),
+           out);
   open_line_ = out->size() - 1;
-  cr_line_ = CrLine::kOffered;
+  cr_line_ = out->back().kind == ClientPiece::Kind::kQuery ? CrLine::kOffered
+                                                           : CrLine::kHeld;
 }
 
 void LineAssembler::completeCrLine(char rest, std::vector<ClientPiece>* out) {
   if (cr_line_ == CrLine::kDropped) return;
-  if (cr_line_ == CrLine::kForwarded) {
-    forward(std::string_view(&rest, 1));
-  } else if (open_line_ != kNoLine && open_line_ + 1 == out->size() &&
-             forward_.empty()) {
+  if (open_line_ != kNoLine && open_line_ + 1 == out->size() &&
+      forward_.empty() && cr_line_ != CrLine::kForwarded) {
     (*out)[open_line_].bytes += rest;  // the same chunk: one line, one end
-  } else {
-    emit(ClientPiece::Kind::kLineEndRest, std::string(1, rest), out);
+  } else if (cr_line_ != CrLine::kOffered) {
+    forward(std::string_view(&rest, 1));
   }
 }
 
@@ -346,14 +350,25 @@ void LineAssembler::noteOption(unsigned char verb, unsigned char option) {
 
 void LineAssembler::emitForward(std::vector<ClientPiece>* out) {
   if (forward_.empty()) return;
-  out->push_back({ClientPiece::Kind::kForward, std::move(forward_)});
+  out->push_back(
+      {ClientPiece::Kind::kForward, std::move(forward_), Command::kItem, 0});
   forward_.clear();
+}
+
+void LineAssembler::emitLine(ClientPiece::Kind plain, ClientPiece::Kind query,
+                             std::string line, std::vector<ClientPiece>* out) {
+  const std::optional<MatchedQuery> match =
+      settings_ != nullptr ? matchQuery(*settings_, line) : std::nullopt;
+  emit(match ? query : plain, std::move(line), out);
+  if (!match) return;
+  out->back().command = match->command;
+  out->back().argument_at = match->argument_at;
 }
 
 void LineAssembler::emit(ClientPiece::Kind kind, std::string bytes,
                          std::vector<ClientPiece>* out) {
   emitForward(out);
-  out->push_back({kind, std::move(bytes)});
+  out->push_back({kind, std::move(bytes), Command::kItem, 0});
 }
 
 }  // namespace didedudu

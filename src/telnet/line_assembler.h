@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "query/command_words.h"
 #include "settings/proxy_settings.h"
 #include "telnet/telnet_scanner.h"
 
@@ -21,17 +22,19 @@ inline constexpr char kLineTooLongReply[] =
 struct ClientPiece {
   enum class Kind {
     // Bytes for the game as they are: telnet commands, text that cannot be
-    // a query, key strokes, a line too long to be looked at.
+    // a query, key strokes.
     kForward,
-    // A complete line, its line end as sent included: offered to the query
-    // processor, and what that returns goes to the game.
+    // A complete line that was held while it could have become a query and
+    // is none, its line end as sent included: for the game.
     kLine,
-    // A line of collected key strokes: offered to the query processor; its
-    // bytes have gone to the game already, key by key.
+    // A complete query line (a command word and a blank first), its line
+    // end as sent included: for the query worker; none of it goes to the
+    // game, nor the rest of its line end in a later chunk.
+    kQuery,
+    // A line of collected key strokes that is no query, or one that is:
+    // its bytes have gone to the game already, key by key.
     kKeyLine,
-    // The LF or NUL that completes the CR ending the last kLine, arriving in
-    // the next chunk: goes to the game only if that line did.
-    kLineEndRest,
+    kKeyQuery,
     // An MXP option command, IAC verb MXP: the relay's MXP negotiation
     // decides where it goes.
     kMxpOption,
@@ -43,12 +46,17 @@ struct ClientPiece {
   };
   Kind kind;
   std::string bytes;
+  // kQuery and kKeyQuery: the command, and where in `bytes` its argument
+  // starts.
+  Command command = Command::kItem;
+  std::size_t argument_at = 0;
 };
 
 // Line clients (every MUD client of today) send whole lines, or several in
 // one packet (command chains, pasted text), or one line over several
-// packets. Each complete line is handed on by itself (kLine); a line end is
-// LF, CR LF, CR NUL or a CR alone. An unfinished line is held back only
+// packets. Each complete line that was held is handed on by itself, as a
+// query (kQuery) or not (kLine): this is the one place that decides; a line
+// end is LF, CR LF, CR NUL or a CR alone. An unfinished line is held back only
 // while it could still become a query (see mayBecomeQuery); from the first
 // byte that rules that out, the line goes to the game as it comes. Telnet
 // commands (negotiation, subnegotiation such as the window size) go to the
@@ -107,7 +115,9 @@ class LineAssembler {
   static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
   // What became of the last line that ended with a CR, for the LF or NUL
   // that may follow it.
-  enum class CrLine { kForwarded, kOffered, kDropped };
+  // kHeld: a kLine, whose rest follows it to the game; kOffered: a
+  // kQuery, whose rest is dropped like that of a line too long.
+  enum class CrLine { kForwarded, kHeld, kOffered, kDropped };
   // Where a typed escape sequence stands.
   enum class Escape { kNone, kEsc, kSequence };
 
@@ -133,7 +143,12 @@ class LineAssembler {
   void emitForward(std::vector<ClientPiece>* out);
   void emit(ClientPiece::Kind kind, std::string bytes,
             std::vector<ClientPiece>* out);
+  // A complete line: a query piece when it is one, else `plain`.
+  void emitLine(ClientPiece::Kind plain, ClientPiece::Kind query,
+                std::string line, std::vector<ClientPiece>* out);
 
+  // The settings of the feed() under way, for the command words.
+  const ProxySettings* settings_ = nullptr;
   TelnetScanner scanner_;
   bool character_mode_ = false;
   bool took_keys_ = false;

@@ -71,6 +71,21 @@ TEST(DeadlineWatchTest, NestedScopesNeverExtendTheOuterDeadline) {
   EXPECT_TRUE(becomesLate(watch));
 }
 
+// The outer deadline still ahead: an inner scope with a later one must not
+// move it, so the flag rises when the outer one passes, inside the scope.
+TEST(DeadlineWatchTest, LaterInnerDeadlineLeavesAnOuterOneAheadInForce) {
+  DeadlineWatch watch;
+  const Clock::time_point outer = Clock::now() + milliseconds(30);
+  EXPECT_EQ(watch.arm(outer), kNone);
+  EXPECT_FALSE(watch.late());
+  EXPECT_EQ(watch.arm(Clock::now() + hours(1)), outer);
+  EXPECT_TRUE(becomesLate(watch));
+  watch.restore(outer);
+  EXPECT_TRUE(watch.late());  // the outer one has passed too
+  watch.restore(kNone);
+  EXPECT_FALSE(watch.late());
+}
+
 TEST(DeadlineWatchTest, StopEndsTheWatcherWhileItWaits) {
   DeadlineWatch watch;
   watch.arm(Clock::now() + hours(1));

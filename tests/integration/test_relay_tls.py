@@ -83,6 +83,17 @@ class TrustTest(TlsTestCase):
         self.assertIn(tls_game.fingerprint(CERTS.signed[0]), line)
         self.assertEqual(self.saved(), tls_game.fingerprint(CERTS.signed[0]))
 
+    def test_signed_for_another_dns_name_is_not_authority(self):
+        # Reached by the name localhost, showing a certificate the authority
+        # signed for game.example.net: trusted on first use at most.
+        self.start(tls_game.tls_handler(CERTS.signed_elsewhere),
+                   host="localhost")
+        client = self.client()
+        line = recv_until(client, b"\r\n").decode()
+        self.assertIn(tls_game.fingerprint(CERTS.signed_elsewhere[0]), line)
+        self.assertEqual(self.saved(),
+                         tls_game.fingerprint(CERTS.signed_elsewhere[0]))
+
     def test_first_use_then_pinned_then_changed(self):
         self.start(tls_game.tls_handler(CERTS.self_a))
         fp_a = tls_game.fingerprint(CERTS.self_a[0])

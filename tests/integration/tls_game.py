@@ -16,8 +16,9 @@ import fake_game
 class Certificates:
     """Made once per test module in a temporary folder: `ca` (the
     authority, given to the proxy as SSL_CERT_FILE), `signed` (for the name
-    localhost only, signed by it), `self_a` and `self_b` (self-signed, for
-    localhost and 127.0.0.1). Each of the last three is (cert, key)."""
+    localhost only, signed by it), `signed_elsewhere` (signed by it for the
+    name game.example.net only), `self_a` and `self_b` (self-signed, for
+    localhost and 127.0.0.1). Each but the first is (cert, key)."""
 
     def __init__(self):
         self.dir = tempfile.mkdtemp(prefix="didedudu-tls-")
@@ -27,19 +28,25 @@ class Certificates:
                   "-subj", "/CN=DideduDU Test Authority",
                   "-addext", "basicConstraints=critical,CA:TRUE",
                   "-addext", "keyUsage=critical,keyCertSign,cRLSign")
-        csr = self._path("signed.csr")
-        self.signed = (self._path("signed.pem"), self._path("signed.key"))
-        self._req("-keyout", self.signed[1], "-out", csr, "-subj", "/CN=localhost")
-        ext = self._path("signed.ext")
+        self.signed = self._signed("signed", "localhost")
+        self.signed_elsewhere = self._signed("elsewhere", "game.example.net")
+        self.self_a = self._self_signed("a")
+        self.self_b = self._self_signed("b")
+
+    def _signed(self, name, dns_name):
+        """A certificate for `dns_name` alone, signed by the authority."""
+        csr = self._path(f"{name}.csr")
+        pair = (self._path(f"{name}.pem"), self._path(f"{name}.key"))
+        self._req("-keyout", pair[1], "-out", csr, "-subj", f"/CN={dns_name}")
+        ext = self._path(f"{name}.ext")
         with open(ext, "w") as f:
-            f.write("subjectAltName=DNS:localhost\n"
+            f.write(f"subjectAltName=DNS:{dns_name}\n"
                     "basicConstraints=CA:FALSE\n"
                     "extendedKeyUsage=serverAuth\n")
         self._run("openssl", "x509", "-req", "-in", csr, "-CA", self.ca,
-                  "-CAkey", ca_key, "-CAcreateserial", "-days", "2",
-                  "-extfile", ext, "-out", self.signed[0])
-        self.self_a = self._self_signed("a")
-        self.self_b = self._self_signed("b")
+                  "-CAkey", self._path("ca.key"), "-CAcreateserial",
+                  "-days", "2", "-extfile", ext, "-out", pair[0])
+        return pair
 
     def _path(self, name):
         return os.path.join(self.dir, name)

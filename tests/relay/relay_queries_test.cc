@@ -1,6 +1,6 @@
 // Queries answered off the UI thread: the order of answers and of the
-// client's later lines, game text that never waits, the bound on waiting
-// queries, and what a link that ends does to its queries.
+// client's later lines, game text that never waits, the pause while many
+// queries wait, and what a link that ends does to its queries.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -55,35 +55,50 @@ TEST_F(RelayQueriesTest, KeysOfACharacterModeClientDoNotWait) {
   EXPECT_EQ(link.client->sent, "answer(b)\n");
 }
 
-TEST_F(RelayQueriesTest, BeyondSixteenWaitingALineIsRefusedInItsTurn) {
-  std::string packet;
-  for (int i = 0; i < RelayLink::kMaxQueriesWaiting + 2; ++i)
+// What one receive brought is never refused: past the pause mark every
+// query line still waits its turn, and the plain lines between reach the
+// game in order, each after the answers before it.
+TEST_F(RelayQueriesTest, EveryQueryOfAPasteIsAnsweredInItsTurn) {
+  const int count = QuerySequencer::kReadingPausesAt + 4;
+  std::string packet, answers, plain;
+  for (int i = 0; i < count; ++i) {
     packet += "item q" + std::to_string(i) + "\r\n";
-  packet += "say hi\r\n";
+    answers += "answer(q" + std::to_string(i) + ")\n";
+    if (i % 5 == 4) {
+      packet += "say " + std::to_string(i) + "\r\n";
+      plain += "say " + std::to_string(i) + "\r\n";
+    }
+  }
   h.clientSends(link, packet);
-  EXPECT_EQ(h.processed.size(),
-            static_cast<std::size_t>(RelayLink::kMaxQueriesWaiting));
+  EXPECT_EQ(h.processed.size(), static_cast<std::size_t>(count));
   EXPECT_FALSE(link.client->read_interest) << "the client is not read";
-  EXPECT_EQ(link.client->sent, "") << "a refusal waits its turn too";
+  EXPECT_EQ(link.client->sent, "");
   EXPECT_EQ(link.game->sent, "");
 
   h.releaseAnswers();
-  std::string expected;
-  for (int i = 0; i < RelayLink::kMaxQueriesWaiting; ++i)
-    expected += "answer(q" + std::to_string(i) + ")\n";
-  expected +=
-      std::string(RelayLink::kTooManyQueries) + RelayLink::kTooManyQueries;
-  EXPECT_EQ(link.client->sent, expected);
-  EXPECT_EQ(link.game->sent, "say hi\r\n") << "refused lines are no game lines";
+  EXPECT_EQ(link.client->sent, answers);
+  EXPECT_EQ(link.game->sent, plain);
   EXPECT_TRUE(link.client->read_interest) << "read again once fewer wait";
 }
 
+// A plain line waits for the queries before it, not for those after it.
+TEST_F(RelayQueriesTest, APlainLineGoesOnceTheQueriesBeforeItAreAnswered) {
+  h.hold_answers = false;
+  h.clientSends(link, "item a\r\nsay 1\r\n");
+  EXPECT_EQ(link.game->sent, "say 1\r\n");
+  h.hold_answers = true;
+  h.clientSends(link, "say 2\r\nitem b\r\nsay 3\r\n");
+  EXPECT_EQ(link.game->sent, "say 1\r\nsay 2\r\n");
+  h.releaseAnswers();
+  EXPECT_EQ(link.game->sent, "say 1\r\nsay 2\r\nsay 3\r\n");
+  EXPECT_EQ(link.client->sent, "answer(a)\nanswer(b)\n");
+}
+
 // One receive may take several chunks' worth; the client still pauses
-// between chunks, so queries in a later chunk wait their turn instead of
-// being refused.
+// between chunks, so queries in a later chunk wait in the socket.
 TEST_F(RelayQueriesTest, QueriesOfALaterChunkWaitWhileSixteenDo) {
   std::string first;
-  for (int i = 0; i < RelayLink::kMaxQueriesWaiting; ++i)
+  for (int i = 0; i < QuerySequencer::kReadingPausesAt; ++i)
     first += "item q" + std::to_string(i) + "\r\n";
   first += "say ";
   first += std::string(ConnectionRelay::kReceiveSize - first.size() - 2, 'x');
@@ -91,14 +106,13 @@ TEST_F(RelayQueriesTest, QueriesOfALaterChunkWaitWhileSixteenDo) {
   ASSERT_EQ(first.size(), ConnectionRelay::kReceiveSize);
   h.clientSends(link, first + "item r\r\nsay hi\r\n");
   EXPECT_EQ(h.processed.size(),
-            static_cast<std::size_t>(RelayLink::kMaxQueriesWaiting));
+            static_cast<std::size_t>(QuerySequencer::kReadingPausesAt));
   EXPECT_FALSE(link.client->read_interest);
 
   h.releaseAnswers();
-  EXPECT_EQ(h.processed.back(), "item r\r\n") << "read again, not refused";
+  EXPECT_EQ(h.processed.back(), "item r\r\n") << "read again";
   h.releaseAnswers();
-  EXPECT_EQ(link.client->sent.find(RelayLink::kTooManyQueries),
-            std::string::npos);
+  EXPECT_EQ(link.client->sent.find("Query error"), std::string::npos);
   EXPECT_EQ(link.game->sent, first.substr(first.find("say ")) + "say hi\r\n");
 }
 

@@ -14,18 +14,25 @@ RelayHarness::RelayHarness() {
 
 namespace {
 
+// The line as it would be typed with the default command words.
+std::string lineOf(const QueryRequest& request) {
+  static constexpr const char* kWords[] = {"qeq", "item", "details", "pops",
+                                           "loads"};
+  return std::string(kWords[static_cast<int>(request.command)]) + " " +
+         request.argument;
+}
+
 QueryAnswer fakeAnswer(const QueryRequest& request) {
   QueryAnswer answer;
-  std::string_view text = request.line;
-  if (text.substr(0, 5) != "item ") {
-    answer.forward = request.line;
-    return answer;
-  }
   std::string arg;
-  for (char c : text.substr(5))
+  for (char c : request.argument)
     if (c != '\r' && c != '\n' && c != '\0') arg += c;
-  answer.reply = "answer(" + arg + ")\n";
-  if (request.settings.use_clipboard) {
+  const std::string line = lineOf(request);
+  answer.reply =
+      request.command == Command::kItem
+          ? "answer(" + arg + ")\n"
+          : "answer(" + line.substr(0, line.find(' ')) + " " + arg + ")\n";
+  if (request.copy) {
     answer.copy = true;
     answer.clip = answer.reply;
   }
@@ -36,7 +43,7 @@ QueryAnswer fakeAnswer(const QueryRequest& request) {
 
 void RelayHarness::submit(std::uint64_t owner, QueryRequest request,
                           std::function<void(QueryAnswer)> done) {
-  processed.push_back(request.line);
+  processed.push_back(lineOf(request));
   reply_forms.push_back(request.mxp);
   if (hold_answers) {
     held_.emplace_back(std::move(request), std::move(done));

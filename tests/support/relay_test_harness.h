@@ -16,9 +16,9 @@
 namespace didedudu::testing {
 
 // The harness is the relay's query runner, a stand-in for the query worker:
-// a line that begins with "item " is answered with "answer(" + the rest
-// without CR, LF or NUL + ")\n" and nothing is forwarded; any other line
-// the relay sends is forwarded. Each line is recorded in `processed`, its
+// an item query is answered with "answer(" + its argument without CR, LF
+// or NUL + ")\n", another with "answer(WORD ARGUMENT)\n". Each query is
+// recorded in `processed` as its line with the default command words, its
 // reply form in `reply_forms`. Answers come at once (posted to the UI
 // thread, which the harness runs after each step) unless `hold_answers`
 // is set; then releaseAnswers() gives them.

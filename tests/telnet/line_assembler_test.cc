@@ -18,8 +18,8 @@ using testing::bytes;
 
 const std::string kDoSga = bytes({255, 253, 3});  // character mode
 
-// What the relay makes of the pieces, with a processor that answers every
-// query line (recording it) and forwards every other line.
+// What the relay makes of the pieces: every query line answered (recorded),
+// every other line forwarded.
 struct Outcome {
   std::vector<std::string> answered;
   std::vector<std::string> key_lines;
@@ -42,35 +42,44 @@ Outcome run(const std::vector<std::string>& chunks, bool end = false,
             const ProxySettings& settings = ProxySettings()) {
   LineAssembler lines;
   Outcome outcome;
-  bool last_forwarded = true;
   std::vector<ClientPiece> pieces;
+  // Decided here again, by the words alone, to check the assembler's kinds.
+  auto isQuery = [&](const std::string& line) {
+    for (const CommandWord& w : kCommandWords)
+      if (beginsWithWord(line, settings.*w.setting)) return true;
+    return false;
+  };
+  auto wordOf = [&](const ClientPiece& p) {
+    for (const CommandWord& w : kCommandWords)
+      if (w.command == p.command) return settings.*w.setting;
+    return std::string();
+  };
   auto relay = [&] {
     for (const ClientPiece& p : pieces) {
       switch (p.kind) {
         case ClientPiece::Kind::kForward:
           outcome.to_game += p.bytes;
           break;
-        case ClientPiece::Kind::kLine: {
-          bool query = false;
-          for (const CommandWord& w : kCommandWords)
-            query = query || beginsWithWord(p.bytes, settings.*w.setting);
+        case ClientPiece::Kind::kLine:
+          EXPECT_FALSE(isQuery(p.bytes)) << p.bytes;
+          outcome.to_game += p.bytes;
+          break;
+        case ClientPiece::Kind::kQuery: {
+          EXPECT_TRUE(isQuery(p.bytes)) << p.bytes;
+          EXPECT_EQ(p.bytes.substr(0, p.argument_at), wordOf(p) + " ");
           // Answers depend on the text, not on how its line ended.
           std::string text = p.bytes;
           while (!text.empty() && (text.back() == '\r' || text.back() == '\n' ||
                                    text.back() == '\0'))
             text.pop_back();
-          if (query)
-            outcome.answered.push_back(text);
-          else
-            outcome.to_game += p.bytes;
-          last_forwarded = !query;
+          outcome.answered.push_back(text);
           break;
         }
         case ClientPiece::Kind::kKeyLine:
+        case ClientPiece::Kind::kKeyQuery:
+          EXPECT_EQ(p.kind == ClientPiece::Kind::kKeyQuery, isQuery(p.bytes))
+              << p.bytes;
           outcome.key_lines.push_back(p.bytes);
-          break;
-        case ClientPiece::Kind::kLineEndRest:
-          if (last_forwarded) outcome.to_game += p.bytes;
           break;
         case ClientPiece::Kind::kMxpOption:
           // Marked, to show where it stands among the other bytes; a piece

@@ -228,6 +228,22 @@ INSTANTIATE_TEST_SUITE_P(
       return info.param.name;
     });
 
+// Options beyond the usual ones, agreed while a client was linked, reach
+// the next client too: CHARSET the client performs, GMCP the game does.
+TEST(TakeOverTest, EveryAgreedOptionReachesTheNextClient) {
+  KeptTelnet t;
+  t.newClient();
+  EXPECT_EQ(t.client(kAnswersToAllOn), "");
+  EXPECT_EQ(t.client(cmd(kWill, kCharset)), cmd(kWill, kCharset));
+  EXPECT_EQ(t.game(cmd(kDo, kCharset)), cmd(kDo, kCharset));
+  t.leave();
+  EXPECT_EQ(t.record.stateForNewClient(-1), kAllOn + cmd(kDo, kCharset));
+  // The stand-in agrees to it again, as that client would have.
+  std::string kept, answers;
+  t.gameAlone(cmd(kDont, kCharset) + cmd(kDo, kCharset), &kept, &answers);
+  EXPECT_EQ(answers, cmd(kWont, kCharset) + cmd(kWill, kCharset));
+}
+
 // Later changes are the game's and the client's own business again.
 TEST(TakeOverTest, LaterChangesPassBothWays) {
   KeptTelnet t;

@@ -1,0 +1,126 @@
+// The query worker through its serial worker: answers in order, one link's
+// cancel stopping its slow query without touching the next query or
+// another link's, and a stop with requests waiting.
+#include "session/query_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/test_database.h"
+
+namespace didedudu::testing {
+namespace {
+
+constexpr char kEndless[] =
+    "qeq where (with recursive c(x) as (select 1 union all select x + 1 "
+    "from c) select count(*) from c) > 0\n";
+
+class QueryWorkerTest : public ::testing::Test {
+ protected:
+  QueryWorkerTest() {
+    loadLines(&db_, {eqRecord("yeti fur boots"), eqRecord("ogre club"),
+                     "NAMEMAP", "POPS"});
+    // Only a cancel ends the endless query.
+    db_.setStatementTimeLimit(std::chrono::minutes(20));
+  }
+
+  void submit(std::uint64_t owner, std::string line) {
+    const ProxySettings settings;
+    worker_.submit(owner,
+                   makeQueryRequest(settings, *matchQuery(settings, line), line,
+                                    /*mxp=*/false),
+                   [this, owner, line](QueryAnswer answer) {
+                     std::lock_guard<std::mutex> lock(mutex_);
+                     answers_.push_back(std::to_string(owner) + " " + line +
+                                        "-> " + answer.reply);
+                     changed_.notify_all();
+                   });
+  }
+  // Submits the endless query for `owner` and waits until it runs.
+  void submitEndless(std::uint64_t owner) {
+    submit(owner, kEndless);
+    while (worker_.waiting() > 0) std::this_thread::yield();
+  }
+  // The answers once `count` have come; fewer when they stop coming (a
+  // lost answer fails the test instead of hanging it).
+  std::vector<std::string> waitForAnswers(std::size_t count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(30),
+                      [&] { return answers_.size() >= count; });
+    return answers_;
+  }
+
+  EquipmentDatabase db_;
+  QueryWorker worker_{db_};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> answers_;  // "OWNER LINE-> REPLY"
+};
+
+TEST_F(QueryWorkerTest, AnswersInTheOrderSubmitted) {
+  submit(1, "item yeti\n");
+  submit(2, "item ogre\n");
+  submit(1, "item yeti\n");
+  const std::vector<std::string> answers = waitForAnswers(3);
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(answers[0].rfind("1 item yeti\n-> yeti fur boots", 0), 0u)
+      << answers[0];
+  EXPECT_EQ(answers[1].rfind("2 item ogre\n-> ogre club", 0), 0u) << answers[1];
+  EXPECT_EQ(answers[2].rfind("1 item yeti\n-> yeti fur boots", 0), 0u)
+      << answers[2];
+}
+
+// After one link's cancel during a slow query, the requests queued behind
+// it for another link, and that link's own next request, are answered in
+// full: the cancel flag went down with the cancelled query.
+TEST_F(QueryWorkerTest, CancelStopsOnlyThatLinksQueriesAndNotTheNext) {
+  struct Case {
+    const char* name;
+    std::uint64_t cancelled;  // the link that cancels
+    std::uint64_t next;       // whose request comes after the cancel
+  };
+  const Case cases[] = {{"SameLinkAsksAgain", 1, 1}, {"AnotherLinkAsks", 1, 2}};
+  std::uint64_t base = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    answers_.clear();
+    submitEndless(base + c.cancelled);
+    submit(base + c.cancelled, "item ogre\n");  // dropped by the cancel
+    submit(base + 7, "item yeti\n");            // another link's: kept
+    worker_.cancel(base + c.cancelled);
+    submit(base + c.next, "item yeti\n");
+    const std::vector<std::string> answers = waitForAnswers(2);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].rfind(std::to_string(base + 7) + " item yeti\n-> "
+                                                          "yeti fur boots",
+                               0),
+              0u)
+        << answers[0];
+    EXPECT_EQ(
+        answers[1].rfind(
+            std::to_string(base + c.next) + " item yeti\n-> yeti fur boots", 0),
+        0u)
+        << answers[1];
+    base += 10;
+  }
+}
+
+TEST_F(QueryWorkerTest, StopWithSixteenWaitingEndsTheRunningQuery) {
+  submitEndless(1);
+  for (int i = 0; i < 16; ++i) submit(2 + i % 3, "item yeti\n");
+  worker_.stop();  // returns: the endless query was stopped
+  worker_.stop();
+  submit(1, "item yeti\n");  // after the stop: never answered
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::lock_guard<std::mutex> lock(mutex_);
+  EXPECT_TRUE(answers_.empty());
+}
+
+}  // namespace
+}  // namespace didedudu::testing
