@@ -25,6 +25,7 @@ ensure_packages build-essential cmake python3 socat
 ensure_sqlite_source || exit 1
 dir=build-bench
 log=$(mktemp)
+ensure_build_libraries || exit 1
 if ! { cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DDIDEDUDU_TESTS=OFF \
          -DDIDEDUDU_BENCH=ON &&
        cmake --build "$dir" --target didedudu startup_bench query_bench \

@@ -61,7 +61,12 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_NODESC
+; The last page offers to start the program (ticked) and the read-me.
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "&Start ${APP}"
+!define MUI_FINISHPAGE_RUN_FUNCTION StartProgram
 !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\README.txt"
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "Show the &read-me"
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
 
 !insertmacro MUI_PAGE_DIRECTORY
@@ -72,6 +77,14 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 !insertmacro MUI_UNPAGE_COMPONENTS
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
+
+; Started through the shell rather than as a child of this elevated
+; installer: the program runs as the player, so its settings go to the
+; player's own HKCU (an administrator who elevated it would otherwise get
+; them).
+Function StartProgram
+  Exec '"$WINDIR\explorer.exe" "$INSTDIR\didedudu.exe"'
+FunctionEnd
 
 ; CLOSE_RUNNING: a running DideduDU holds didedudu.exe open. The player is
 ; asked first (a silent run goes ahead); the program then gets its own Exit

@@ -43,6 +43,7 @@
 #define IDC_GAME_PORT 1012
 #define IDC_USE_TLS 1013
 #define IDC_KEEP_LINK 1014
+#define IDC_GAME_COMPRESSION 1015
 
 // About box controls.
 #define IDC_ABOUT_VERSION 1020

@@ -27,8 +27,15 @@ ensure_sqlite_source() {
   scripts/fetch_sqlite.sh
 }
 
+# ensure_build_libraries: the development files of the libraries that the
+# Linux program links (OpenSSL). Every Linux build calls it first.
+ensure_build_libraries() {
+  ensure_packages libssl-dev
+}
+
 # build_linux DIR [cmake args...]: configures and builds quietly.
 build_linux() {
+  ensure_build_libraries || return 1
   local dir=$1; shift
   local log
   log=$(mktemp)

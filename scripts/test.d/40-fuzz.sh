@@ -14,6 +14,7 @@ command -v clang++ >/dev/null || { echo "clang++ is missing" >&2; exit 1; }
 
 seconds=${DIDEDUDU_FUZZ_SECONDS:-20}
 log=$(mktemp)
+ensure_build_libraries || exit 1
 if ! { cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
          -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
          -DDIDEDUDU_FUZZ=ON -DDIDEDUDU_TESTS=OFF &&

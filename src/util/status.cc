@@ -17,8 +17,6 @@ const char* codeName(Status::Code code) {
       return "refused";
     case Status::Code::kUnavailable:
       return "unavailable";
-    case Status::Code::kWouldBlock:
-      return "would block";
     case Status::Code::kTimedOut:
       return "timed out";
     case Status::Code::kCorruption:

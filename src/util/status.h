@@ -37,7 +37,6 @@ class [[nodiscard]] Status {
     kInUse,            // taken by someone else (a port)
     kRefused,          // the system would not do it (a bind, a connect)
     kUnavailable,      // the system has none to give (a socket)
-    kWouldBlock,       // nothing can be done now; try again on the next event
     kTimedOut,         // no answer in time
     kCorruption,       // stored data is damaged
     kIoError,          // any other failure of the system

@@ -11,6 +11,8 @@
 namespace didedudu {
 
 inline constexpr char kFingerprintsSubkey[] = "tls fingerprints";
+// How a player trusts a changed certificate here: the tray program asks.
+inline constexpr char kTrustInTheBox[] = "choose Yes in the box DideduDU shows";
 
 // One REG_SZ value per game, named HOST:PORT, under the subkey
 // `tls fingerprints` of the program's key; each saved at once, in a batch
@@ -24,9 +26,8 @@ class RegistryFingerprintStore : public FingerprintStore {
 
   Expected<std::optional<std::string>> saved(const std::string& game) override;
   Status save(const std::string& game, const std::string& value) override;
-  std::string howToForget(const std::string& game) const override {
-    return "delete the value " + game + " under HKEY_CURRENT_USER\\" +
-           key_path_;
+  std::string howToForget(const std::string& /*game*/) const override {
+    return kTrustInTheBox;
   }
 
  private:

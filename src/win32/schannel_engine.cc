@@ -71,6 +71,53 @@ std::string statusText(const char* what, SECURITY_STATUS status) {
   return text;
 }
 
+// Why the chain policy refused a certificate, in words a player can act
+// on; a code not named here falls back to the system's text and number.
+std::string notVerifiedText(DWORD error, bool self_signed) {
+  struct Reason {
+    DWORD error;
+    const char* words;
+  };
+  static constexpr Reason kReasons[] = {
+      {static_cast<DWORD>(CERT_E_UNTRUSTEDROOT),
+       "its authority is not one this computer trusts"},
+      {static_cast<DWORD>(CERT_E_UNTRUSTEDTESTROOT),
+       "it is signed by a test authority"},
+      {static_cast<DWORD>(CERT_E_CHAINING),
+       "no chain leads from it to an authority this computer trusts"},
+      {static_cast<DWORD>(CERT_E_EXPIRED),
+       "it has expired or is not valid yet"},
+      {static_cast<DWORD>(CERT_E_VALIDITYPERIODNESTING),
+       "its dates do not fit within its authority's"},
+      {static_cast<DWORD>(CERT_E_CN_NO_MATCH),
+       "it is made out to another name than the game server's"},
+      {static_cast<DWORD>(CERT_E_INVALID_NAME),
+       "the names it is made out to are not valid"},
+      {static_cast<DWORD>(CERT_E_WRONG_USAGE),
+       "it is not made out for a server"},
+      {static_cast<DWORD>(CERT_E_PURPOSE), "it is not made out for a server"},
+      {static_cast<DWORD>(CERT_E_REVOKED), "its authority has revoked it"},
+      {static_cast<DWORD>(CRYPT_E_REVOKED), "its authority has revoked it"},
+      {static_cast<DWORD>(TRUST_E_CERT_SIGNATURE),
+       "its signature does not check out"},
+      {static_cast<DWORD>(CERT_E_MALFORMED), "it is malformed"},
+      {static_cast<DWORD>(CERT_E_CRITICAL),
+       "it holds a critical part this computer does not know"},
+      {static_cast<DWORD>(CERT_E_ROLE),
+       "a certificate that may not sign others signed it"},
+      {static_cast<DWORD>(CERT_E_PATHLENCONST),
+       "its chain is longer than its authority allows"},
+      {static_cast<DWORD>(CERT_E_INVALID_POLICY),
+       "its chain breaks a policy of its authority"},
+  };
+  if (self_signed && (error == static_cast<DWORD>(CERT_E_UNTRUSTEDROOT) ||
+                      error == static_cast<DWORD>(CERT_E_CHAINING)))
+    return "it is self-signed";
+  for (const Reason& r : kReasons)
+    if (r.error == error) return r.words;
+  return statusText("not verified", static_cast<SECURITY_STATUS>(error));
+}
+
 std::wstring wide(const std::string& text) {
   std::wstring out(text.size() + 1, L'\0');
   int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(),
@@ -345,8 +392,14 @@ class SchannelEngine : public TlsEngine {
       verified_ = true;
       return;
     }
-    why_not_ = statusText("not verified",
-                          static_cast<SECURITY_STATUS>(result.dwError));
+    // Issued by itself and checked against itself: no authority at all.
+    const bool self_signed =
+        CertCompareCertificateName(X509_ASN_ENCODING, &cert->pCertInfo->Subject,
+                                   &cert->pCertInfo->Issuer) &&
+        CryptVerifyCertificateSignature(
+            0, X509_ASN_ENCODING, cert->pbCertEncoded, cert->cbCertEncoded,
+            &cert->pCertInfo->SubjectPublicKeyInfo);
+    why_not_ = notVerifiedText(result.dwError, self_signed);
   }
 
   CredHandle cred_;

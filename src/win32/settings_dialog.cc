@@ -34,24 +34,48 @@ std::string fieldText(HWND dialog, int id) {
   return std::string(buffer, length);
 }
 
-// The field that edits `setting`.
-int fieldOf(const std::string& setting) {
+// The field that edits `setting`; 0 for one the dialog does not show.
+int fieldOf(std::string_view setting) {
   if (setting == kKeepLinkKey) return IDC_KEEP_LINK;
   for (const WordField& w : kWordFields)
     if (setting == w.setting) return w.id;
   if (setting == kHostNameKey) return IDC_GAME_SERVER;
   if (setting == kHostPortKey) return IDC_GAME_PORT;
-  return IDC_LOCAL_PORT;
+  if (setting == kServicePortKey) return IDC_LOCAL_PORT;
+  return 0;
 }
 
-// Tells what OK refuses, in a box over the dialog, and puts the caret in
-// the first field at fault, its text selected for typing over.
+// The field's name as the dialog shows it: the text of the label just
+// before it, without its Alt key mark ("Game port").
+std::string labelOf(HWND dialog, int id) {
+  HWND field = id == 0 ? nullptr : GetDlgItem(dialog, id);
+  HWND label = field == nullptr ? nullptr : GetWindow(field, GW_HWNDPREV);
+  if (label == nullptr) return {};
+  char text[kWordBuffer];
+  const int length = GetWindowTextA(label, text, kWordBuffer);
+  std::string name;
+  for (int i = 0; i < length; ++i) {
+    if (text[i] == '&') {
+      if (i + 1 == length || text[i + 1] != '&') continue;
+      ++i;  // "&&" shows one "&"
+    }
+    name += text[i];
+  }
+  return name;
+}
+
+// Tells what OK refuses, in a box over the dialog, naming each field as
+// the dialog does, and puts the caret in the first field at fault, its
+// text selected for typing over.
 void refuse(HWND dialog, const std::vector<SettingProblem>& problems) {
   std::string message = "These settings cannot be used:\n";
   for (const SettingProblem& problem : problems)
-    message += "\n" + problem.text();
+    message += "\n" + dialogProblemText(problem, [dialog](std::string_view s) {
+                 return labelOf(dialog, fieldOf(s));
+               });
   MessageBoxA(dialog, message.c_str(), kErrorCaption, MB_OK | MB_ICONERROR);
-  HWND field = GetDlgItem(dialog, fieldOf(problems.front().setting));
+  const int id = fieldOf(problems.front().setting);
+  HWND field = GetDlgItem(dialog, id == 0 ? IDC_LOCAL_PORT : id);
   SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(field), TRUE);
   SendMessageA(field, EM_SETSEL, 0, -1);
 }
@@ -69,6 +93,9 @@ void fillFields(HWND dialog, const SettingsFields& fields) {
   SetDlgItemInt(dialog, IDC_GAME_PORT, fields.host_port, FALSE);
   if (fields.tls)
     SendDlgItemMessageA(dialog, IDC_USE_TLS, BM_SETCHECK, BST_CHECKED, 0);
+  if (fields.game_compression)
+    SendDlgItemMessageA(dialog, IDC_GAME_COMPRESSION, BM_SETCHECK, BST_CHECKED,
+                        0);
 }
 
 // The fields as OK would store them; what it must refuse goes to
@@ -88,6 +115,9 @@ SettingsFields readFields(HWND dialog, std::vector<SettingProblem>* problems) {
                                              BM_GETCHECK, 0, 0) == BST_CHECKED;
   fields.mxp = SendDlgItemMessageA(dialog, IDC_USE_MXP, BM_GETCHECK, 0, 0) ==
                BST_CHECKED;
+  fields.game_compression =
+      SendDlgItemMessageA(dialog, IDC_GAME_COMPRESSION, BM_GETCHECK, 0, 0) ==
+      BST_CHECKED;
   return fields;
 }
 
@@ -106,6 +136,9 @@ INT_PTR CALLBACK SettingsDialog::dialogProc(HWND dialog, UINT message,
       auto* context = reinterpret_cast<Context*>(lparam);
       SetWindowLongPtrA(dialog, DWLP_USER, lparam);
       fillFields(dialog, SettingsFields::from(*context->settings));
+      // Opened by itself (no game server, a taken port), it comes to the
+      // front; the resource centres it on the screen.
+      SetForegroundWindow(dialog);
       return TRUE;
     }
     case WM_COMMAND: {
@@ -133,9 +166,12 @@ INT_PTR CALLBACK SettingsDialog::dialogProc(HWND dialog, UINT message,
       // The dialog closes once this procedure has returned; applying may
       // open it again (a port that cannot be bound).
       EndDialog(dialog, id);
-      if (id == IDOK && context != nullptr)
-        applySettingsFields(fields, context->settings,
-                            context->restart_listener, context->save);
+      if (id == IDOK && context != nullptr) {
+        const std::optional<Status> saved =
+            applySettingsFields(fields, context->settings,
+                                context->restart_listener, context->save);
+        if (saved && !saved->ok()) showErrorBoxAside(saveFailureText(*saved));
+      }
       return TRUE;
     }
     default:

@@ -1,5 +1,6 @@
 #include "win32/settings_fields.h"
 
+#include <cstring>
 #include <tuple>
 
 #include "settings/settings_check.h"
@@ -20,6 +21,7 @@ SettingsFields SettingsFields::from(const ProxySettings& s) {
   f.host_name = s.host_name;
   f.host_port = static_cast<uint32_t>(s.host_port);
   f.tls = s.tls;
+  f.game_compression = s.game_compression;
   return f;
 }
 
@@ -28,7 +30,7 @@ bool SettingsFields::operator==(const SettingsFields& o) const {
     return std::tie(f.service_port, f.item_command, f.qeq_command,
                     f.pops_command, f.loads_command, f.detail_command, f.mxp,
                     f.use_clipboard, f.keep_link, f.host_name, f.host_port,
-                    f.tls);
+                    f.tls, f.game_compression);
   };
   return tie(*this) == tie(o);
 }
@@ -86,10 +88,11 @@ std::vector<SettingProblem> checkSettingsFields(
   return problems;
 }
 
-bool applySettingsFields(const SettingsFields& fields, ProxySettings* settings,
-                         const std::function<void()>& restart_listener,
-                         const std::function<void()>& save) {
-  if (fields == SettingsFields::from(*settings)) return false;
+std::optional<Status> applySettingsFields(
+    const SettingsFields& fields, ProxySettings* settings,
+    const std::function<void()>& restart_listener,
+    const std::function<Status()>& save) {
+  if (fields == SettingsFields::from(*settings)) return std::nullopt;
   if (fields.service_port != static_cast<uint32_t>(settings->service_port)) {
     settings->service_port = static_cast<int32_t>(fields.service_port);
     // The new port takes effect before the other fields: a connected
@@ -107,8 +110,37 @@ bool applySettingsFields(const SettingsFields& fields, ProxySettings* settings,
   settings->host_name = fields.host_name;
   settings->host_port = static_cast<int32_t>(fields.host_port);
   settings->tls = fields.tls;
-  if (save) save();
-  return true;
+  settings->game_compression = fields.game_compression;
+  return save ? save() : Status();
+}
+
+std::string saveFailureText(const Status& why) {
+  return "The settings could not be saved (" + why.message() +
+         "). They are in force until DideduDU exits; the next start will "
+         "not have them.";
+}
+
+std::string dialogProblemText(
+    const SettingProblem& problem,
+    const std::function<std::string(std::string_view setting)>& label) {
+  SettingProblem shown = problem;
+  if (std::string own = label(problem.setting); !own.empty())
+    shown.setting = std::move(own);
+  // The other settings a fault may name: those the dialog shows.
+  static constexpr const char* kNamed[] = {
+      kHostNameKey,     kHostPortKey,      kServicePortKey,
+      kItemCommandKey,  kQeqCommandKey,    kPopsCommandKey,
+      kLoadsCommandKey, kDetailCommandKey, kKeepLinkKey};
+  for (const char* name : kNamed) {
+    const std::string other = label(name);
+    if (other.empty()) continue;
+    for (std::string* text : {&shown.fault, &shown.allowed}) {
+      for (size_t at = text->find(name); at != std::string::npos;
+           at = text->find(name, at + other.size()))
+        text->replace(at, std::strlen(name), other);
+    }
+  }
+  return shown.text();
 }
 
 }  // namespace didedudu

@@ -11,10 +11,11 @@
 
 #include "settings/proxy_settings.h"
 #include "settings/setting_problem.h"
+#include "util/status.h"
 
 namespace didedudu {
 
-// The nine saved settings and the game server (host name, host port,
+// The ten saved settings and the game server (host name, host port,
 // host tls) the dialog shows, as its fields hold them.
 struct SettingsFields {
   uint32_t service_port = 0;
@@ -29,6 +30,7 @@ struct SettingsFields {
   std::string host_name;
   uint32_t host_port = 0;
   bool tls = false;
+  bool game_compression = false;
 
   static SettingsFields from(const ProxySettings& settings);
   bool operator==(const SettingsFields& o) const;
@@ -49,16 +51,31 @@ std::vector<SettingProblem> checkSettingsFields(
     std::optional<std::string_view> keep_text = std::nullopt);
 
 // Applies `fields` to *settings. When they equal the settings, nothing is
-// stored and false is returned. Otherwise a changed port is stored first
+// stored and nullopt is returned. Otherwise a changed port is stored first
 // and `restart_listener` runs at once, before anything else is stored (it
 // may read *settings, and may even open the dialog again); then the five
 // words (item, qeq, detail, pops, loads), the two flags (use clipboard,
-// then mxp), keep link (in force from the next drop) and the game server
-// (for the next game connection) are stored, `save` runs, and true is
-// returned.
-bool applySettingsFields(const SettingsFields& fields, ProxySettings* settings,
-                         const std::function<void()>& restart_listener,
-                         const std::function<void()>& save);
+// then mxp), keep link (in force from the next drop), the game server and
+// game compression (both for the next game connection) are stored, `save` runs,
+// and what it returned is returned: the settings are in force even when it
+// failed.
+std::optional<Status> applySettingsFields(
+    const SettingsFields& fields, ProxySettings* settings,
+    const std::function<void()>& restart_listener,
+    const std::function<Status()>& save);
+
+// The box a failed save at OK shows: the fields are in force, but only
+// until the program ends.
+std::string saveFailureText(const Status& why);
+
+// `problem` told with the dialog's names for the settings: `label` gives
+// the label of the field that edits a setting ("Game port" for "host
+// port"), or an empty text for a setting the dialog does not show, which
+// keeps its own name. Names of other settings in the fault are told the
+// same way ("Pops command = qeq: the same as Query eq command").
+std::string dialogProblemText(
+    const SettingProblem& problem,
+    const std::function<std::string(std::string_view setting)>& label);
 
 }  // namespace didedudu
 

@@ -6,8 +6,9 @@
 namespace didedudu {
 namespace {
 
-// The first version of the record has room for 63 characters and a zero.
-constexpr size_t kTipCapacity = 64;
+// The second version of the record has room for 127 characters and a
+// zero.
+constexpr size_t kTipCapacity = 128;
 
 void copyTip(char* to, std::string_view tip) {
   const size_t n = std::min(tip.size(), kTipCapacity - 1);
@@ -21,8 +22,8 @@ void TrayIcon::init(HWND window, UINT callback_message, HICON icon,
                     std::string_view tip) {
   MutexLock lock(mutex_);
   data_ = NOTIFYICONDATAA{};
-  // The first version of the record: the shell reads no field past szTip.
-  data_.cbSize = NOTIFYICONDATAA_V1_SIZE;
+  // The second version of the record: its balloon fields stay empty.
+  data_.cbSize = NOTIFYICONDATAA_V2_SIZE;
   data_.hWnd = window;
   data_.uID = 0;
   data_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
@@ -54,7 +55,7 @@ void TrayIcon::showNotice(std::string_view title, std::string_view text) {
   NOTIFYICONDATAA notice{};
   {
     MutexLock lock(mutex_);
-    std::memcpy(&notice, &data_, NOTIFYICONDATAA_V1_SIZE);
+    notice = data_;
   }
   notice.cbSize = sizeof notice;
   notice.uFlags = NIF_INFO;

@@ -17,9 +17,10 @@ inline constexpr char kTipNotConnected[] = "not connected";
 inline constexpr char kTipWaitingForPassword[] = "waiting for password";
 inline constexpr char kTipConnected[] = "connected";
 
-// The tray icon record (NOTIFYICONDATA in its first version: window, id 0,
-// NIF_MESSAGE | NIF_ICON | NIF_TIP, a callback message, an icon and a
-// tooltip of at most 63 characters). Written by the UI thread; every call
+// The tray icon record (NOTIFYICONDATA in its second version: window, id
+// 0, NIF_MESSAGE | NIF_ICON | NIF_TIP, a callback message, an icon and a
+// tooltip of at most 127 characters, room for "connected to " and a long
+// game name). Written by the UI thread; every call
 // takes a lock all the same, and each tooltip is copied whole.
 class TrayIcon {
  public:
@@ -28,7 +29,7 @@ class TrayIcon {
             std::string_view tip);
 
   void setIcon(HICON icon);
-  // Cut to 63 characters.
+  // Cut to 127 characters.
   void setTip(std::string_view tip);
   std::string tip() const;
 

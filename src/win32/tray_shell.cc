@@ -69,8 +69,10 @@ TrayShell::TrayShell(HINSTANCE instance)
                                  session_.restartListener();
                                },
                                [this] {
-                                 settings_.saveWithGameServer(store_);
+                                 const Status saved =
+                                     settings_.saveWithGameServer(store_);
                                  session_.applySettings(settings_);
+                                 return saved;
                                }} {
   current_ = this;
 }
@@ -118,6 +120,7 @@ int TrayShell::run() {
   clipboard_ = std::make_unique<WindowsClipboard>(class_name_);
   session_.connectQueries(clipboard_.get());
   session_.relay().setGameTls({&makeSchannelEngine, &fingerprints_});
+  session_.relay().setGameServerHint(kSettingsDialogHint);
 
   if (!createMainWindowAndTrayIcon()) return 0;
   accelerators_ = LoadAcceleratorsA(instance_, MAKEINTRESOURCEA(IDC_DIDEDUDU));
@@ -130,6 +133,10 @@ int TrayShell::run() {
   // On failure it has shown its error box; the program runs on without a
   // listener until the Settings dialog opens one.
   session_.startRelay();
+  // With no game server there is nothing to play: the dialog asks for it
+  // as soon as the loop runs.
+  if (settings_.host_name.empty())
+    PostMessageA(window_, WM_COMMAND, IDM_SETTINGS, 0);
 
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
@@ -236,15 +243,32 @@ void TrayShell::onCommand(HWND window, WORD command) {
       DestroyWindow(window);
       break;
     case IDM_SETTINGS:
-      runSettingsDialog();
+      openSettings();
       break;
   }
+}
+
+void TrayShell::openSettings() {
+  // Only one from the menu: a second would apply over the first. (A taken
+  // port opens one over a closing one on purpose: runSettingsDialog.)
+  HWND open = FindWindowA("#32770", "Settings");
+  DWORD process = 0;
+  if (open != nullptr) GetWindowThreadProcessId(open, &process);
+  if (open != nullptr && process == GetCurrentProcessId() &&
+      IsWindowVisible(open)) {
+    SetForegroundWindow(open);
+    return;
+  }
+  runSettingsDialog();
 }
 
 void TrayShell::animationTick() {
   const TrayAnimation::Step step = animation_.tick(session_.linked());
   if (step.stop_timer) KillTimer(window_, kAnimationTimerId);
-  if (step.tip != nullptr) tray_.setTip(step.tip);
+  if (step.tip != nullptr)
+    tray_.setTip(std::string_view(step.tip) == kTipConnected
+                     ? relay_ui_.connectedTip()
+                     : std::string(step.tip));
   tray_.setIcon(frame_icons_[step.frame]);
   tray_.update();
 }

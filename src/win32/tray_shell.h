@@ -55,6 +55,8 @@ class TrayShell {
   void animationTick();
   void onTrayNotify(LPARAM mouse_message);
   void runSettingsDialog();
+  // The Settings dialog, or the one already open brought to the front.
+  void openSettings();
   void shutdown();
 
   static TrayShell* current_;
@@ -80,7 +82,7 @@ class TrayShell {
       [](const std::string& message) { showErrorBoxAside(message); }};
   WinsockNetwork network_;
   WindowRelayThreads threads_;
-  TrayRelayUi relay_ui_{tray_, threads_};
+  TrayRelayUi relay_ui_{tray_, threads_, settings_};
   RegistryFingerprintStore fingerprints_;
   // A query that takes a whole core yields to the relay and the tray.
   ProxySession session_{settings_,

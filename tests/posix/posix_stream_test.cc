@@ -40,9 +40,9 @@ class PosixStreamTest : public ::testing::Test {
   // Runs the loop until `done` holds, or for `most` at most.
   bool runUntil(const std::function<bool()>& done,
                 std::chrono::milliseconds most = std::chrono::seconds(5)) {
-    auto late = std::make_shared<bool>(false);
-    loop.postDelayed(most, [late] { *late = true; });
-    loop.run([&] { return !*late && !done(); });
+    bool late = false;
+    TimerHandle give_up = loop.startTimer(most, [&] { late = true; });
+    loop.run([&] { return !late && !done(); });
     return done();
   }
 

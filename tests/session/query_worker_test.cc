@@ -12,6 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "didedudu_dataset.h"
+#include "query/query_command_processor.h"
+#include "support/recording_clipboard.h"
 #include "support/test_database.h"
 
 namespace didedudu::testing {
@@ -120,6 +123,78 @@ TEST_F(QueryWorkerTest, StopWithSixteenWaitingEndsTheRunningQuery) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::lock_guard<std::mutex> lock(mutex_);
   EXPECT_TRUE(answers_.empty());
+}
+
+// The worker answers from the typed request alone, its processor seeing no
+// settings: over the built-in data set, with command words and forms of the
+// player's own, its answers and copies are those of the one-shot path, which
+// reads the line and the settings.
+TEST(QueryWorkerDifferentialTest, TypedRequestsAnswerAsTheSettingsWould) {
+  ProxySettings settings;
+  settings.qeq_command = "q";
+  settings.item_command = "id";
+  settings.detail_command = "ident";
+  settings.pops_command = "whence";
+  settings.loads_command = "carries";
+  settings.use_clipboard = true;
+  // One database per path: the worker's is its thread's alone.
+  EquipmentDatabase worker_db, direct_db;
+  for (EquipmentDatabase* db : {&worker_db, &direct_db}) {
+    ASSERT_TRUE(db->open());
+    ASSERT_TRUE(db->loadEmbeddedDataSet(embeddedDataSetBytes()));
+  }
+  std::vector<std::string> lines;
+  ASSERT_TRUE(direct_db
+                  .execute("select name from eq where rowid % 3 = 0",
+                           [&](const RowView& row) {
+                             const std::string name(row.value(0));
+                             lines.push_back("id " + name + "\n");
+                             lines.push_back("ident " + name + "\r\n");
+                           })
+                  .ok());
+  lines.push_back("whence fur\n");
+  lines.push_back("carries guard\n");
+  lines.push_back("q where ac > 5 order by ac desc, name\n");
+  lines.push_back("id zqxjvw\n");
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<QueryAnswer> answers;
+  {
+    QueryWorker worker(worker_db);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const bool mxp = i % 4 < 2;
+      worker.submit(1,
+                    makeQueryRequest(settings, *matchQuery(settings, lines[i]),
+                                     lines[i], mxp),
+                    [&](QueryAnswer answer) {
+                      std::lock_guard<std::mutex> lock(mutex);
+                      answers.push_back(std::move(answer));
+                      changed.notify_all();
+                    });
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait_for(lock, std::chrono::minutes(2),
+                     [&] { return answers.size() == lines.size(); });
+  }
+  ASSERT_EQ(answers.size(), lines.size());
+
+  RecordingSink sink;
+  RecordingClipboard clipboard;
+  QueryCommandProcessor direct(direct_db, settings, sink, &clipboard);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    sink.replies.clear();
+    clipboard.copies.clear();
+    ASSERT_TRUE(direct.answerIfQuery(lines[i], i % 4 < 2)) << lines[i];
+    std::string reply;
+    for (const std::string& part : sink.replies) reply += part;
+    EXPECT_EQ(answers[i].reply, reply) << lines[i];
+    EXPECT_EQ(answers[i].copy, !clipboard.copies.empty()) << lines[i];
+    if (!clipboard.copies.empty()) {
+      EXPECT_EQ(answers[i].clip, clipboard.copies.back()) << lines[i];
+    }
+    if (::testing::Test::HasFailure()) break;  // one line tells enough
+  }
 }
 
 }  // namespace

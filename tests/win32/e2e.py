@@ -278,7 +278,7 @@ def scenario_relay_clipboard_exit(wine):
     check(greeted(port), "a second client is served after the first left")
 
     check(wine.driver("exit", port, "item"),
-          "Exit from the tray menu saves the nine settings")
+          "Exit from the tray menu saves the ten settings")
     check(wine.program_ended(10), "the program has ended")
     game.close()
 
@@ -291,7 +291,8 @@ def scenario_settings_dialog(wine):
     wine.start()
     check(wine.driver("wait-listening", old), "the program listens")
     check(wine.driver("settings", old, new, "find"),
-          "Settings: port %d -> %d and item -> find" % (old, new))
+          "Settings: port %d -> %d, item -> find, compression off"
+          % (old, new))
     client = session(new)
     if not check(client is not None, "the new port relays"):
         return
@@ -356,17 +357,62 @@ def scenario_bad_settings(wine):
         check(read_until(client, b"pelt\n") == YETI_REPLY,
               "the default item word answers")
         client.close()
+    # The dialog's own names for the fields, not the registry's.
     check(wine.driver("refuse", "port", "70000",
-                      "service port = 70000: out of range; allowed: 0 to 65535"),
+                      "Local port = 70000: out of range; allowed: 0 to 65535"),
           "Settings refuses port 70000")
     check(wine.driver("refuse", "item", "qeq",
-                      "item command = qeq: the same as qeq command"),
+                      "Item command = qeq: the same as Query eq command"),
           "Settings refuses an item word that the qeq command has")
     check(wine.driver("refuse", "loads", "",
                       "empty; allowed: a word"),
           "Settings refuses an empty word")
     check(wine.driver("exit", port, "item"),
           "Exit saves the defaults that replaced the bad words")
+    game.close()
+
+
+def scenario_keyboard_and_screen_reader(wine):
+    """The tray menu and the Settings dialog by keyboard, as a screen reader
+    reads them: keys, labels, tab order, the dialog centred and wide."""
+    game = GameServer()
+    port = free_port()
+    wine.settings(game.port, port)
+    wine.start()
+    check(wine.driver("wait-listening", port), "the program listens")
+    check(wine.driver("layout"),
+          "the menu's and the dialog's keys, labels and tab order")
+    game.close()
+
+
+def scenario_no_game_server(wine):
+    """A fresh registry: the Settings dialog opens by itself, a client is
+    told that no game server is set and where to set it (not linked back to
+    the program itself), and so is a game set at the service port."""
+    game = GameServer()
+    port = free_port()
+    wine.reg_add("service port", "REG_DWORD", port)
+    wine.start()
+    check(wine.driver("opened-settings", "cancel"),
+          "the dialog opens by itself with an empty game server field")
+    client = connect(port)
+    told = read_until(client, b"never", timeout=10)
+    check(told.startswith(b"DideduDU: no game server set; choose Settings")
+          and told.endswith(b"\r\n"),
+          "a client is told no game server is set and where (%r)" % told)
+    client.close()
+    check(wine.driver("opened-settings", "127.0.0.1", port),
+          "the dialog opens again; the service port itself set as the game")
+    client = connect(port)
+    told = read_until(client, b"never", timeout=10)
+    check(b"is DideduDU's own service port" in told,
+          "a client is told the game is the service port (%r)" % told)
+    client.close()
+    check(wine.driver("error-box-has", "own service port"),
+          "an error box says so")
+    check(wine.driver("opened-settings", "127.0.0.1", game.port),
+          "the dialog opens again; the game set")
+    check(greeted(port), "the next client plays")
     game.close()
 
 
@@ -591,9 +637,10 @@ def scenario_tls_trust_on_first_use(wine):
     client = connect(port)
     got = read_until(client, b"Welcome", timeout=15)
     check(got.startswith(b"DideduDU: ") and fp_a.encode() in got
+          and b"(it is self-signed)" in got
           and b"trusted from now on" in got and b"Welcome" in got,
-          "first use: the client is told the fingerprint, then plays (%r)"
-          % got[:200])
+          "first use: the client is told the fingerprint and why in words, "
+          "then plays (%r)" % got[:200])
     client.sendall(b"say hi\r\n")
     check(read_until(client, b"hi\r\n").endswith(b"game got: say hi\r\n"),
           "lines go to the game over TLS and back")
@@ -610,8 +657,12 @@ def scenario_tls_trust_on_first_use(wine):
 
     game.pair = CERTS.self_b
     client = connect(port)
-    check(wine.driver("error-box-no", fp_a, fp_b),
-          "a changed certificate shows both fingerprints and asks; No")
+    check(wine.driver("--title", "Certificate changed", "error-box-no", fp_a,
+                      fp_b, "someone intercepting the connection",
+                      "Trust the new certificate", "!HKEY_CURRENT_USER",
+                      "!choose Yes"),
+          "a changed certificate shows both fingerprints and asks, without "
+          "registry instructions; No")
     told = read_until(client, b"never", timeout=5)
     check(told.startswith(b"DideduDU: cannot reach ") and fp_b.encode() in told,
           "the client is told why and let go (%r)" % told[:200])
@@ -619,7 +670,8 @@ def scenario_tls_trust_on_first_use(wine):
           "No keeps the old fingerprint")
     client.close()
     client = connect(port)
-    check(wine.driver("error-box-yes", fp_a, fp_b), "refused again; Yes")
+    check(wine.driver("--title", "Certificate changed", "error-box-yes", fp_a,
+                      fp_b), "refused again; Yes")
     read_until(client, b"never", timeout=5)
     client.close()
     # The answer comes back to the program's loop after the box is gone.
@@ -667,7 +719,9 @@ def main():
     CERTS = tls_game.Certificates()
     scenarios = [scenario_relay_clipboard_exit, scenario_settings_dialog,
                  scenario_port_taken, scenario_port_taken_cancel,
-                 scenario_bad_settings, scenario_game_down,
+                 scenario_bad_settings, scenario_keyboard_and_screen_reader,
+                 scenario_no_game_server,
+                 scenario_game_down,
                  scenario_lines_and_second_client, scenario_masslog,
                  scenario_files_that_are_not_files,
                  scenario_port_change_while_a_client_waits,

@@ -14,15 +14,21 @@ struct Recorder {
   ProxySettings settings;
   std::vector<std::string> calls;
   ProxySettings at_restart;
+  Status save_result;  // what the save hands back
 
+  // Whether OK changed anything.
   bool apply(const SettingsFields& fields) {
     return applySettingsFields(
-        fields, &settings,
-        [this] {
-          calls.push_back("restart");
-          at_restart = settings;
-        },
-        [this] { calls.push_back("save"); });
+               fields, &settings,
+               [this] {
+                 calls.push_back("restart");
+                 at_restart = settings;
+               },
+               [this] {
+                 calls.push_back("save");
+                 return save_result;
+               })
+        .has_value();
   }
 };
 
@@ -66,6 +72,10 @@ TEST(SettingsFieldsTest, OkApplies) {
        [](auto& f) { f.use_clipboard = false; },
        {"save"},
        [](auto& s) { return !s.use_clipboard; }},
+      {"game compression alone, for the next game connection",
+       [](auto& f) { f.game_compression = false; },
+       {"save"},
+       [](auto& s) { return !s.game_compression; }},
       {"a new port restarts, then saves",
        [](auto& f) { f.service_port = 4100; },
        {"restart", "save"},
@@ -230,6 +240,8 @@ TEST(SettingsFieldsTest, OkChecksTheGameServer) {
   fields.host_port = 4443;
   fields.tls = true;
   EXPECT_TRUE(applySettingsFields(fields, &settings, nullptr, nullptr));
+  EXPECT_TRUE(applySettingsFields(fields, &settings, nullptr, nullptr) ==
+              std::nullopt);
   EXPECT_EQ(settings.host_name, "game.example.org");
   EXPECT_EQ(settings.host_port, 4443);
   EXPECT_TRUE(settings.tls);
@@ -246,6 +258,55 @@ TEST(SettingsFieldsTest, TheListenerMovesBeforeTheOtherFieldsAreStored) {
   EXPECT_EQ(r.at_restart.item_command, "item");
   EXPECT_FALSE(r.at_restart.mxp);
   EXPECT_EQ(r.settings.item_command, "find");
+}
+
+// A save that fails is handed back for the dialog to show; what OK applied
+// stays in force.
+TEST(SettingsFieldsTest, OkHandsBackAFailedSave) {
+  ProxySettings settings;
+  SettingsFields fields = SettingsFields::from(settings);
+  fields.item_command = "find";
+  const Status full(Status::Code::kIoError, "the registry is full");
+  const std::optional<Status> saved =
+      applySettingsFields(fields, &settings, nullptr, [&] { return full; });
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(saved->message(), "the registry is full");
+  EXPECT_EQ(settings.item_command, "find");
+  EXPECT_NE(saveFailureText(*saved).find("the registry is full"),
+            std::string::npos);
+}
+
+// The refusal names the fields by the dialog's labels; a setting the
+// dialog does not show keeps its own name.
+TEST(SettingsFieldsTest, ProblemsNameTheDialogsFields) {
+  const auto label = [](std::string_view setting) -> std::string {
+    if (setting == kHostPortKey) return "Game port";
+    if (setting == kQeqCommandKey) return "Query eq command";
+    if (setting == kPopsCommandKey) return "Pops command";
+    if (setting == kItemCommandKey) return "Item command";
+    return "";
+  };
+  struct Case {
+    const char* name;
+    SettingProblem problem;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"the field's own name",
+       {kHostPortKey, "0", "out of range", "1 to 65535"},
+       "Game port = 0: out of range; allowed: 1 to 65535"},
+      {"another field named in the fault",
+       {kPopsCommandKey, "qeq", "the same as qeq command", "a word"},
+       "Pops command = qeq: the same as Query eq command; allowed: a word"},
+      {"a setting the dialog does not show",
+       {kListenAddressKey, "x", "not an address", "an address"},
+       "listen address = x: not an address; allowed: an address"},
+      {"the value is never renamed",
+       {kItemCommandKey, "\"qeq command\"", "holds a blank", "a word"},
+       "Item command = \"qeq command\": holds a blank; allowed: a word"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(dialogProblemText(c.problem, label), c.shown) << c.name;
 }
 
 TEST(SettingsFieldsTest, CaseAndBlanksCount) {

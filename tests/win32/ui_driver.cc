@@ -11,8 +11,9 @@
 //       to NEW and the item command to WORD, press OK; no error box, no
 //       thread more than before (the listener is served by the main
 //       window's loop); NEW accepts, OLD refuses; the registry holds the
-//       nine saved values with NEW and WORD, and the game server (TLS
-//       off); the game server and keep link fields show what was set.
+//       ten saved values with NEW and WORD (game compression unticked),
+//       and the game server (TLS off); the game server and keep link
+//       fields show what was set.
 //       no-listener: the program had no listener before
 //   ui_driver port-taken TAKEN NEW             the Settings dialog opened by
 //       itself showing TAKEN; set NEW, OK; NEW accepts
@@ -21,7 +22,7 @@
 //   ui_driver clipboard EXPECTED               the clipboard's text is
 //       EXPECTED (in which \n stands for a line feed)
 //   ui_driver exit PORT WORD                   Exit from the tray menu; the
-//       program ends and the nine values are in the registry
+//       program ends and the ten values are in the registry
 //   ui_driver show-menu | show-settings | show-about
 //       opens it and leaves it open (for screenshots)
 //   ui_driver close-all                        closes open menus and dialogs
@@ -31,6 +32,20 @@
 //       text holds every PART
 //   ui_driver error-box-yes PART... | error-box-no PART...
 //       an error box that asks, holding every PART, answered Yes or No
+//   ui_driver [--title TITLE] error-box...   the same, for a box titled
+//       TITLE; a PART that begins with "!" must not be in the text
+//   ui_driver opened-settings [cancel | HOST PORT]
+//       the Settings dialog opened by itself; prints its rect; with HOST
+//       and PORT, sets the game server to them and presses OK, else finds
+//       its game server field empty (and with cancel, presses Cancel)
+//   ui_driver next TITLE [show]                presses Next (id 1) of the
+//       installer page titled TITLE once it can be pressed; prints the
+//       page's rect and the button's text first (show: only that)
+//   ui_driver layout                           the tray menu's keys; the
+//       Settings dialog opened with its key is centred, each field comes
+//       just after its label, whose Alt key moves to it, Tab goes top to
+//       bottom, every label, box and button has an Alt key of its own, and
+//       the game server field shows 40 characters; Cancel
 //   ui_driver refuse FIELD VALUE PART          Settings from the tray menu;
 //       FIELD (port, item, qeq, pops, loads or detail) set to VALUE, OK: an
 //       error box holding PART appears over the dialog, which stays open
@@ -45,6 +60,7 @@
 // windows.h first: tlhelp32.h relies on its types.
 #include <tlhelp32.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -225,9 +241,10 @@ std::string describe(const RegistryValue& v) {
   return "type " + std::to_string(v.type);
 }
 
-// The nine values that saving writes, as the test expects them.
+// The ten values that saving writes, as the test expects them.
 void checkSavedValues(int port, const std::string& item_word, int keep_link = 0,
-                      const std::string& host = "127.0.0.1") {
+                      const std::string& host = "127.0.0.1",
+                      bool compression = true) {
   const auto values = registryValues();
   for (const auto& [name, value] : values)
     std::printf("  registry: %s = %s\n", name.c_str(), describe(value).c_str());
@@ -244,6 +261,7 @@ void checkSavedValues(int port, const std::string& item_word, int keep_link = 0,
       // The Settings dialog edits the game server, so it is saved too.
       {"host name", "sz \"" + host + "\""},
       {"host tls", "dword 0"},
+      {"game compression", compression ? "dword 1" : "dword 0"},
   };
   for (const auto& [name, want] : expected) {
     auto it = values.find(name);
@@ -325,6 +343,12 @@ int commandSettings(int old_port, int new_port, const std::string& word,
         "use TLS is not checked");
   check(windowText(GetDlgItem(dialog, IDC_KEEP_LINK)) == "0",
         "the keep link field shows 0");
+  HWND compress = GetDlgItem(dialog, IDC_GAME_COMPRESSION);
+  check(SendMessageA(compress, BM_GETCHECK, 0, 0) == BST_CHECKED,
+        "compress game traffic is checked");
+  // Sent, not posted: it must be unticked before OK reads it.
+  SendMessageTimeoutA(compress, BM_SETCHECK, BST_UNCHECKED, 0, SMTO_ABORTIFHUNG,
+                      5000, nullptr);
   setWindowText(GetDlgItem(dialog, IDC_LOCAL_PORT), std::to_string(new_port));
   setWindowText(GetDlgItem(dialog, IDC_ITEM_COMMAND), word);
   pressButton(dialog, IDOK);
@@ -341,7 +365,7 @@ int commandSettings(int old_port, int new_port, const std::string& word,
         "port " + std::to_string(new_port) + " accepts");
   check(!portAccepts(old_port),
         "port " + std::to_string(old_port) + " refuses");
-  checkSavedValues(new_port, word);
+  checkSavedValues(new_port, word, 0, "127.0.0.1", false);
   return failures;
 }
 
@@ -446,6 +470,68 @@ int commandShow(const std::string& what) {
     check(shown != nullptr, "About opens");
   }
   if (shown != nullptr) printRect(shown);
+  if (shown != nullptr && what == "show-settings") {
+    // The tab stops in their order, for the picture that numbers them.
+    HWND first = GetNextDlgTabItem(shown, nullptr, FALSE);
+    HWND at = first;
+    for (int n = 1; at != nullptr && n <= 32; ++n) {
+      RECT c;
+      GetWindowRect(at, &c);
+      std::printf("tab: %ldx%ld+%ld+%ld\n", c.right - c.left, c.bottom - c.top,
+                  c.left, c.top);
+      at = GetNextDlgTabItem(shown, at, FALSE);
+      if (at == first) break;
+    }
+  }
+  return failures;
+}
+
+// The Settings dialog that opened by itself: its rect; with HOST and
+// PORT, those typed into the game server fields and OK pressed, else its
+// game server field found empty (and with "cancel", Cancel pressed).
+int commandOpenedSettings(const std::string& host, const std::string& port) {
+  HWND dialog = waitDialog("Settings", 60000);
+  check(dialog != nullptr, "Settings opens by itself");
+  if (dialog == nullptr) return failures;
+  printRect(dialog);
+  HWND server = GetDlgItem(dialog, IDC_GAME_SERVER);
+  if (host.empty() || host == "cancel") {
+    check(windowText(server).empty(), "the game server field is empty");
+    if (host.empty()) return failures;
+    pressButton(dialog, IDCANCEL);
+    check(waitGone(dialog), "Cancel closes the dialog");
+    return failures;
+  }
+  setWindowText(server, host);
+  setWindowText(GetDlgItem(dialog, IDC_GAME_PORT), port);
+  pressButton(dialog, IDOK);
+  check(waitGone(dialog), "OK closes the dialog");
+  return failures;
+}
+
+// An installer page titled TITLE...: prints its rect, waits until its Next
+// (id 1) can be pressed, and presses it.
+// A visible dialog whose title begins with `prefix` (NSIS ends its
+// caption with a blank).
+HWND dialogTitled(const std::string& prefix) {
+  for (HWND w = FindWindowExA(nullptr, nullptr, kDialogClass, nullptr);
+       w != nullptr; w = FindWindowExA(nullptr, w, kDialogClass, nullptr))
+    if (IsWindowVisible(w) && windowText(w).rfind(prefix, 0) == 0) return w;
+  return nullptr;
+}
+
+int commandNext(const std::string& title, bool press) {
+  HWND page = waitFor<HWND>([&title] { return dialogTitled(title); }, 60000);
+  check(page != nullptr, "a window titled " + title);
+  if (page == nullptr) return failures;
+  HWND next = GetDlgItem(page, IDOK);
+  check(waitFor<bool>([next] { return IsWindowEnabled(next) != FALSE; }, 60000),
+        "Next can be pressed");
+  printRect(page);
+  std::printf("button: %s\n", windowText(next).c_str());
+  if (!press) return failures;
+  pressButton(page, IDOK);
+  Sleep(1000);
   return failures;
 }
 
@@ -464,11 +550,15 @@ int commandCloseAll() {
   return failures;
 }
 
+// The title of the boxes that error-box... commands wait for; "Error"
+// unless a command line names another with --title TITLE first.
+std::string box_title = "Error";
+
 // Waits for an error box, checks its text with `holds`, and dismisses it.
 int dismissErrorBox(const std::function<bool(const std::string&)>& holds,
                     const std::string& what, int button = IDOK) {
-  HWND box = waitDialog("Error");
-  check(box != nullptr, "an error box appears");
+  HWND box = waitDialog(box_title.c_str());
+  check(box != nullptr, "a box titled \"" + box_title + "\" appears");
   if (box == nullptr) return failures;
   // The message is the box's static text (id 0xFFFF).
   const std::string text = windowText(GetDlgItem(box, 0xFFFF));
@@ -485,14 +575,20 @@ int commandErrorBox(const std::string& expected) {
       "the error box says \"" + expected + "\"");
 }
 
+// Each PART must be in the box's text; a PART that begins with "!" must
+// not be.
 int commandErrorBoxHas(const std::vector<std::string>& parts,
                        int button = IDOK) {
   std::string what = "the error box says";
   for (const std::string& part : parts) what += " \"" + part + "\"";
   return dismissErrorBox(
       [&](const std::string& text) {
-        for (const std::string& part : parts)
-          if (text.find(part) == std::string::npos) return false;
+        for (const std::string& part : parts) {
+          const bool absent = !part.empty() && part[0] == '!';
+          const bool found =
+              text.find(absent ? part.substr(1) : part) != std::string::npos;
+          if (found == absent) return false;
+        }
         return true;
       },
       what, button);
@@ -529,6 +625,188 @@ int commandRefuse(const std::string& field, const std::string& value,
   check(windowText(GetDlgItem(dialog, id)) == value,
         "the field still holds " + value);
   pressButton(dialog, IDCANCEL);
+  check(waitGone(dialog), "Cancel closes the dialog");
+  return failures;
+}
+
+std::string className(HWND w) {
+  char name[64] = "";
+  GetClassNameA(w, name, sizeof name);
+  return name;
+}
+
+// The Alt key a control's text marks with "&" (lower case), or 0.
+char altKey(const std::string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return static_cast<char>(
+        std::tolower(static_cast<unsigned char>(text[i + 1])));
+  }
+  return 0;
+}
+
+// The window that has the keyboard focus in the dialog's thread.
+HWND focusOf(HWND dialog) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info);
+  return info.hwndFocus;
+}
+
+// Checks that each item of the tray menu (as didedudu.exe beside this
+// program holds it) has an Alt key of its own, then opens the menu and
+// chooses Settings by its key.
+bool checkTrayMenuKeys() {
+  char path[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string exe(path, n);
+  exe = exe.substr(0, exe.find_last_of("\\/") + 1) + "didedudu.exe";
+  HMODULE module =
+      LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  HMENU bar =
+      module ? LoadMenuA(module, MAKEINTRESOURCEA(IDC_DIDEDUDU)) : nullptr;
+  HMENU menu = bar ? GetSubMenu(bar, 0) : nullptr;
+  check(menu != nullptr, "the tray menu is read from " + exe);
+  if (menu == nullptr) return false;
+  std::string keys;
+  bool each = true;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    char text[128] = "";
+    GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
+    const char key = altKey(text);
+    std::printf("  menu item \"%s\": Alt+%c\n", text, key ? key : '-');
+    if (key == 0 || keys.find(key) != std::string::npos) each = false;
+    keys += key;
+  }
+  check(each, "each tray menu item has an Alt key of its own");
+  DestroyMenu(bar);
+  FreeLibrary(module);
+  HWND popup = openTrayMenu();
+  check(popup != nullptr, "the tray menu opens");
+  if (popup == nullptr) return false;
+  Sleep(200);
+  PostMessageA(popup, WM_CHAR, 's', 0);
+  return true;
+}
+
+// The Settings dialog for the keyboard and a screen reader: opened with the
+// tray menu's key for it, centred; each field named by the label just
+// before it, whose Alt key moves to it; Tab through every control top to
+// bottom; unique Alt keys; a game server field 40 characters wide. Leaves
+// with Cancel, changing nothing.
+int commandLayout() {
+  if (!checkTrayMenuKeys()) return ++failures;
+  HWND dialog = waitDialog("Settings");
+  check(dialog != nullptr, "S in the tray menu opens Settings");
+  if (dialog == nullptr) return failures;
+  Sleep(300);
+
+  RECT r, area;
+  GetWindowRect(dialog, &r);
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  const long dx = (r.left + r.right) / 2 - (area.left + area.right) / 2;
+  const long dy = (r.top + r.bottom) / 2 - (area.top + area.bottom) / 2;
+  std::printf("dialog %ld,%ld-%ld,%ld in the work area %ld,%ld-%ld,%ld\n",
+              r.left, r.top, r.right, r.bottom, area.left, area.top, area.right,
+              area.bottom);
+  check(std::labs(dx) <= 2 && std::labs(dy) <= 2, "the dialog is centred");
+
+  // The controls in the dialog's order, which is the tab order and the
+  // order a screen reader takes labels in.
+  std::vector<HWND> controls;
+  for (HWND c = GetWindow(dialog, GW_CHILD); c != nullptr;
+       c = GetWindow(c, GW_HWNDNEXT))
+    controls.push_back(c);
+  std::string keys;
+  bool keyed = true, unique = true, labelled = true, jumps = true;
+  for (size_t i = 0; i < controls.size(); ++i) {
+    HWND c = controls[i];
+    const std::string kind = className(c);
+    const std::string text = windowText(c);
+    if (kind == "Edit") {
+      const bool has_label = i > 0 && className(controls[i - 1]) == "Static" &&
+                             !windowText(controls[i - 1]).empty();
+      if (!has_label) {
+        std::printf("  field %d has no label just before it\n",
+                    GetDlgCtrlID(c));
+        labelled = false;
+      }
+      continue;
+    }
+    const char key = altKey(text);
+    std::printf("  %s \"%s\": Alt+%c\n", kind.c_str(), text.c_str(),
+                key ? key : '-');
+    if (key == 0)
+      keyed = false;
+    else if (keys.find(key) != std::string::npos)
+      unique = false;
+    keys += key;
+    // A label's key puts the caret in its field.
+    if (kind == "Static" && key != 0 && i + 1 < controls.size()) {
+      PostMessageA(dialog, WM_SYSCHAR, key, 1 << 29);
+      const HWND field = controls[i + 1];
+      if (!waitFor<bool>([&] { return focusOf(dialog) == field; }, 3000)) {
+        std::printf("  Alt+%c leaves the focus on %d, not on field %d\n", key,
+                    GetDlgCtrlID(focusOf(dialog)), GetDlgCtrlID(field));
+        jumps = false;
+      }
+    }
+  }
+  check(labelled, "each field comes just after its label");
+  check(keyed, "every label, box and button has an Alt key");
+  check(unique, "no two share an Alt key");
+  check(jumps, "each label's Alt key moves to its field");
+
+  // Tab, as the dialog manager takes it, from the first control round.
+  std::vector<HWND> tabs;
+  HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+  SetForegroundWindow(dialog);
+  PostMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
+  waitFor<bool>([&] { return focusOf(dialog) == first; }, 3000);
+  for (HWND at = first; tabs.size() < controls.size();) {
+    tabs.push_back(at);
+    PostMessageA(at, WM_KEYDOWN, VK_TAB, 0);
+    PostMessageA(at, WM_KEYUP, VK_TAB, 0xC0000000);
+    const HWND from = at;
+    waitFor<bool>([&] { return focusOf(dialog) != from; }, 2000);
+    at = focusOf(dialog);
+    if (at == first || at == nullptr) break;
+  }
+  bool in_order = tabs.size() > 10;
+  RECT last{-1, -1, -1, -1};
+  for (HWND t : tabs) {
+    RECT c;
+    GetWindowRect(t, &c);
+    std::printf("  tab: %d at %ld,%ld rect: %ldx%ld+%ld+%ld\n", GetDlgCtrlID(t),
+                c.left, c.top, c.right - c.left, c.bottom - c.top, c.left,
+                c.top);
+    // Top to bottom; left to right within a row.
+    if (c.top < last.top - 3 ||
+        (std::labs(c.top - last.top) <= 3 && c.left <= last.left))
+      in_order = false;
+    last = c;
+  }
+  check(in_order, "Tab goes through " + std::to_string(tabs.size()) +
+                      " controls top to bottom, and left to right in a row");
+
+  // Forty characters of a game server's name fit in the field.
+  HWND server = GetDlgItem(dialog, IDC_GAME_SERVER);
+  const std::string name = "mud.a-rather-long-name-of-a-game.example";
+  setWindowText(server, name);
+  RECT client;
+  GetClientRect(server, &client);
+  const LRESULT at39 = SendMessageA(server, EM_POSFROMCHAR, 39, 0);
+  const LRESULT at38 = SendMessageA(server, EM_POSFROMCHAR, 38, 0);
+  const int end = LOWORD(at39) + (LOWORD(at39) - LOWORD(at38));
+  std::printf("40 characters end at x %d of %ld\n", end, client.right);
+  check(name.size() == 40 && end <= client.right,
+        "the game server field shows 40 characters");
+
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
   check(waitGone(dialog), "Cancel closes the dialog");
   return failures;
 }
@@ -585,7 +863,11 @@ int commandClient(int port, const std::string& expect, const std::string& send,
 int main(int argc, char** argv) {
   WSADATA winsock;
   WSAStartup(MAKEWORD(2, 2), &winsock);
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() >= 2 && args[0] == "--title") {
+    box_title = args[1];
+    args.erase(args.begin(), args.begin() + 2);
+  }
   auto arg = [&args](size_t i) { return i < args.size() ? args[i] : ""; };
   const std::string command = arg(0);
   int result;
@@ -629,6 +911,12 @@ int main(int argc, char** argv) {
     result = commandErrorBoxHas(
         std::vector<std::string>(args.begin() + 1, args.end()),
         command == "error-box-yes" ? IDYES : IDNO);
+  } else if (command == "opened-settings" && args.size() <= 3) {
+    result = commandOpenedSettings(arg(1), arg(2));
+  } else if (command == "next" && (args.size() == 2 || args.size() == 3)) {
+    result = commandNext(arg(1), arg(2) != "show");
+  } else if (command == "layout") {
+    result = commandLayout();
   } else if (command == "refuse" && args.size() == 4) {
     result = commandRefuse(arg(1), arg(2), arg(3));
   } else {
