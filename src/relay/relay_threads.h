@@ -70,13 +70,6 @@ class RelayThreads {
   [[nodiscard]] TimerHandle startTimer(std::chrono::milliseconds delay,
                                        std::function<void()> task);
 
-  // A timer nobody can cancel; its task must check itself whether it is
-  // still wanted. Kept for the callers not yet moved to startTimer.
-  void postDelayed(std::chrono::milliseconds delay,
-                   std::function<void()> task) {
-    setTimer(delay, std::move(task));
-  }
-
  protected:
   // The loop's timers, UI thread only. setTimer returns an id that is
   // never 0 and never returned again; cancelTimer destroys the task of

@@ -42,8 +42,10 @@ std::uint64_t WindowRelayThreads::setTimer(std::chrono::milliseconds delay,
   const UINT_PTR id = next_timer_id_++;
   const HWND window = this->window();
   if (window == nullptr) return id;  // the task is destroyed unrun
-  const auto ms = std::max<std::chrono::milliseconds::rep>(USER_TIMER_MINIMUM,
-                                                           delay.count());
+  // Held within what SetTimer takes (about 24.8 days): a longer delay cut
+  // to 32 bits would wrap round to a short one.
+  const auto ms = std::clamp<std::chrono::milliseconds::rep>(
+      delay.count(), USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
   if (SetTimer(window, id, static_cast<UINT>(ms), nullptr) == 0) return id;
   timers_[id] = std::move(task);
   return id;

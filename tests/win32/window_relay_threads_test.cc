@@ -105,10 +105,10 @@ TEST(WindowRelayThreadsTest, DelayedTasksRunOnceInTheOrderOfTheirTimes) {
   TaskWindow window(threads);
   threads.setWindow(window.handle());
   std::vector<int> ran;
-  threads.postDelayed(std::chrono::milliseconds(300),
-                      [&] { ran.push_back(300); });
-  threads.postDelayed(std::chrono::milliseconds(20),
-                      [&] { ran.push_back(20); });
+  TimerHandle later = threads.startTimer(std::chrono::milliseconds(300),
+                                         [&] { ran.push_back(300); });
+  TimerHandle sooner = threads.startTimer(std::chrono::milliseconds(20),
+                                          [&] { ran.push_back(20); });
   // Waits for the timers' messages, not for a fixed time.
   const DWORD give_up = GetTickCount() + 10000;
   MSG m;
@@ -121,6 +121,24 @@ TEST(WindowRelayThreadsTest, DelayedTasksRunOnceInTheOrderOfTheirTimes) {
   MsgWaitForMultipleObjects(0, nullptr, FALSE, 400, QS_ALLINPUT);
   window.pump();
   EXPECT_EQ(ran.size(), 2u);
+}
+
+// A delay beyond SetTimer's 32 bits waits its longest rather than wrapping
+// round to a few milliseconds.
+TEST(WindowRelayThreadsTest, AVeryLongDelayNeverWrapsToAShortOne) {
+  WindowRelayThreads threads;
+  TaskWindow window(threads);
+  threads.setWindow(window.handle());
+  bool ran = false;
+  // 2^32 + 20 ms: 20 ms once cut to 32 bits.
+  TimerHandle distant = threads.startTimer(
+      std::chrono::milliseconds((1LL << 32) + 20), [&] { ran = true; });
+  const DWORD until = GetTickCount() + 500;
+  while (!ran && GetTickCount() < until) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    window.pump();
+  }
+  EXPECT_FALSE(ran);
 }
 
 // Runs the window's messages until `done` holds, waiting for them rather
