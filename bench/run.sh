@@ -21,7 +21,7 @@ for arg in "$@"; do
   esac
 done
 
-ensure_packages build-essential cmake python3 socat
+ensure_packages build-essential cmake zlib1g-dev python3 socat
 ensure_sqlite_source || exit 1
 dir=build-bench
 log=$(mktemp)
@@ -29,7 +29,7 @@ ensure_build_libraries || exit 1
 if ! { cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DDIDEDUDU_TESTS=OFF \
          -DDIDEDUDU_BENCH=ON &&
        cmake --build "$dir" --target didedudu startup_bench query_bench \
-         qeq_tail_bench -j"$(nproc)"; } >"$log" 2>&1; then
+         qeq_tail_bench inflate_only -j"$(nproc)"; } >"$log" 2>&1; then
   cat "$log"
   rm -f "$log"
   echo "bench: build failed" >&2
@@ -46,6 +46,7 @@ if [ "$quick" -eq 1 ]; then
   tls_args=(--down-mib 16 --rounds 3 --pings 200)
   slow_args=(--rounds 1)
   reply_args=(--pings 300)
+  compress_args=(--text-mib 16 --burst-mib 1)
 else
   startup_args=(--runs 60)
   process_args=(--runs 100)
@@ -55,6 +56,7 @@ else
   tls_args=(--down-mib 128 --rounds 3 --pings 2000)
   slow_args=(--rounds 3)
   reply_args=(--pings 3000)
+  compress_args=(--text-mib 64 --burst-mib 5)
 fi
 
 rows=$(mktemp)
@@ -102,6 +104,10 @@ python3 bench/query_reply_bench.py --proxy "$dir/didedudu" \
   tee -a "$rows" ||
   echo "| query reply through the proxy | failed (see details) | | | | |" |
   tee -a "$rows"
+python3 bench/compression_bench.py --proxy "$dir/didedudu" \
+  --inflate-only "$dir/bench/inflate_only" "${compress_args[@]}" \
+  2>>"$details" | tee -a "$rows" ||
+  echo "| compressed game text | failed (see details) | | | | |" | tee -a "$rows"
 echo
 cat "$details"
 

@@ -1,7 +1,7 @@
 # cmake -DSOURCE_DIR=... -P cmake/check_core_headers.cmake
 # Fails when a file of the portable core includes an operating system
 # header: the core reaches the system only through its small interfaces.
-set(floors util db settings present query telnet relay session)
+set(floors util db settings compress present query telnet relay session)
 set(os_headers "windows\\.h|winsock|ws2tcpip|sys/|unistd\\.h|arpa/|netinet/|netdb\\.h|poll\\.h|fcntl\\.h|signal\\.h|pthread\\.h|dlfcn\\.h")
 set(found "")
 foreach(floor ${floors})

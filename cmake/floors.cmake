@@ -58,7 +58,7 @@ endfunction()
 #   didedudu_front_end_main(TARGET EXECUTABLE FOLDER source...)  compiles
 #       the entry point on the same floors and adds it to EXECUTABLE.
 set(DIDEDUDU_FRONT_END_FLOORS
-    session netbase settings relay tls telnet util clipboard_interface
+    session netbase settings relay tls telnet compress util clipboard_interface
     query_types)
 
 function(didedudu_front_end_includes target folder)

@@ -5,7 +5,8 @@
 // gives the same result however the stream is cut; that the game's side
 // passes every byte but compression offers and MXP offers and withdrawals,
 // and sends the game only refusals and MXP answers; and that the client's
-// side loses, duplicates and reorders nothing and reports exactly the MXP
+// side loses (but for the rest of a query's line end that comes in a later
+// chunk), duplicates and reorders nothing and reports exactly the MXP
 // option commands in the stream. And that a strict telnet parser on the
 // client's side, which ends a subnegotiation only at IAC SE, is never left
 // inside one when the proxy's own scanner is not.
@@ -20,11 +21,11 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/proxy_settings.h"
 #include "telnet/line_assembler.h"
 #include "telnet/mxp_negotiation.h"
 #include "telnet/server_telnet_filter.h"
 #include "telnet/telnet_scanner.h"
-#include "settings/proxy_settings.h"
 
 namespace didedudu {
 namespace {
@@ -158,7 +159,11 @@ void checkServerSide(std::string_view stream, const std::vector<Cut>& cuts,
 }
 
 struct ClientResult {
-  std::string relayed;      // every piece but key lines, in order
+  std::string relayed;  // every piece but key lines and key queries, in order
+  // Offsets in `relayed` just after a query line that ended in CR: the LF
+  // or NUL that follows it in a later chunk is the query's too, and is
+  // dropped (a query never reaches the game).
+  std::vector<size_t> after_query_cr;
   std::string mxp_options;  // the kMxpOption pieces
   std::string key_lines;
   std::string to_client;  // what the negotiation answers
@@ -177,6 +182,7 @@ ClientResult runClientSide(std::string_view stream,
     for (const ClientPiece& piece : pieces) {
       switch (piece.kind) {
         case ClientPiece::Kind::kKeyLine:
+        case ClientPiece::Kind::kKeyQuery:  // its keys went to the game
           r.key_lines += piece.bytes;
           break;
         case ClientPiece::Kind::kMxpOption:
@@ -188,6 +194,9 @@ ClientResult runClientSide(std::string_view stream,
           break;
         default:
           r.relayed += piece.bytes;
+          if (piece.kind == ClientPiece::Kind::kQuery && !piece.bytes.empty() &&
+              piece.bytes.back() == '\r')
+            r.after_query_cr.push_back(r.relayed.size());
           break;
       }
     }
@@ -206,10 +215,28 @@ ClientResult runClientSide(std::string_view stream,
   return r;
 }
 
+// Whether `r.relayed` is `stream` but for the rest of a query's line end
+// where it came in a later chunk (see after_query_cr): nothing else lost,
+// duplicated or reordered.
+bool relayedWhole(const ClientResult& r, std::string_view stream) {
+  size_t i = 0;
+  size_t next = 0;
+  for (size_t j = 0; j <= r.relayed.size(); ++j) {
+    while (next < r.after_query_cr.size() && r.after_query_cr[next] < j) ++next;
+    if (next < r.after_query_cr.size() && r.after_query_cr[next] == j &&
+        i < stream.size() && (stream[i] == '\n' || stream[i] == '\0'))
+      ++i;  // dropped with its query
+    if (j == r.relayed.size()) break;
+    if (i >= stream.size() || stream[i] != r.relayed[j]) return false;
+    ++i;
+  }
+  return i == stream.size();
+}
+
 void checkClientSide(std::string_view stream, const std::vector<Cut>& cuts,
                      bool offer) {
   const ClientResult split = runClientSide(stream, cuts, offer);
-  check(split.relayed == stream);  // lines taken as not answered
+  check(relayedWhole(split, stream));
   // The MXP option commands, as a scanner that reads the stream byte by
   // byte finds them.
   TelnetScanner reference;

@@ -28,9 +28,9 @@ ensure_sqlite_source() {
 }
 
 # ensure_build_libraries: the development files of the libraries that the
-# Linux program links (OpenSSL). Every Linux build calls it first.
+# Linux program links (OpenSSL, zlib). Every Linux build calls it first.
 ensure_build_libraries() {
-  ensure_packages libssl-dev
+  ensure_packages libssl-dev zlib1g-dev
 }
 
 # build_linux DIR [cmake args...]: configures and builds quietly.

@@ -12,8 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
 
-ensure_packages build-essential cmake dpkg-dev \
-  g++-mingw-w64-x86-64-posix nsis zip
+ensure_packages build-essential cmake zlib1g-dev dpkg-dev \
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nsis zip
 ensure_sqlite_source  # both programs build the pinned SQLite
 for tool in cmake makensis zip dpkg-deb dpkg-shlibdeps \
   x86_64-w64-mingw32-g++-posix; do

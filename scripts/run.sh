@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
 
-ensure_packages build-essential cmake >&2
+ensure_packages build-essential cmake zlib1g-dev >&2
 ensure_sqlite_source >&2
 build_linux build >&2
 exec build/didedudu "$@"

@@ -2,7 +2,7 @@
 # The Linux build and its unit and integration tests (CTest).
 set -uo pipefail
 . scripts/lib.sh
-ensure_packages build-essential cmake googletest libgtest-dev libgmock-dev \
+ensure_packages build-essential cmake zlib1g-dev googletest libgtest-dev libgmock-dev \
   groff-base \
   python3 || exit 1
 ensure_sqlite_source || exit 1

@@ -4,7 +4,7 @@
 # DIDEDUDU_BUILD_DIR names another build tree than build/.
 set -uo pipefail
 . scripts/lib.sh
-ensure_packages build-essential cmake python3 tmux tintin++ kbtin telnet socat \
+ensure_packages build-essential cmake zlib1g-dev python3 tmux tintin++ kbtin telnet socat \
   openssl || exit 1
 ensure_sqlite_source || exit 1
 dir=${DIDEDUDU_BUILD_DIR:-build}

@@ -5,7 +5,7 @@
 # the same code.
 set -uo pipefail
 . scripts/lib.sh
-ensure_packages build-essential cmake googletest libgtest-dev libgmock-dev \
+ensure_packages build-essential cmake zlib1g-dev googletest libgtest-dev libgmock-dev \
   || exit 1
 ensure_sqlite_source || exit 1
 build_linux build-asan -DDIDEDUDU_SANITIZE=ON || exit 1

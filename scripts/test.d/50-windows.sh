@@ -6,7 +6,7 @@
 # ui_driver.exe works the tray menu and the dialogs.
 set -uo pipefail
 . scripts/lib.sh
-ensure_packages g++-mingw-w64-x86-64-posix wine wine64 xvfb xdotool \
+ensure_packages g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 xvfb xdotool \
   imagemagick googletest python3 cmake || exit 1
 if ! command -v npm >/dev/null; then
   ensure_packages npm || exit 1  # fetch_sqlite.sh takes SQLite from npm
@@ -25,6 +25,14 @@ if ! DIDEDUDU_TESTS=ON JOBS=2 scripts/build-win.sh >"$log" 2>&1; then
 fi
 rm -f "$log"
 echo "didedudu.exe: $(stat -c %s build-win/didedudu.exe) bytes"
+# The program runs with no DLL beside it: it imports only the system's.
+dlls=$(x86_64-w64-mingw32-objdump -p build-win/didedudu.exe |
+  sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
+echo "didedudu.exe imports: $(echo $dlls)"
+if echo "$dlls" | grep -Eq 'zlib|libz|libgcc|libstdc|winpthread'; then
+  echo "didedudu.exe needs a DLL of the build beside it" >&2
+  exit 1
+fi
 
 # A display of our own; only the Xvfb started here is stopped at the end.
 prefix=$(mktemp -d)

@@ -76,9 +76,9 @@ deb_fields() {
   local depends
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "Depends: $depends"
-  # Computed from the binary: the C and C++ libraries and OpenSSL; SQLite
+  # Computed from the binary: the C and C++ libraries, OpenSSL and zlib; SQLite
   # is built in, so the system's must not be there.
-  for lib in libc6 libstdc++6 libssl3; do
+  for lib in libc6 libstdc++6 libssl3 zlib1g; do
     [[ "$depends" == *"$lib ("* ]] || { echo "no $lib in Depends"; return 1; }
   done
   [[ "$depends" != *libsqlite3* ]] || { echo "libsqlite3 in Depends"; return 1; }

@@ -94,6 +94,14 @@ void ConsoleRelayUi::note(RelayNote note, std::string_view detail) {
       say("client from " + d +
           " let go: the kept game link belongs to another user");
       break;
+    case RelayNote::kCompressedUnasked:
+      say("the game compresses its text unasked; DideduDU inflates it");
+      break;
+    case RelayNote::kGameTextSoFar:
+      break;  // the tooltip's; the console tells the total at the end
+    case RelayNote::kGameTextTotal:
+      say("game link closed: " + d);
+      break;
   }
 }
 

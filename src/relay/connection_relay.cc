@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "relay/text_saving.h"
+
 namespace didedudu {
 ConnectionRelay::ConnectionRelay(const ProxySettings& settings,
                                  Network& network, RelayThreads& threads,
@@ -143,7 +145,15 @@ void ConnectionRelay::resetListenerState() {
 void ConnectionRelay::linkUp(std::unique_ptr<ByteStream> client,
                              std::unique_ptr<ByteStream> server) {
   client_socket_ = std::move(client);
-  server_socket_ = std::move(server);
+  // The game's compressed text is inflated in a layer of its own, over
+  // TCP or TLS, for every game: one that compresses unasked too.
+  auto inflate = std::make_unique<InflateStream>(
+      std::move(server), settings_.game_compression, threads_);
+  inflate->onUnasked(
+      [this] { ui_.note(RelayNote::kCompressedUnasked, std::string()); });
+  inflate_ = inflate.get();
+  server_socket_ = std::move(inflate);
+  startTextNotes();
   connected_ = true;
   ++query_owner_;
   if (settings_.keep_link > 0) server_socket_->enableKeepAlive();
@@ -231,8 +241,25 @@ void ConnectionRelay::closeConnections() {
   close_grace_.cancel();
   link_.reset();
   client_socket_.reset();
+  std::string saved;
+  if (inflate_ != nullptr && inflate_->everCompressed())
+    saved = textSavingText(inflate_->textBytes(), inflate_->wireBytes());
+  inflate_ = nullptr;
+  text_notes_.cancel();
   server_socket_.reset();
   connected_ = false;
+  if (!saved.empty()) ui_.note(RelayNote::kGameTextTotal, saved);
+}
+
+void ConnectionRelay::startTextNotes() {
+  // While a compressing game is linked, the tooltip tells what it saves.
+  text_notes_ = threads_.startTimer(kTextNotePeriod, [this] {
+    if (inflate_ == nullptr) return;
+    if (inflate_->everCompressed())
+      ui_.note(RelayNote::kGameTextSoFar,
+               textSavingText(inflate_->textBytes(), inflate_->wireBytes()));
+    startTextNotes();
+  });
 }
 
 void ConnectionRelay::endLink(std::string_view why) {

@@ -17,6 +17,7 @@
 #include "relay/byte_stream.h"
 #include "relay/game_connector.h"
 #include "relay/game_tls.h"
+#include "relay/inflate_stream.h"
 #include "relay/link_keeper.h"
 #include "relay/listener.h"
 #include "relay/network.h"
@@ -116,6 +117,8 @@ class ConnectionRelay {
   static constexpr std::size_t kMaxWaitingClients =
       WaitingRoom::kMaxWaitingClients;
   static constexpr std::chrono::milliseconds kGameCloseGrace{2000};
+  // How often a compressing game's saving is noted while it is linked.
+  static constexpr std::chrono::milliseconds kTextNotePeriod{5000};
   // After an accept failed (out of descriptors, say), the listener rests
   // this long, so a lasting failure is not reported on every round.
   static constexpr std::chrono::milliseconds kAcceptRetryDelay{500};
@@ -247,6 +250,10 @@ class ConnectionRelay {
   TimerHandle accept_retry_;
   std::unique_ptr<ByteStream> client_socket_;
   std::unique_ptr<ByteStream> server_socket_;
+  // The game stream's top layer (server_socket_), while a game is linked.
+  InflateStream* inflate_ = nullptr;
+  TimerHandle text_notes_;
+  void startTextNotes();
   bool connected_ = false;
   // The traffic state of the current link; null between links.
   std::unique_ptr<RelayLink> link_;

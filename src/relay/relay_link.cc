@@ -32,6 +32,9 @@ RelayLink::RelayLink(ByteStream& client, ByteStream& server,
       prelude_(std::move(prelude)) {
   lines_.startStream();
   stand_in_.clientStarted(/*took_over=*/false);
+  // The game's stream is inflated below the link (InflateStream) whatever
+  // this says; it decides only what the game is answered.
+  server_filter_.acceptCompression(settings.game_compression);
 }
 
 Status RelayLink::start() {
@@ -97,6 +100,16 @@ void RelayLink::onEnd(Side& s, const Status& end) {
 
 void RelayLink::applyEnd(Side& s, const Status& end) {
   if (!end.ok()) s.broken = true;
+  if (&s == &server_ && end.is(Status::Code::kCorruption)) {
+    // The game's compressed text cannot be read: the player is told, in
+    // the text kept for the next client when none is linked.
+    if (client_linked_)
+      write(client_, kDamagedLine);
+    else {
+      std::string to_game;  // plain text: nothing for the game
+      stand_in_.gameText(kDamagedLine, &to_game);
+    }
+  }
   endInput(s, end);
 }
 
@@ -166,6 +179,10 @@ void RelayLink::endInput(Side& s, const Status& failure) {
   s.input_ended = true;
   s.input_failed = !failure.ok();
   if (!s.end_reason.empty()) return;
+  if (failure.is(Status::Code::kCorruption)) {
+    s.end_reason = failure.message();
+    return;
+  }
   s.end_reason = s.input_failed
                      ? std::string(sideName(s.role)) +
                            " connection lost (error " +
@@ -220,6 +237,13 @@ void RelayLink::relayPieces() {
       case ClientPiece::Kind::kMxpOption:
         relayMxpOption(piece.bytes);
         break;
+      case ClientPiece::Kind::kCompressionAsked: {
+        // The client gets plain text only: IAC WONT, the same option.
+        const char wont[] = {static_cast<char>(telnet::kIac),
+                             static_cast<char>(telnet::kWont), piece.bytes[2]};
+        write(client_, std::string_view(wont, sizeof wont));
+        break;
+      }
       case ClientPiece::Kind::kTooLong:
         // Answered in its turn, after the queries before it.
         queries_.addReply(kLineTooLongReply);

@@ -63,7 +63,9 @@ namespace didedudu {
 // ends it once what the client sent has reached the game. A client that
 // ends its sending in order (a half-close) has that end passed on to the
 // game, once what it sent has been delivered, and still gets what the
-// game sends until the game closes too.
+// game sends until the game closes too. A game's stream that ends with
+// kCorruption (compressed text that cannot be read) gives the client
+// kDamagedLine first, or the replay when no client is linked.
 //
 // Keeping the game link (`keep link` > 0, read when it matters). A client
 // that ends its sending in order stays linked: the game is not told, and
@@ -98,6 +100,10 @@ class RelayLink {
     std::function<void()> changed;
   };
 
+  // What the client gets when the game's stream ends with kCorruption (its
+  // compressed text is damaged), before the link ends.
+  static constexpr char kDamagedLine[] =
+      "DideduDU: the game's compressed text is damaged; game link closed\r\n";
   static constexpr std::chrono::milliseconds kMxpNotePeriod{1000};
 
   // `settings` are the relay's copy, read at every use (command words and

@@ -13,23 +13,31 @@
 namespace didedudu {
 
 enum class RelayNote {
-  kListening,         // detail: the listener's address ("127.0.0.1:4000")
-  kWaitingForClient,  // detail empty; the tray tooltip reads "not connected"
-  kClientConnected,   // detail: the client's address; its game is connected
-  kClientWaiting,     // detail: the address of a client told to wait
-  kClientTurnedAway,  // detail: the address of a client let go because
-                      // too many wait already
-  kGameConnected,     // detail: the game server's address
-  kLinkClosed,        // detail: why ("client closed", "game closed", ...)
-  kMxpReplies,        // detail: "on" or "off", the form of this link's
-                      // replies, when first known and when it changes
-                      // (at most once a second per link)
-  kGameLinkKept,      // detail: the seconds ("60") the game link is kept
-                      // now that the client has left
-  kKeptLinkClosed,    // detail: why the kept game link closed ("no client
-                      // for 60 s")
-  kClientNotOwner,    // detail: the address of a client let go because
-                      // the kept game link belongs to another user
+  kListening,          // detail: the listener's address ("127.0.0.1:4000")
+  kWaitingForClient,   // detail empty; the tray tooltip reads "not connected"
+  kClientConnected,    // detail: the client's address; its game is connected
+  kClientWaiting,      // detail: the address of a client told to wait
+  kClientTurnedAway,   // detail: the address of a client let go because
+                       // too many wait already
+  kGameConnected,      // detail: the game server's address
+  kLinkClosed,         // detail: why ("client closed", "game closed", ...)
+  kMxpReplies,         // detail: "on" or "off", the form of this link's
+                       // replies, when first known and when it changes
+                       // (at most once a second per link)
+  kGameLinkKept,       // detail: the seconds ("60") the game link is kept
+                       // now that the client has left
+  kKeptLinkClosed,     // detail: why the kept game link closed ("no client
+                       // for 60 s")
+  kClientNotOwner,     // detail: the address of a client let go because
+                       // the kept game link belongs to another user
+  kCompressedUnasked,  // detail empty: the game compresses its text though
+                       // the proxy did not agree to it (inflated all the
+                       // same); at most once per game link
+  kGameTextSoFar,      // detail: the game's text and what it took on the
+                       // wire so far ("12.3 MB of text in 1.9 MB"), now
+                       // and then while a compressing game is linked
+  kGameTextTotal,      // detail: the same at the end of a game link that
+                       // carried compressed text
 };
 
 // What the relay failed to do; the Status with it says why.

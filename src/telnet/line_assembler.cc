@@ -235,7 +235,7 @@ void LineAssembler::feedLines(std::string_view chunk, bool collect,
 bool LineAssembler::feedCommandByte(unsigned char byte,
                                     std::vector<ClientPiece>* out) {
   const bool was_data = !scanner_.inCommand();
-  const bool was_in_sub = !was_data && scanner_.passesPlainBytes();
+  const bool was_in_sub = scanner_.inSubnegotiationBody();
   const bool iac_pending = command_.size() == 1;
   const TelnetScanner::Kind kind = scanner_.feed(byte);
   const char c = static_cast<char>(byte);
@@ -248,6 +248,10 @@ bool LineAssembler::feedCommandByte(unsigned char byte,
     command_ += c;  // IAC, the verb and now the option
     if (byte == telnet::kMxp)
       emit(ClientPiece::Kind::kMxpOption, std::move(command_), out);
+    else if (scanner_.verb() == telnet::kDo &&
+             (byte == telnet::kCompress1 || byte == telnet::kCompress2 ||
+              byte == telnet::kCompress3))
+      emit(ClientPiece::Kind::kCompressionAsked, std::move(command_), out);
     else
       forward(command_);
     command_.clear();

@@ -38,6 +38,10 @@ struct ClientPiece {
     // An MXP option command, IAC verb MXP: the relay's MXP negotiation
     // decides where it goes.
     kMxpOption,
+    // The client's IAC DO 85, 86 or 87 (compression of the game's text,
+    // asked for unasked): the relay answers IAC WONT itself, since the
+    // client gets plain text only; none of it goes to the game.
+    kCompressionAsked,
     // A query line grew past kMaxLineBytes: the relay answers it with
     // kLineTooLongReply. None of it goes to the game: its text up to its
     // line end, and that line end, are dropped (commands inside it pass).

@@ -15,16 +15,30 @@ void ServerTelnetFilter::feed(std::string_view chunk, std::string* to_client,
   for (size_t i = 0; i < chunk.size(); ++i) {
     if (held_.empty() && scanner_.passesPlainBytes()) {
       // Up to the next IAC, data or a subnegotiation's body, everything
-      // goes through in one piece.
+      // goes through (or, for a compression marker, is dropped) in one
+      // piece.
       size_t iac = chunk.find(static_cast<char>(telnet::kIac), i);
       if (iac == std::string_view::npos) iac = chunk.size();
-      to_client->append(chunk.data() + i, iac - i);
+      if (!dropping_sub_) to_client->append(chunk.data() + i, iac - i);
       i = iac;
       if (i == chunk.size()) break;
     }
     const char c = chunk[i];
     const auto byte = static_cast<unsigned char>(c);
     const TelnetScanner::Kind kind = scanner_.feed(byte);
+    bool broke = scanner_.brokeSubnegotiation();
+    if (dropping_sub_) {
+      // A compression marker: none of it reaches the client.
+      if (!broke) {
+        if (scanner_.endedSubnegotiation()) dropping_sub_ = false;
+        continue;
+      }
+      // Left open by a command, whose IAC was dropped with it; the client
+      // never saw the subnegotiation, so there is nothing to close.
+      dropping_sub_ = false;
+      held_.assign(1, static_cast<char>(telnet::kIac));
+      broke = false;
+    }
     if (held_.empty()) {
       // Nothing is held only in data or a subnegotiation's body, where an
       // IAC may begin a command that needs holding (in a subnegotiation it
@@ -35,7 +49,7 @@ void ServerTelnetFilter::feed(std::string_view chunk, std::string* to_client,
         *to_client += c;
       continue;
     }
-    if (scanner_.brokeSubnegotiation()) {
+    if (broke) {
       // The game never closed its subnegotiation; the client's parser
       // would stay inside it and swallow the game's text, so it is closed
       // here, and the held IAC begins a command of its own.
@@ -45,14 +59,19 @@ void ServerTelnetFilter::feed(std::string_view chunk, std::string* to_client,
     if (kind == TelnetScanner::Kind::kOptionVerb) {
       const unsigned char verb = scanner_.verb();
       held_.clear();
-      if (record_ != nullptr) record_->gameSaid(verb, byte);
       if (verb == telnet::kWill && isCompression(byte)) {
-        if (record_ != nullptr) record_->clientSaid(telnet::kDont, byte);
+        // Only the game's own stream, in the current protocol, is taken.
+        // The proxy's own business: not recorded, so a client that takes
+        // over a kept link is never told of compression.
+        const bool take = byte == telnet::kCompress2 && accept_compression_;
+        const unsigned char answer = take ? telnet::kDo : telnet::kDont;
+        compression_agreed_ = take;
         *to_server += static_cast<char>(telnet::kIac);
-        *to_server += static_cast<char>(telnet::kDont);
+        *to_server += static_cast<char>(answer);
         *to_server += c;
         continue;
       }
+      if (record_ != nullptr) record_->gameSaid(verb, byte);
       if (byte == telnet::kMxp && mxp_ != nullptr &&
           (verb == telnet::kWill || verb == telnet::kWont)) {
         mxp_->fromGame(verb, to_client, to_server);
@@ -67,9 +86,25 @@ void ServerTelnetFilter::feed(std::string_view chunk, std::string* to_client,
       *to_client += c;
       continue;
     }
+    if (held_.size() == 2 && scanner_.subOption() >= 0 &&
+        static_cast<unsigned char>(held_[1]) == telnet::kSb) {
+      // The option of IAC SB: a compression marker is dropped whole.
+      held_.clear();
+      if (isCompression(byte)) {
+        dropping_sub_ = true;
+        continue;
+      }
+      *to_client += static_cast<char>(telnet::kIac);
+      *to_client += static_cast<char>(telnet::kSb);
+      *to_client += c;
+      continue;
+    }
     held_ += c;
-    // IAC and a verb: wait for the option. Anything else is complete.
-    if (scanner_.awaitingOption()) continue;
+    // IAC and a verb wait for the option, IAC SB for its option. Anything
+    // else is complete.
+    if (scanner_.awaitingOption() ||
+        (byte == telnet::kSb && scanner_.inSubnegotiationBody()))
+      continue;
     *to_client += held_;
     held_.clear();
   }

@@ -2,8 +2,28 @@
 
 namespace didedudu {
 
+void TelnetScanner::noteBodyByte(unsigned char byte) {
+  if (settled_) return;
+  if (sub_bytes_ == 0) {
+    sub_option_ = byte;
+    sub_bytes_ = 1;
+    settled_ = byte != telnet::kCompress1;
+  } else if (sub_bytes_ == 1) {
+    sub_bytes_ = 2;
+    settled_ = byte != telnet::kWill;
+  } else {
+    // IAC SB 85 WILL SE: the old protocol's start, without IAC before SE.
+    settled_ = true;
+    if (byte == telnet::kSe) {
+      state_ = State::kData;
+      ended_sub_ = true;
+    }
+  }
+}
+
 TelnetScanner::Kind TelnetScanner::feed(unsigned char byte) {
   broke_sub_ = false;
+  ended_sub_ = false;
   switch (state_) {
     case State::kData:
       if (byte == telnet::kIac) {
@@ -21,6 +41,9 @@ TelnetScanner::Kind TelnetScanner::feed(unsigned char byte) {
         state_ = State::kOption;
       } else if (byte == telnet::kSb) {
         state_ = State::kSub;
+        sub_option_ = -1;
+        sub_bytes_ = 0;
+        settled_ = false;
       } else {  // a two-byte command (GA, NOP, ...)
         state_ = State::kData;
       }
@@ -29,7 +52,10 @@ TelnetScanner::Kind TelnetScanner::feed(unsigned char byte) {
       state_ = State::kData;
       return Kind::kOptionVerb;
     case State::kSub:
-      if (byte == telnet::kIac) state_ = State::kSubIac;
+      if (byte == telnet::kIac)
+        state_ = State::kSubIac;
+      else
+        noteBodyByte(byte);
       return Kind::kCommand;
     case State::kSubIac:
       // IAC SE ends the subnegotiation; IAC IAC is a 255 inside it. IAC and
@@ -38,10 +64,12 @@ TelnetScanner::Kind TelnetScanner::feed(unsigned char byte) {
       // compression offer hidden in a broken subnegotiation included).
       if (byte == telnet::kSe) {
         state_ = State::kData;
+        ended_sub_ = true;
         return Kind::kCommand;
       }
       if (byte == telnet::kIac) {
         state_ = State::kSub;
+        noteBodyByte(byte);
         return Kind::kCommand;
       }
       state_ = State::kIac;

@@ -66,6 +66,10 @@ void TrayRelayUi::note(RelayNote note, std::string_view detail) {
       keeping_ = false;
       tray_.setTip(connectedTip());
       break;
+    case RelayNote::kGameTextSoFar:
+      if (keeping_) return;
+      tray_.setTip(connectedTip() + "; " + std::string(detail));
+      break;
     default:
       return;
   }

@@ -75,6 +75,7 @@ class TerminalClient:
 class ClientCase(unittest.TestCase):
     program = None
     settings = ()  # extra lines of the proxy's settings file
+    handler = staticmethod(fake_game.line_game)  # the game
 
     @classmethod
     def setUpClass(cls):
@@ -82,7 +83,7 @@ class ClientCase(unittest.TestCase):
             raise unittest.SkipTest("tmux is not installed")
 
     def setUp(self):
-        self.game = fake_game.FakeGame()
+        self.game = fake_game.FakeGame(self.handler)
         self.addCleanup(self.game.close)
         self.proxy = Proxy(self.game.port, self.settings)
         self.addCleanup(self.proxy.cleanup)
@@ -148,6 +149,24 @@ class TintinTest(ClientCase):
         self.assertTrue(game.wait_received(b"look\r\nsay hi\r\n"),
                         bytes(game.received))
         self.assertNotIn(b"item yeti", bytes(game.received))
+
+
+class TintinCompressedGameTest(ClientCase):
+    """A game that compresses its text: tintin++ shows it whole."""
+    handler = staticmethod(fake_game.compressing_game)
+
+    def test_line_client(self):
+        program = find_program("tt++")
+        if program is None:
+            self.skipTest("tintin++ is not installed")
+        client = self.start(
+            "tintin-compressed",
+            f"{program} -G -e '#session mud 127.0.0.1 {self.proxy.port}'")
+        self.assertTrue(client.wait_screen(fake_game.BANNER.decode().strip()),
+                        client.screen())
+        self.check_query_and_line(client, typed_by_key=False)
+        self.assertTrue(self.game.connection(0).compressed,
+                        "the game never compressed")
 
 
 class TintinTlsTest(ClientCase):

@@ -14,6 +14,7 @@ import socket
 import sys
 import threading
 import time
+import zlib
 
 BANNER = b"Welcome to the fake game.\r\n"
 
@@ -98,6 +99,7 @@ def line_game(conn):
 
 IAC, DONT, DO, WONT, WILL, SB, SE, GA = 255, 254, 253, 252, 251, 250, 240, 249
 ECHO, SGA, TTYPE, NAWS, GMCP = 1, 3, 24, 31, 201
+COMPRESS2 = 86
 
 
 def cmd(verb, option):
@@ -188,6 +190,42 @@ class LoginGame:
                               b". You are logged in.\r\n> " + bytes([IAC, GA]))
                 else:
                     conn.send(b"you said: " + line + b"\r\n> " + bytes([IAC, GA]))
+
+
+def compressing_game(conn):
+    """The line game of a game that compresses: offers option 86 and, once
+    the proxy says DO, starts a compressed stream (IAC SB 86 IAC SE) in
+    which it greets and answers each line; `conn.compressed` tells whether
+    it did. Refused, it plays the plain line game."""
+    conn.compressed = False
+    conn.send(cmd(WILL, COMPRESS2))
+    pending = b""
+    while len(pending) < 3:
+        data = conn.receive()
+        if not data:
+            return
+        pending += data
+    z = zlib.compressobj()
+
+    def send(text):
+        if conn.compressed:
+            text = z.compress(text) + z.flush(zlib.Z_SYNC_FLUSH)
+        conn.send(text)
+
+    if pending.startswith(cmd(DO, COMPRESS2)):
+        conn.compressed = True
+        conn.send(bytes([IAC, SB, COMPRESS2, IAC, SE]))
+    send(BANNER)
+    pending = pending[3:]
+    while True:
+        pending = pending.replace(b"\r\n", b"\n")
+        while b"\n" in pending:
+            line, pending = pending.split(b"\n", 1)
+            send(b"you said: " + line + b"\r\n")
+        data = conn.receive()
+        if not data:
+            return
+        pending += data
 
 
 def recording_game(conn):

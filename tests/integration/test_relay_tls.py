@@ -277,6 +277,16 @@ class TrafficTest(TlsTestCase):
         self.assertEqual(len(self.game.connections), 1)
         self.assertEqual(bytes(game.received), b"look\r\n")
 
+    def test_compressed_text_decrypted_then_inflated(self):
+        client, game = self.linked(fake_game.compressing_game)
+        got = recv_until(client, fake_game.BANNER)
+        client.sendall(b"look\r\n")
+        got += recv_until(client, b"you said: look\r\n")
+        self.assertEqual(got, fake_game.BANNER + b"you said: look\r\n")
+        self.assertTrue(game.compressed)
+        self.assertEqual(bytes(game.received), bytes([255, 253, 86]) +
+                         b"look\r\n")
+
     def test_both_versions_queries_and_every_byte(self):
         for version in (ssl.TLSVersion.TLSv1_2, ssl.TLSVersion.TLSv1_3):
             with self.subTest(version=version.name):

@@ -105,11 +105,12 @@ class BinaryTest(ProxyTestCase):
         # Every byte value, the telnet sequences a MUD stream carries (CR
         # NUL, IAC IAC, window size, echo), and random noise. The only
         # sequences the proxy changes are compression offers (IAC WILL 85,
-        # 86, 87) and subnegotiations the game leaves open (closed for the
-        # client with IAC SE), so the noise has no WILL and no SB byte.
+        # 86, 87; a client's IAC DO of them is answered by the proxy) and
+        # subnegotiations the game leaves open (closed for the client with
+        # IAC SE), so the noise has no WILL and no SB byte.
         payload = bytes(range(256)) * 4
         payload += b"a\r\0b\xff\xff\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0"
-        payload += bytes([IAC, WILL, 1, IAC, WONT, 1, IAC, 253, 86, IAC, DONT, 87])
+        payload += bytes([IAC, WILL, 1, IAC, WONT, 1, IAC, 253, 24, IAC, DONT, 87])
         payload += bytes(b if b not in (WILL, SB) else 0
                          for b in rng.randbytes(1 << 20))
         received = bytearray()
@@ -132,7 +133,9 @@ class BinaryTest(ProxyTestCase):
 
 
 class CompressionTest(ProxyTestCase):
+    """With `game compression = 0`, every offer is declined as ever."""
     handler = staticmethod(fake_game.recording_game)
+    settings = ("game compression = 0",)
 
     def test_compression_offers_declined_and_hidden(self):
         client, game = self.link()
@@ -202,7 +205,10 @@ class BulkTest(ProxyTestCase):
         # Game to client without WILL and SB bytes (see BinaryTest).
         self.to_client = bytes(b if b not in (WILL, SB) else 0
                                for b in rng.randbytes(self.SIZE))
-        self.to_game = rng.randbytes(self.SIZE)
+        # Client to game without DO bytes: a client's DO 85, 86 or 87 is
+        # answered by the proxy.
+        self.to_game = bytes(b if b != DO else 0
+                             for b in rng.randbytes(self.SIZE))
         super().setUp()
 
     @staticmethod

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/byte_text.h"
+#include "support/deflate_text.h"
 #include "support/relay_test_harness.h"
 
 namespace didedudu {
@@ -110,8 +111,8 @@ TEST_P(KeepLinkDropTest, NextClientTakesOverTheSameGameConnection) {
 
   h.gameSends(link, "A goblin arrives.\r\nHP 20> " + bytes({kIac, kGa}) +
                         cmd(kWill, 3) + cmd(kWill, 86));
-  // A repeated offer gets silence, compression a refusal as ever.
-  EXPECT_EQ(link.game->sent, game_saw + cmd(kDont, 86));
+  // A repeated offer gets silence, compression the proxy's own answer.
+  EXPECT_EQ(link.game->sent, game_saw + cmd(kDo, 86));
 
   RelayHarness::Link next = reconnect();
   ASSERT_EQ(h.relay->clientSocketId(), next.client->id);
@@ -125,7 +126,7 @@ TEST_P(KeepLinkDropTest, NextClientTakesOverTheSameGameConnection) {
 
   // Its answers to the state are the proxy's; new text is the player's.
   h.clientSends(next, kClientAnswers.substr(0, 9) + "look\r\n");
-  EXPECT_EQ(link.game->sent, game_saw + cmd(kDont, 86) + "look\r\n");
+  EXPECT_EQ(link.game->sent, game_saw + cmd(kDo, 86) + "look\r\n");
   h.gameSends(next, "You see a goblin.\r\n");
   EXPECT_EQ(next.client->sent.substr(next.client->sent.size() - 19),
             "You see a goblin.\r\n");
@@ -253,6 +254,21 @@ TEST_F(KeepLinkTest, GameClosingMeanwhileLeavesItsLastLines) {
   EXPECT_EQ(fresh.client->sent,
             std::string(ConnectionRelay::kGameClosedLine) +
                 "Server shutting down.\r\nWelcome back\r\n");
+}
+
+// Damaged compressed text ends a kept link as it would a linked one: the
+// next client is told.
+TEST_F(KeepLinkTest, DamagedCompressedTextEndsAKeptLink) {
+  const std::string start = cmd(kWill, 86) + bytes({255, 250, 86, 255, 240});
+  h.gameSends(link, start + testing::deflateText("Hello.\r\n"));
+  drop(link, Drop::kReset);
+  h.gameSends(link, testing::deflateText("lost") + "\x07");
+  EXPECT_FALSE(h.relay->keepingLink());
+  RelayHarness::Link fresh = h.connect();
+  ASSERT_TRUE(fresh.game);
+  EXPECT_EQ(fresh.client->sent.rfind(ConnectionRelay::kGameClosedLine, 0), 0u);
+  EXPECT_NE(fresh.client->sent.find(RelayLink::kDamagedLine),
+            std::string::npos);
 }
 
 // The closed game's last lines are the owner's: a client of another user

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "relay/inflate_stream.h"
+#include "relay/text_saving.h"
 #include "support/byte_text.h"
+#include "support/deflate_text.h"
 #include "support/relay_test_harness.h"
 
 namespace didedudu {
@@ -130,11 +133,76 @@ TEST_F(RelayTrafficTest, HeldLineReachesTheGameWhenTheClientCloses) {
   EXPECT_EQ(link.game->sent, "item unfini");
 }
 
-TEST_F(RelayTrafficTest, CompressionOfferDeclinedAndHiddenFromClient) {
+TEST_F(RelayTrafficTest, CompressionOfferTakenAndHiddenFromClient) {
   h.gameSends(link, "hello" + bytes({255, 251}));
   h.gameSends(link, bytes({86}) + "world");
   EXPECT_EQ(link.client->sent, "helloworld");
-  EXPECT_EQ(link.game->sent, bytes({255, 254, 86}));
+  EXPECT_EQ(link.game->sent, bytes({255, 253, 86}));
+}
+
+const std::string kCompressStart =
+    bytes({255, 251, 86, 255, 250, 86, 255, 240});
+
+// One receive that inflates forty-fold: the game is read no further while
+// the client's queue is full, and every byte arrives in order.
+TEST_F(RelayTrafficTest, ACompressedBurstWaitsForTheClient) {
+  std::string text;
+  for (int i = 0; text.size() < 2'000'000; ++i)
+    text += "The yeti hits you hard. <" + std::to_string(i % 7) + "00hp>\r\n";
+  const std::string burst = kCompressStart + testing::deflateText(text);
+  ASSERT_LT(burst.size() * 40, text.size());
+  link.client->send_window = 0;
+  h.gameSends(link, burst.substr(0, burst.size() - 16));
+  h.threads.runPosted();
+  EXPECT_FALSE(link.game->read_interest) << "the game is still read";
+  const int calls = link.game->receive_calls;
+  link.game->incoming.push_back(burst.substr(burst.size() - 16));
+  h.gameEvent(link, SocketEvent::kReadable);
+  EXPECT_EQ(link.game->receive_calls, calls);
+  link.client->send_window = static_cast<size_t>(-1);
+  h.clientEvent(link, SocketEvent::kWritable);
+  h.threads.pumpUntil([&] { return link.client->sent.size() >= text.size(); });
+  EXPECT_EQ(link.client->sent.size(), text.size());
+  EXPECT_TRUE(link.client->sent == text);
+  EXPECT_EQ(link.game->sent, bytes({255, 253, 86}));
+}
+
+// What a compressing game saves is noted while it is linked, and at the
+// end; a game that never compressed gets no such note.
+TEST_F(RelayTrafficTest, TheSavingIsNotedWhileLinkedAndAtTheEnd) {
+  h.gameSends(link, "plain\r\n");
+  h.threads.advance(ConnectionRelay::kTextNotePeriod);
+  EXPECT_EQ(h.ui.count(RelayNote::kGameTextSoFar), 0);
+  const std::string text(100000, 'x');
+  const std::string wire = kCompressStart + testing::deflateText(text);
+  h.gameSends(link, wire);
+  h.threads.advance(ConnectionRelay::kTextNotePeriod);
+  ASSERT_EQ(h.ui.count(RelayNote::kGameTextSoFar), 1);
+  const std::string saving =
+      textSavingText(7 + kCompressStart.size() + text.size(), 7 + wire.size());
+  EXPECT_EQ(h.ui.notes().back(),
+            std::make_pair(RelayNote::kGameTextSoFar, saving));
+  h.endLink(link);
+  EXPECT_EQ(h.ui.count(RelayNote::kGameTextTotal), 1);
+  EXPECT_EQ(h.ui.count(RelayNote::kGameTextSoFar), 1) << "no note after it";
+}
+
+// Compressed text that cannot be read: the whole lines before it, the one
+// line, the end; the console names the damage and tells the saving.
+TEST_F(RelayTrafficTest, DamagedCompressedTextEndsTheLink) {
+  h.gameSends(link, kCompressStart + testing::deflateText("A yeti.\r\n") +
+                        "\x07" + "garbage");
+  h.threads.runPosted();
+  EXPECT_EQ(link.client->sent,
+            std::string("A yeti.\r\n") + RelayLink::kDamagedLine);
+  EXPECT_TRUE(link.client->closed);
+  EXPECT_TRUE(link.game->closed);
+  bool told = false;
+  for (const auto& [note, detail] : h.ui.notes())
+    if (note == RelayNote::kLinkClosed)
+      told = detail.rfind(InflateStream::kDamaged, 0) == 0;
+  EXPECT_TRUE(told);
+  EXPECT_EQ(h.ui.count(RelayNote::kGameTextTotal), 1);
 }
 
 TEST_F(RelayTrafficTest, WhatASendDidNotTakeWaitsInOrder) {

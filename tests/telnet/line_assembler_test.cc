@@ -89,6 +89,10 @@ Outcome run(const std::vector<std::string>& chunks, bool end = false,
                   ? "<mxp " + std::to_string(p.bytes[1] & 0xff) + ">"
                   : "<mxp piece of " + std::to_string(p.bytes.size()) + ">";
           break;
+        case ClientPiece::Kind::kCompressionAsked:
+          outcome.to_game += "<asked " + std::to_string(p.bytes[2] & 0xff) +
+                             (p.bytes.size() == 3 ? ">" : " ?>");
+          break;
         case ClientPiece::Kind::kTooLong:
           outcome.answered.push_back("<too long>");
           break;
@@ -199,6 +203,15 @@ INSTANTIATE_TEST_SUITE_P(
             {{},
              {},
              "<mxp 251>" + bytes({255, 250, 91, 1, 255, 240, 255, 253, 90})}},
+        // A client's DO for compression is the relay's to answer; its
+        // other verbs of those options go on.
+        LineCase{"CompressionAskedIsAPieceOfItsOwn",
+                 {bytes({255, 253, 85, 255, 253}), bytes({86}) + "lo",
+                  "ok\n" + bytes({255, 253, 87, 255, 254, 86, 255, 251, 86})},
+                 {{},
+                  {},
+                  "<asked 85><asked 86>look\n<asked 87>" +
+                      bytes({255, 254, 86, 255, 251, 86})}},
         LineCase{"AnIacAndVerbLeftAtTheEndGoOn",
                  {"item a\n", bytes({255, 253})},
                  {{"item a"}, {}, bytes({255, 253})},

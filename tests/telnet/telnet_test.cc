@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "telnet/server_telnet_filter.h"
 #include "support/byte_text.h"
+#include "telnet/server_telnet_filter.h"
 
 namespace didedudu {
 namespace {
@@ -19,11 +19,16 @@ std::string wont(int option) { return bytes({255, 252, option}); }
 std::string dont(int option) { return bytes({255, 254, option}); }
 std::string doOpt(int option) { return bytes({255, 253, option}); }
 
+std::string sb(int option, const std::string& body = "") {
+  return bytes({255, 250, option}) + body + bytes({255, 240});
+}
+
 struct FilterCase {
   const char* name;
   std::string game_sends;
   std::string client_gets;
   std::string game_gets;
+  bool accept_compression = false;
 };
 
 class ServerTelnetFilterTest : public ::testing::TestWithParam<FilterCase> {};
@@ -42,6 +47,7 @@ TEST_P(ServerTelnetFilterTest, SameResultForEveryChunking) {
         {c.game_sends.substr(0, cut), c.game_sends.substr(cut)});
   for (const auto& chunks : chunkings) {
     ServerTelnetFilter filter;
+    filter.acceptCompression(c.accept_compression);
     std::string to_client, to_game;
     for (const std::string& chunk : chunks)
       filter.feed(chunk, &to_client, &to_game);
@@ -60,6 +66,27 @@ INSTANTIATE_TEST_SUITE_P(
                    dont(86)},
         FilterCase{"AllThreeDeclined", will(85) + will(86) + will(87), "",
                    dont(85) + dont(86) + dont(87)},
+        FilterCase{"Compress2TakenTheOthersDeclined",
+                   will(85) + "a" + will(86) + "b" + will(87), "ab",
+                   dont(85) + doOpt(86) + dont(87), true},
+        // The markers where compression starts never reach the client.
+        FilterCase{"Compress2MarkerDropped", "a" + sb(86) + "b", "ab", "",
+                   true},
+        FilterCase{"Compress1MarkerDropped",
+                   "a" + bytes({255, 250, 85, 251, 240}) + "b", "ab", ""},
+        FilterCase{"Compress3SubnegotiationDropped", "a" + sb(87) + "b", "ab",
+                   ""},
+        FilterCase{"OtherSubnegotiationsPass", sb(201, "Core.Hello {}") + "x",
+                   sb(201, "Core.Hello {}") + "x", ""},
+        // A marker that ends a subnegotiation the game left open: the
+        // client's is closed, the marker dropped.
+        FilterCase{"MarkerAfterBrokenSubnegotiation",
+                   bytes({255, 250, 24, 1}) + sb(86) + "x",
+                   bytes({255, 250, 24, 1, 255, 240}) + "x", "", true},
+        // A marker left open by a command: the command is the game's.
+        FilterCase{"MarkerBrokenByACommand",
+                   bytes({255, 250, 86, 255}) + will(1).substr(1) + "x",
+                   will(1) + "x", ""},
         FilterCase{"OtherWillPasses", will(1) + will(3) + will(24),
                    will(1) + will(3) + will(24), ""},
         FilterCase{"DoAndWontOfCompressPass", doOpt(86) + wont(86) + dont(87),

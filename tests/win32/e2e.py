@@ -614,6 +614,74 @@ def scenario_keep_link(wine):
     game.close()
 
 
+class CompressingGame(GameServer):
+    """Starts compressing at once, offer, marker and greeting in one write;
+    answers each packet compressed. "reboot" ends the stream and goes on
+    plain in the same write; "break" sends a damaged byte."""
+
+    def _talk(self, conn):
+        import zlib
+        z = zlib.compressobj()
+        def packed(text):
+            return z.compress(text) + z.flush(zlib.Z_SYNC_FLUSH)
+        try:
+            conn.sendall(bytes([255, 251, 86, 255, 250, 86, 255, 240]) +
+                         packed(b"Welcome to the compressing game\r\n"))
+            while True:
+                data = conn.recv(4096)
+                if not data:
+                    break
+                self.received += data
+                if b"reboot" in data:
+                    conn.sendall(z.compress(b"going down\r\n") +
+                                 z.flush(zlib.Z_FINISH) + b"plain again\r\n")
+                    z = zlib.compressobj()
+                elif b"break" in data:
+                    conn.sendall(packed(b"one more line\r\n") + b"\x07junk")
+                else:
+                    conn.sendall(packed(b"game got: " + data))
+        except OSError:
+            pass
+        conn.close()
+
+
+def scenario_compressed_game(wine):
+    """A game that compresses unasked: the text whole, the stream's end with
+    plain text after it, a client's DO 86 answered, damage told."""
+    game = CompressingGame()
+    port = free_port()
+    wine.settings(game.port, port)
+    wine.start()
+    client = session(port)
+    if not check(client is not None, "the compressed greeting arrives"):
+        game.close()
+        return
+    client.sendall(bytes([255, 253, 86]) + b"look\r\n")
+    got = read_until(client, b"game got: look\r\n")
+    # The greeting's line may still be arriving: the answer comes after it.
+    check(bytes([255, 252, 86]) in got.split(b"game got")[0],
+          "a client's DO 86 is answered WONT")
+    check(got.endswith(b"game got: look\r\n"), "the answer is inflated")
+    check(game.received.startswith(bytes([255, 253, 86]) + b"look\r\n"),
+          "the game gets DO 86 and the line, not the client's DO 86")
+    client.sendall(b"reboot\r\n")
+    got = read_until(client, b"plain again\r\n")
+    check(got == b"going down\r\nplain again\r\n",
+          "after the stream's end, plain text in the same write")
+    client.close()
+    client = session(port)
+    if not check(client is not None, "the next link"):
+        game.close()
+        return
+    client.sendall(b"break\r\n")
+    got = read_until(client, b"link closed\r\n")
+    check(got == b"one more line\r\nDideduDU: the game's compressed text "
+          b"is damaged; game link closed\r\n",
+          "damaged text ends the link with one line")
+    client.close()
+    game.close()
+
+
 CERTS = None
 
 
@@ -726,6 +794,7 @@ def main():
                  scenario_files_that_are_not_files,
                  scenario_port_change_while_a_client_waits,
                  scenario_slow_query, scenario_keep_link,
+                 scenario_compressed_game,
                  scenario_tls_trust_on_first_use, scenario_tls_authority]
     only = os.environ.get("E2E_ONLY")
     for scenario in scenarios:

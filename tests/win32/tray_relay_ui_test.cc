@@ -59,6 +59,9 @@ TEST(TrayRelayUiTest, TheTooltipNamesTheGame) {
   EXPECT_EQ(tray.tip(), "game kept for 60 s; no client");
   ui.note(RelayNote::kClientConnected, "127.0.0.1:5000");
   EXPECT_EQ(tray.tip(), "connected to [::1]:4000");
+  // A compressing game: what it saves, while linked.
+  ui.note(RelayNote::kGameTextSoFar, "12.3 MB of text in 1.9 MB");
+  EXPECT_EQ(tray.tip(), "connected to [::1]:4000; 12.3 MB of text in 1.9 MB");
 }
 
 // The box over a changed certificate: what the client was told, without
