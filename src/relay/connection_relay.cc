@@ -94,6 +94,12 @@ void ConnectionRelay::takeClient(std::unique_ptr<ByteStream> client) {
     // been read yet. A link whose client has gone makes way.
     clientLeft("client closed; another client came");
   }
+  // Likewise a client that gave up on a game that does not answer: its
+  // retry is no other client to wait behind.
+  if (connectingGame() && connector_.clientHasLeft()) {
+    connector_.abandon();
+    serveNextClient();  // those waiting come first
+  }
   if (keepingLink() && waiting_.empty()) {
     takeOver(std::move(client));
     return;

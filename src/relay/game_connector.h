@@ -73,6 +73,10 @@ class GameConnector {
   void connect(std::unique_ptr<ByteStream> client,
                const ProxySettings& settings, std::uint16_t service_port);
   bool busy() const { return client_ != nullptr; }
+  // Whether the client of the connect under way has hung up (its stream
+  // is quiet until linked, so only asking tells).
+  bool clientHasLeft() const { return client_ && client_->peerHasLeft(); }
+  // Drops the connect under way and closes its client, without a word.
   void abandon();
   // For shutdown: abandons, and lets a look-up under way end on its own.
   void stop();

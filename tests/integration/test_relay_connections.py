@@ -59,22 +59,23 @@ class GameFailureTest(ProxyCase):
         self.assertRegex(recv_until_closed(client, timeout=30),
                          rb"^DideduDU: cannot reach no-such-host.invalid:4000: \S.*\r\n$")
 
-    def test_silent_game_gives_up_after_the_connect_timeout(self):
-        # A listener whose backlog is full: the system drops further SYNs, so
-        # a connect to it never completes.
+    def silent_game_port(self):
+        """A listener whose backlog is full: the system drops further SYNs,
+        so a connect to it never completes."""
         silent = socket.socket()
         self.addCleanup(silent.close)
         silent.bind(("127.0.0.1", 0))
         silent.listen(0)
-        fillers = []
         for _ in range(4):
             f = socket.socket()
             f.setblocking(False)
             f.connect_ex(silent.getsockname())
-            fillers.append(f)
             self.addCleanup(f.close)
         time.sleep(0.2)
-        port = silent.getsockname()[1]
+        return silent.getsockname()[1]
+
+    def test_silent_game_gives_up_after_the_connect_timeout(self):
+        port = self.silent_game_port()
         proxy = self.start_proxy(port, ["host name = 127.0.0.1", "connect timeout = 2"])
         proxy.wait_listening()
         start = time.monotonic()
@@ -83,6 +84,22 @@ class GameFailureTest(ProxyCase):
         waited = time.monotonic() - start
         self.assertRegex(data, rb"^DideduDU: cannot reach 127.0.0.1:\d+: .*time")
         self.assertLess(waited, 10, "the connect timeout was not kept")
+
+    def test_a_player_who_gives_up_on_a_silent_game_is_not_told_to_wait(self):
+        # The first try hangs up long before the connect timeout; the retry
+        # is the only client, so it waits for the game, not for that try.
+        port = self.silent_game_port()
+        proxy = self.start_proxy(port, ["host name = 127.0.0.1", "connect timeout = 60"])
+        proxy.wait_listening()
+        first = self.client(proxy)
+        proxy.wait_line(r"client connected from")
+        first.close()
+        retry = self.client(proxy)
+        proxy.wait_line(r"client connected from", occurrence=2)
+        self.assertEqual(proxy.count(r"waits: another client is connected"), 0)
+        retry.settimeout(0.5)
+        with self.assertRaises(socket.timeout, msg="the retry was told something"):
+            retry.recv(100)
 
     def test_every_address_of_the_name_is_tried(self):
         # "localhost" may come back as ::1 before 127.0.0.1, where the game

@@ -18,6 +18,8 @@ using testing::makeFakeConnection;
 using testing::RelayHarness;
 using testing::SocketEvent;
 
+constexpr std::string_view kWaitLineText = ConnectionRelay::kWaitLine;
+
 class LinkEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -138,6 +140,53 @@ TEST(RelayRestart, RestartWhileAGameConnectIsUnderWayServesTheNextClient) {
   ASSERT_TRUE(next.client && next.game);
   EXPECT_EQ(next.client->sent, "") << "not told to wait for a connect "
                                       "that no longer exists";
+}
+
+// A player whose client gives up on a game that does not answer and
+// tries again is no other client: the retry is not told to wait behind
+// the connect its own first try left, which may take the whole connect
+// timeout; and a client that waited behind that connect goes first.
+class GaveUpOnTheGameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(h.start());
+    h.network.holdConnects(true);  // a game that does not answer
+    h.network.lastListener()->offerClient(first);
+    ASSERT_TRUE(h.threads.pumpUntil(
+        [&] { return h.ui.count(RelayNote::kClientConnected) == 1; }));
+    ASSERT_TRUE(h.threads.waitUntilPosted());  // the look-up's answer
+    h.threads.runPosted();
+    ASSERT_EQ(h.network.pendingConnects(), 1) << "the game connect under way";
+  }
+  RelayHarness h;
+  std::shared_ptr<FakeConnection> first = makeFakeConnection("127.0.0.1:1");
+};
+
+TEST_F(GaveUpOnTheGameTest, TheRetryIsLinkedAtOnce) {
+  first->left = true;
+  h.network.holdConnects(false);
+  RelayHarness::Link next = h.connect("127.0.0.1:2");
+  ASSERT_TRUE(next.client && next.game);
+  EXPECT_EQ(next.client->sent, "") << "told to wait for its own first try";
+  EXPECT_EQ(h.ui.count(RelayNote::kClientWaiting), 0);
+  EXPECT_TRUE(first->closed.load());
+  EXPECT_EQ(h.network.pendingConnects(), 0) << "the first try's connect";
+}
+
+TEST_F(GaveUpOnTheGameTest, OneWaitingBehindItGoesBeforeTheRetry) {
+  auto waiting = makeFakeConnection("127.0.0.1:2");
+  h.network.lastListener()->offerClient(waiting);
+  ASSERT_TRUE(h.threads.pumpUntil(
+      [&] { return h.ui.count(RelayNote::kClientWaiting) == 1; }));
+  first->left = true;
+  h.network.holdConnects(false);
+  auto retry = makeFakeConnection("127.0.0.1:3");
+  h.network.lastListener()->offerClient(retry);
+  ASSERT_TRUE(h.threads.pumpUntil([&] {
+    return h.relay->clientSocketId() == waiting->id;
+  })) << "the waiting client was left waiting";
+  EXPECT_EQ(retry->sent, kWaitLineText);
+  EXPECT_FALSE(retry->closed.load());
 }
 
 }  // namespace
