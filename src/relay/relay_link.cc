@@ -170,6 +170,12 @@ void RelayLink::endInput(Side& s, const Status& failure) {
       probeClient();
     }
   }
+  // A TLS port that a plain link reached closes on the player's first line
+  // without a word (most TLS servers send no alert then): say what it may
+  // be, behind whatever the game sent.
+  if (s.role == SocketRole::kServer && !s.input_ended && !settings_.tls &&
+      game_head_.empty() && wrote_to_game_ && client_linked_)
+    write(client_, std::string(kGameClosedSilently) + "\r\n");
   s.input_ended = true;
   s.input_failed = !failure.ok();
   if (!s.end_reason.empty()) return;
@@ -346,6 +352,7 @@ void RelayLink::onServerChunk(std::string_view chunk) {
 void RelayLink::write(Side& to, std::string_view bytes) {
   if (to.broken || bytes.empty()) return;
   if (&to == &client_ && !client_linked_) return;  // nobody to tell
+  if (&to == &server_) wrote_to_game_ = true;
   to.stream->write(bytes);
 }
 

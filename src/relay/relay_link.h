@@ -243,6 +243,8 @@ class RelayLink {
   std::string game_head_;
   bool game_head_done_ = false;
   bool game_speaks_tls_ = false;
+  // The client's side has written to the game (see endInput).
+  bool wrote_to_game_ = false;
   bool client_linked_ = true;
   // Sends IAC NOP to a client that ended its sending, while keep link is
   // on, so that its closing is found; the timer of the next one.

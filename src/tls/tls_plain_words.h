@@ -26,6 +26,13 @@ inline constexpr char kGameAnsweredTls[] =
     "DideduDU: the game answered with TLS: this port speaks TLS; set "
     "\"host tls = 1\" to play on it";
 
+// The line (without its line end) for a client linked without TLS whose
+// game closed, having sent nothing at all, once it was sent something: as
+// a TLS port does that gets plain text.
+inline constexpr char kGameClosedSilently[] =
+    "DideduDU: the game closed the connection without a word; if this port "
+    "speaks TLS, set \"host tls = 1\"";
+
 // Added to the refusal of a certificate unlike the one trusted before.
 inline constexpr char kChangedCertificateWarning[] =
     "this may be someone intercepting the connection, so trust the new "

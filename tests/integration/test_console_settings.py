@@ -52,6 +52,11 @@ class SettingsErrorTest(ScratchCase):
             ("pops command = loads",
              "pops command = loads: the same as loads command"),
             ("mxp = yes", "mxp = yes: not a whole number"),
+            ("connect timeout = 3000000000",
+             "connect timeout = 3000000000: out of range; allowed: 1 to 600 "
+             "seconds"),
+            ("connect timeout = 0",
+             "connect timeout = 0: out of range; allowed: 1 to 600 seconds"),
         ]
         for line, message in cases:
             with self.subTest(line=line):

@@ -183,6 +183,14 @@ class FailureTest(TlsTestCase):
         self.assertNotIn("Welcome", got)
         self.assertNotIn("TLS handshake failed", got)
 
+    def test_plain_text_to_a_tls_port_that_closes_without_a_word(self):
+        self.start(tls_game.tls_handler(CERTS.self_a), extra_args=["--no-tls"])
+        client = self.client()
+        client.sendall(b"look\r\n")
+        self.assertEqual(recv_until_closed(client).decode(),
+                         "DideduDU: the game closed the connection without a "
+                         'word; if this port speaks TLS, set "host tls = 1"\r\n')
+
     def test_plain_text_to_a_tls_port(self):
         def alerting_tls_port(conn):
             """A TLS server that answers plain text with a TLS alert record
