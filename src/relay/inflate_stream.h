@@ -10,14 +10,15 @@
 #include <optional>
 #include <string>
 
-#include "relay/byte_stream.h"
 #include "relay/relay_threads.h"
+#include "relay/stream_layer.h"
 #include "telnet/game_stream_inflater.h"
 
 namespace didedudu {
 
 // Owns the stream below; `threads` (borrowed, outlives it) runs what must
-// not happen inside a call. UI thread only.
+// not happen inside a call. UI thread only. See StreamLayer for what it
+// shares with the other layers.
 //
 // What comes from below goes through a GameStreamInflater: plain parts
 // pass as they are, compressed parts are inflated, from the marker that
@@ -32,7 +33,7 @@ namespace didedudu {
 // Compressed text that cannot be read ends the stream with a kCorruption
 // Status (its message says so); nothing more is read from below. Writes,
 // the backlog, writeEof and the rest go to the stream below unchanged.
-class InflateStream : public ByteStream {
+class InflateStream : public StreamLayer {
  public:
   static constexpr std::size_t kChunk = 64 * 1024;
   static constexpr char kDamaged[] = "the game's compressed text is damaged";
@@ -42,7 +43,6 @@ class InflateStream : public ByteStream {
   // or by option 85, is inflated all the same and told (onUnasked).
   InflateStream(std::unique_ptr<ByteStream> below, bool agreed,
                 RelayThreads& threads);
-  ~InflateStream() override;
 
   // Runs, from the loop, the first time the game compresses unasked.
   void onUnasked(std::function<void()> told) { unasked_ = std::move(told); }
@@ -51,41 +51,25 @@ class InflateStream : public ByteStream {
   std::uint64_t textBytes() const { return inflater_.textBytes(); }
   bool everCompressed() const { return inflater_.everCompressed(); }
 
-  SocketId id() const override { return below_->id(); }
-  std::string peerName() const override { return below_->peerName(); }
-  Status start(Callbacks callbacks) override;
-  void write(std::string_view bytes) override { below_->write(bytes); }
-  std::size_t backlog() const override { return below_->backlog(); }
+  void write(std::string_view bytes) override { below().write(bytes); }
   void freeze() override;
   void thaw() override;
-  void writeEof() override { below_->writeEof(); }
-  void close() override;
-  bool peerHasLeft() override { return below_->peerHasLeft(); }
-  std::optional<std::string> peerUser() override { return below_->peerUser(); }
-  void enableKeepAlive() override { below_->enableKeepAlive(); }
+  void writeEof() override { below().writeEof(); }
 
  private:
-  void onBelowData(std::string_view bytes);
-  void onBelowEnd(const Status& end);
+  void onBelowData(std::string_view bytes) override;
+  void onBelowEnd(const Status& end) override;
   // Hands plain text up while not frozen, then the end once all is out.
-  void pump();
-  void pumpSoon();
+  void pump() override;
   // The stream below is read only while this one is and holds nothing.
   void settleBelow();
 
-  std::unique_ptr<ByteStream> below_;
   const bool agreed_;
-  RelayThreads& threads_;
-  std::shared_ptr<bool> alive_;
-  Callbacks callbacks_;
   GameStreamInflater inflater_;
   std::function<void()> unasked_;
   bool unasked_told_ = false;
-  bool started_ = false;
   bool frozen_ = false;
   bool below_frozen_ = false;
-  bool closed_ = false;
-  bool pump_pending_ = false;
   bool damaged_ = false;
   // The end from below not yet told, handed up once the text before it is.
   std::optional<Status> end_;

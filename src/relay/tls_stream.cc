@@ -21,26 +21,15 @@ Status lostDuringHandshake(const Status& cause) {
 
 TlsStream::TlsStream(std::unique_ptr<ByteStream> below,
                      std::unique_ptr<TlsEngine> engine, RelayThreads& threads)
-    : below_(std::move(below)),
-      engine_(std::move(engine)),
-      threads_(threads),
-      alive_(std::make_shared<bool>(true)) {}
-
-TlsStream::~TlsStream() { *alive_ = false; }
+    : StreamLayer(std::move(below), threads), engine_(std::move(engine)) {}
 
 void TlsStream::handshake(std::function<void(Status)> done) {
   handshaking_ = true;
   handshake_done_ = std::move(done);
-  Callbacks below;
-  below.on_data = [this](std::string_view bytes) { onBelowData(bytes); };
-  below.on_drained = [this] {
-    if (started_ && callbacks_.on_drained) callbacks_.on_drained();
-  };
-  below.on_end = [this](const Status& end) { onBelowEnd(end); };
-  Status registered = below_->start(std::move(below));
+  Status registered = startBelow();
   // The first step, too, runs from the loop: `done` never runs in here.
-  threads_.postToUiThread(
-      [this, alive = alive_, registered = std::move(registered)] {
+  threads().postToUiThread(
+      [this, alive = aliveFlag(), registered = std::move(registered)] {
         if (!*alive || !handshaking_) return;
         if (!registered.ok()) {
           finishHandshake(registered);
@@ -88,15 +77,6 @@ void TlsStream::finishHandshake(Status result) {
   done(std::move(result));  // may destroy this stream
 }
 
-Status TlsStream::start(Callbacks callbacks) {
-  if (closed_) return Status(Status::Code::kIoError, "the stream is closed");
-  callbacks_ = std::move(callbacks);
-  started_ = true;
-  // The game's first text may have come with the end of the handshake.
-  pumpSoon();
-  return Status();
-}
-
 void TlsStream::onBelowData(std::string_view ciphertext) {
   if (handshaking_ && head_.size() < 3)
     head_.append(ciphertext.substr(0, 3 - head_.size()));
@@ -120,19 +100,9 @@ void TlsStream::onBelowEnd(const Status& end) {
     pump();
 }
 
-void TlsStream::pumpSoon() {
-  if (pump_pending_) return;
-  pump_pending_ = true;
-  threads_.postToUiThread([this, alive = alive_] {
-    if (!*alive) return;
-    pump_pending_ = false;
-    pump();
-  });
-}
-
 void TlsStream::pump() {
-  if (!started_ || closed_ || handshaking_) return;
-  std::shared_ptr<bool> alive = alive_;
+  if (!started() || closed() || handshaking_) return;
+  std::shared_ptr<bool> alive = aliveFlag();
   if (plain_.empty()) plain_.resize(kPlainChunk);
   // An engine gives a record or so per read: the chunk is filled from as
   // many as have come, since a record left in the engine gets no
@@ -149,9 +119,9 @@ void TlsStream::pump() {
     // Reading may answer the game (a key update): that goes out too.
     flushOutput();
     if (got > 0) {
-      if (callbacks_.on_data)
-        callbacks_.on_data(std::string_view(plain_.data(), got));
-      if (!*alive || closed_) return;
+      if (callbacks().on_data)
+        callbacks().on_data(std::string_view(plain_.data(), got));
+      if (!*alive || closed()) return;
       if (step == TlsProgress::kDone) continue;  // the chunk was full
     }
     if (step == TlsProgress::kDone) continue;
@@ -160,19 +130,19 @@ void TlsStream::pump() {
     if ((step == TlsProgress::kClosed || input_ended_) && !end_reported_ &&
         failure_.ok()) {
       end_reported_ = true;
-      if (callbacks_.on_end) callbacks_.on_end(Status());
-      if (!*alive || closed_) return;
+      if (callbacks().on_end) callbacks().on_end(Status());
+      if (!*alive || closed()) return;
     }
     if (!failure_.ok() && !failure_reported_) {
       failure_reported_ = true;
-      if (callbacks_.on_end) callbacks_.on_end(failure_);
+      if (callbacks().on_end) callbacks().on_end(failure_);
     }
     return;
   }
 }
 
 void TlsStream::write(std::string_view bytes) {
-  if (closed_ || eof_sent_ || !failure_.ok() || bytes.empty()) return;
+  if (closed() || eof_sent_ || !failure_.ok() || bytes.empty()) return;
   if (!engine_->write(bytes)) {
     failure_ = Status(Status::Code::kIoError, engine_->failure());
     pumpSoon();  // reports it
@@ -184,35 +154,28 @@ void TlsStream::write(std::string_view bytes) {
 void TlsStream::flushOutput() {
   engine_->takeOutput(&out_);
   if (out_.empty()) return;
-  below_->write(out_);
+  below().write(out_);
   out_.clear();
 }
 
 void TlsStream::freeze() {
   frozen_ = true;
-  below_->freeze();
+  below().freeze();
 }
 
 void TlsStream::thaw() {
   if (!frozen_) return;
   frozen_ = false;
-  below_->thaw();
+  below().thaw();
   pumpSoon();  // records the engine held while frozen
 }
 
 void TlsStream::writeEof() {
-  if (eof_sent_ || closed_) return;
+  if (eof_sent_ || closed()) return;
   eof_sent_ = true;
   engine_->close();
   flushOutput();
-  below_->writeEof();
-}
-
-void TlsStream::close() {
-  if (closed_) return;
-  closed_ = true;
-  callbacks_ = Callbacks();
-  below_->close();
+  below().writeEof();
 }
 
 }  // namespace didedudu

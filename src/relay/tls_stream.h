@@ -6,17 +6,17 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
-#include "relay/byte_stream.h"
 #include "relay/relay_threads.h"
+#include "relay/stream_layer.h"
 #include "tls/tls_engine.h"
 
 namespace didedudu {
 
 // Owns the stream below and the engine; `threads` (borrowed, outlives
-// it) runs what must not happen inside a call. UI thread only.
+// it) runs what must not happen inside a call. UI thread only. See
+// StreamLayer for what it shares with the other layers.
 //
 // handshake() starts the stream below and runs the client handshake; its
 // `done` runs once, from the loop, with ok or the reason it failed (the
@@ -31,50 +31,32 @@ namespace didedudu {
 // freeze() leaves what the engine holds there and freezes the stream
 // below. writeEof() sends close_notify and then ends sending below. An
 // end of the game's stream without close_notify reads as an ordinary end.
-class TlsStream : public ByteStream {
+class TlsStream : public StreamLayer {
  public:
   TlsStream(std::unique_ptr<ByteStream> below,
             std::unique_ptr<TlsEngine> engine, RelayThreads& threads);
-  ~TlsStream() override;
 
   void handshake(std::function<void(Status)> done);
   const TlsEngine& engine() const { return *engine_; }
 
-  SocketId id() const override { return below_->id(); }
-  std::string peerName() const override { return below_->peerName(); }
-  Status start(Callbacks callbacks) override;
   void write(std::string_view bytes) override;
-  std::size_t backlog() const override { return below_->backlog(); }
   void freeze() override;
   void thaw() override;
   void writeEof() override;
-  void close() override;
-  bool peerHasLeft() override { return below_->peerHasLeft(); }
-  std::optional<std::string> peerUser() override { return below_->peerUser(); }
-  void enableKeepAlive() override { below_->enableKeepAlive(); }
 
  private:
-  void onBelowData(std::string_view ciphertext);
-  void onBelowEnd(const Status& end);
+  void onBelowData(std::string_view ciphertext) override;
+  void onBelowEnd(const Status& end) override;
   void stepHandshake();
   void finishHandshake(Status result);
   // Hands the engine's plaintext up while not frozen, then any end.
-  void pump();
-  // A pump from the loop (after start() or thaw()).
-  void pumpSoon();
+  void pump() override;
   void flushOutput();
 
-  std::unique_ptr<ByteStream> below_;
   std::unique_ptr<TlsEngine> engine_;
-  RelayThreads& threads_;
-  std::shared_ptr<bool> alive_;  // see SocketStream
-  Callbacks callbacks_;
   std::function<void(Status)> handshake_done_;
   bool handshaking_ = false;
-  bool started_ = false;
   bool frozen_ = false;
-  bool closed_ = false;
-  bool pump_pending_ = false;
   bool input_ended_ = false;  // the stream below ended, in order
   Status failure_;            // the stream below broke, or the engine did
   bool end_reported_ = false;
