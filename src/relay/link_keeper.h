@@ -51,7 +51,6 @@ class LinkKeeper {
   // `last_text` wait for the owner's next client, for the time of the
   // last drop.
   void gameClosed(std::string_view last_text);
-  bool holdsLines() const { return !lines_.empty(); }
 
   // `client` is not the owner's: it is told kNotOwnerLine (a quiet stream
   // takes one line at once) and the note is made; the caller lets it go.

@@ -129,7 +129,6 @@ class RelayLink {
   bool clientHasLeft() const {
     return client_linked_ && client_.stream->peerHasLeft();
   }
-  int queriesWaiting() const { return queries_.waiting(); }
 
   // Freezes and thaws the sides as their sinks' backlogs say, handles
   // what was held, and passes on a half-close. The relay calls it after

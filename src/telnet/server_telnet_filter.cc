@@ -65,7 +65,6 @@ void ServerTelnetFilter::feed(std::string_view chunk, std::string* to_client,
         // over a kept link is never told of compression.
         const bool take = byte == telnet::kCompress2 && accept_compression_;
         const unsigned char answer = take ? telnet::kDo : telnet::kDont;
-        compression_agreed_ = take;
         *to_server += static_cast<char>(telnet::kIac);
         *to_server += static_cast<char>(answer);
         *to_server += c;

@@ -48,8 +48,6 @@ class ServerTelnetFilter {
   // Whether the game's IAC WILL 86 gets IAC DO 86 (set once, before the
   // first feed, from the `game compression` setting). Off by default.
   void acceptCompression(bool on) { accept_compression_ = on; }
-  // True when the game's last IAC WILL 86 was answered IAC DO 86.
-  bool compressionAgreed() const { return compression_agreed_; }
 
   // Where option commands are recorded from now on; null: nowhere (while
   // no client is linked, the stand-in records what it answers).
@@ -65,7 +63,6 @@ class ServerTelnetFilter {
   bool dropping_sub_ = false;  // inside a compression option's marker
   bool game_echoes_ = false;
   bool accept_compression_ = false;
-  bool compression_agreed_ = false;
   MxpNegotiation* mxp_;
   TelnetOptionRecord* record_;
 };
