@@ -658,8 +658,10 @@ def scenario_compressed_game(wine):
         return
     client.sendall(bytes([255, 253, 86]) + b"look\r\n")
     got = read_until(client, b"game got: look\r\n")
-    # The greeting's line may still be arriving: the answer comes after it.
-    check(bytes([255, 252, 86]) in got.split(b"game got")[0],
+    # The greeting's line may still be arriving, and the game echoes the
+    # proxy's DO 86 when it comes in a packet of its own: the answer comes
+    # before the echo of the line.
+    check(bytes([255, 252, 86]) in got.split(b"game got: look")[0],
           "a client's DO 86 is answered WONT")
     check(got.endswith(b"game got: look\r\n"), "the answer is inflated")
     check(game.received.startswith(bytes([255, 253, 86]) + b"look\r\n"),
